@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace base {
+
+using Json = nlohmann::json;
+
+// A record property or answer value: absent (nullopt), JSON null, or a JSON
+// value exactly as it came.
+using Value = std::optional<Json>;
+
+// The value under `key` of a JSON object; absent when `object` is not an object
+// or has no such key. A JSON null stays a (present) null.
+Value valueAt(const Json& object, std::string_view key);
+Value valueAt(const Value& object, std::string_view key);
+
+// Emptiness test of the service convention: absent, null, "" or "(null)".
+// Everything else (a number 0, a string of spaces, an object) is not empty.
+bool isEmptyValue(const Value& v);
+bool isEmptyValue(const Json& v);
+
+// Reads an integer the way the platform does: a JSON number (a fraction is cut
+// toward zero), a string by the C integer-reading rule (leading spaces, an
+// optional sign, digits up to the first other character; 0 without digits), a
+// Boolean as 0/1; null, absent and any other type read 0.
+std::int64_t integerValue(const Value& v);
+std::int64_t integerValue(const Json& v);
+// The C integer-reading rule on a text (strtoll in base 10, saturating).
+std::int64_t readInteger(std::string_view text);
+
+// The text form of a value as the client puts it into a request or a label:
+// a string as it is, a number as its decimal text, true/false as 1/0, null and
+// absent as the empty string; containers as compact JSON.
+std::string textValue(const Value& v);
+std::string textValue(const Json& v);
+
+// The value only when it is a string.
+std::optional<std::string> stringValue(const Value& v);
+
+// A description for log lines ("%@" of an answer): compact JSON, "(null)" when absent.
+std::string describe(const Value& v);
+
+// Parses JSON text; absent (with `error` filled) when it is not valid JSON.
+Value parseJson(std::string_view text, std::string* error = nullptr);
+
+}  // namespace base

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace base {
+
+// Plain text log, one line per message, to standard error unless a sink is set.
+void log(std::string_view line);
+
+// Formats a message the way the client's log texts are written: each "%@",
+// "%d", "%ld", "%lld", "%s" or "%f"-style directive takes the next argument's
+// text; "%%" is a percent sign. Missing arguments print "(null)".
+std::string format(std::string_view pattern, const std::vector<std::string>& args);
+
+template <typename... A>
+void logf(std::string_view pattern, const A&... args) {
+  log(format(pattern, {std::string(args)...}));
+}
+
+using LogSink = std::function<void(const std::string&)>;
+// Replaces where lines go; an empty sink restores standard error.
+void setLogSink(LogSink sink);
+
+// Collects every line logged while it lives (tests).
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+  const std::vector<std::string>& lines() const { return lines_; }
+  bool contains(std::string_view fragment) const;
+  void clear() { lines_.clear(); }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+}  // namespace base

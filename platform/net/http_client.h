@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/base/json.h"
+#include "platform/net/transport.h"
+
+namespace net {
+
+inline constexpr const char* kFormContentType = "application/x-www-form-urlencoded; charset=utf-8";
+
+// The form body of a field set: pairs sorted by name in plain character-code
+// order, UTF-8 percent-encoded (":/?&=;+!@#$()',*" always escaped, a space as
+// "%20", "[", "]" and "." left as they are in names), a field without a value
+// as its bare name.
+std::string encodeForm(const Fields& fields);
+// Percent-encodes one value (or, with isName, one field name) as encodeForm does.
+std::string percentEncode(const std::string& text, bool isName = false);
+
+using JsonSuccess = std::function<void(const base::Json& answer)>;
+using Failure = std::function<void(const std::string& error)>;
+
+// Checks a finished transfer: status 200-299, content type application/json,
+// text/json or text/javascript, and a JSON body. Answers the parsed JSON, or
+// absent with `error` saying why.
+base::Value checkAnswer(const Response& response, std::string* error);
+
+// Posts a field set as a form to `url`; exactly one of the handlers runs later
+// on the main loop, unless the handle is dropped first.
+Handle postForm(const std::string& url, const Fields& fields, JsonSuccess ok, Failure fail,
+                double timeoutSeconds = 60.0);
+
+// A plain GET that saves the body to `path` (written through a temporary file,
+// then renamed). `done` gets the response (its body empty) or the failure.
+Handle download(const std::string& url, const std::string& path, double timeoutSeconds,
+                std::function<void(const Response&)> done);
+
+// Keeps a request alive until it has completed, for senders that own nothing
+// (class-level operations). Completed or not, nothing else holds it.
+void detach(Handle handle);
+
+}  // namespace net
