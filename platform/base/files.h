@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace base {
+
+// The application's folders, all under one data folder chosen at start:
+//   <data>/Documents   the documents folder (user defaults file, Text.strings, the task cache)
+//   <data>/Bundle      the bundle folder (settings, UserProperty.strings, resources)
+//   <data>/Caches      caches (image cache)
+class Files {
+ public:
+  // Chooses the data folder and creates the three folders in it.
+  static void setDataRoot(const std::filesystem::path& root);
+  static const std::filesystem::path& dataRoot();
+  static std::filesystem::path documentsDir();
+  static std::filesystem::path bundleDir();
+  static std::filesystem::path cachesDir();
+
+  // Whole-file helpers; absent / false on any error.
+  static std::optional<std::string> readFile(const std::filesystem::path& path);
+  // Writes through a temporary file in the same folder, then renames it over the target.
+  static bool writeFileAtomic(const std::filesystem::path& path, const std::string& contents);
+};
+
+}  // namespace base
