@@ -23,6 +23,13 @@ class Files {
   static std::optional<std::string> readFile(const std::filesystem::path& path);
   // Writes through a temporary file in the same folder, then renames it over the target.
   static bool writeFileAtomic(const std::filesystem::path& path, const std::string& contents);
+
+  // "<bundle>/<name>.<type>" when such a file exists; absent for a missing file or a name
+  // that is not a plain file name (folders, "..").
+  static std::optional<std::filesystem::path> pathForResource(const std::string& name, const std::string& type);
+  // Renames `path` to "<path>.<tag>" (or "<path>.<tag>-N" when that is taken), never
+  // replacing an existing file; answers the new name, absent when the rename failed.
+  static std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path, const std::string& tag);
 };
 
 }  // namespace base

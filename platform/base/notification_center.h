@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/json.h"
 
@@ -31,6 +33,18 @@ class NotificationCenter {
   void post(const std::string& name, const void* object = nullptr, Json userInfo = nullptr);
   std::size_t observerCount(const std::string& name) const;
   void reset();  // tests
+
+ private:
+  struct Entry {
+    ObserverToken token = 0;
+    const void* observer = nullptr;
+    std::string name;
+    std::function<void(const Notification&)> block;
+    bool removed = false;
+  };
+  void drop(const std::function<bool(const Entry&)>& match);
+  std::vector<std::shared_ptr<Entry>> entries_;
+  ObserverToken nextToken_ = 1;
 };
 
 }  // namespace base

@@ -1,0 +1,318 @@
+#include "platform/base/strings_file.h"
+
+#include <cstdint>
+
+#include "platform/base/files.h"
+#include "platform/base/log.h"
+
+namespace base {
+
+namespace {
+
+void appendUtf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// UTF-16 (either byte order) to UTF-8; false on a broken surrogate pair or an odd length.
+bool utf16ToUtf8(const std::string& bytes, std::size_t start, bool bigEndian, std::string& out, std::string& error) {
+  if ((bytes.size() - start) % 2 != 0) {
+    error = "UTF-16 text with an odd number of bytes";
+    return false;
+  }
+  auto unit = [&](std::size_t i) -> std::uint32_t {
+    const auto a = static_cast<unsigned char>(bytes[i]);
+    const auto b = static_cast<unsigned char>(bytes[i + 1]);
+    return bigEndian ? (a << 8 | b) : (b << 8 | a);
+  };
+  for (std::size_t i = start; i < bytes.size(); i += 2) {
+    std::uint32_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF) {
+      if (i + 3 >= bytes.size()) {
+        error = "UTF-16 text ends inside a surrogate pair";
+        return false;
+      }
+      const std::uint32_t lo = unit(i + 2);
+      if (lo < 0xDC00 || lo > 0xDFFF) {
+        error = "broken UTF-16 surrogate pair";
+        return false;
+      }
+      u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
+      i += 2;
+    } else if (u >= 0xDC00 && u <= 0xDFFF) {
+      error = "broken UTF-16 surrogate pair";
+      return false;
+    }
+    appendUtf8(out, u);
+  }
+  return true;
+}
+
+bool validUtf8(const std::string& s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n;
+    std::uint32_t cp;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      n = 1;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      n = 2;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      n = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    for (std::size_t k = 1; k <= n; ++k) {
+      if (i + k >= s.size()) return false;
+      const auto cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (cc & 0x3F);
+    }
+    if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+bool isUnquotedChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-';
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+class Parser {
+ public:
+  explicit Parser(const std::string& text) : s_(text) {}
+
+  bool parse(StringsTable& table, std::string& error) {
+    for (;;) {
+      if (!skipSpace(error)) return false;
+      if (i_ >= s_.size()) return true;
+      std::string key, value;
+      if (!token(key, "a key", error)) return false;
+      if (!skipSpace(error)) return false;
+      if (i_ < s_.size() && s_[i_] == ';') {  // `"key";` stands for a key mapped to itself
+        ++i_;
+        table[key] = key;
+        continue;
+      }
+      if (i_ >= s_.size() || s_[i_] != '=') return fail(error, "expected \"=\" after a key");
+      ++i_;
+      if (!skipSpace(error)) return false;
+      if (!token(value, "a value", error)) return false;
+      if (!skipSpace(error)) return false;
+      if (i_ >= s_.size() || s_[i_] != ';') return fail(error, "expected \";\" after a value");
+      ++i_;
+      table[key] = std::move(value);
+    }
+  }
+
+ private:
+  bool fail(std::string& error, const std::string& why) {
+    std::size_t line = 1;
+    for (std::size_t k = 0; k < i_ && k < s_.size(); ++k)
+      if (s_[k] == '\n') ++line;
+    error = why + " (line " + std::to_string(line) + ")";
+    return false;
+  }
+
+  bool skipSpace(std::string& error) {
+    while (i_ < s_.size()) {
+      const char c = s_[i_];
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+        ++i_;
+      } else if (c == '/' && i_ + 1 < s_.size() && s_[i_ + 1] == '*') {
+        const auto end = s_.find("*/", i_ + 2);
+        if (end == std::string::npos) return fail(error, "unterminated comment");
+        i_ = end + 2;
+      } else if (c == '/' && i_ + 1 < s_.size() && s_[i_ + 1] == '/') {
+        const auto end = s_.find('\n', i_);
+        i_ = end == std::string::npos ? s_.size() : end + 1;
+      } else {
+        break;
+      }
+    }
+    return true;
+  }
+
+  bool token(std::string& out, const char* what, std::string& error) {
+    if (i_ >= s_.size()) return fail(error, std::string("expected ") + what + ", found the end");
+    if (s_[i_] == '"') return quoted(out, error);
+    const std::size_t start = i_;
+    while (i_ < s_.size() && isUnquotedChar(s_[i_])) ++i_;
+    if (i_ == start) return fail(error, std::string("expected ") + what);
+    out = s_.substr(start, i_ - start);
+    return true;
+  }
+
+  // \U or \u followed by up to four hexadecimal digits.
+  bool unicodeEscape(std::uint32_t& unit) {
+    unit = 0;
+    int digits = 0;
+    while (digits < 4 && i_ < s_.size() && hexDigit(s_[i_]) >= 0) {
+      unit = unit << 4 | static_cast<std::uint32_t>(hexDigit(s_[i_]));
+      ++i_;
+      ++digits;
+    }
+    return digits > 0;
+  }
+
+  bool quoted(std::string& out, std::string& error) {
+    ++i_;  // opening quote
+    std::uint32_t pendingHigh = 0;
+    for (;;) {
+      if (i_ >= s_.size()) return fail(error, "unterminated quoted string");
+      const char c = s_[i_++];
+      if (c == '"') {
+        if (pendingHigh) return fail(error, "unpaired surrogate escape");
+        return true;
+      }
+      if (c != '\\') {
+        if (pendingHigh) return fail(error, "unpaired surrogate escape");
+        out += c;
+        continue;
+      }
+      if (i_ >= s_.size()) return fail(error, "unterminated escape");
+      const char e = s_[i_++];
+      if (e == 'U' || e == 'u') {
+        std::uint32_t unit;
+        if (!unicodeEscape(unit)) return fail(error, "\\U without hexadecimal digits");
+        if (pendingHigh) {
+          if (unit < 0xDC00 || unit > 0xDFFF) return fail(error, "unpaired surrogate escape");
+          appendUtf8(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00));
+          pendingHigh = 0;
+        } else if (unit >= 0xD800 && unit <= 0xDBFF) {
+          pendingHigh = unit;
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+          return fail(error, "unpaired surrogate escape");
+        } else {
+          appendUtf8(out, unit);
+        }
+        continue;
+      }
+      if (pendingHigh) return fail(error, "unpaired surrogate escape");
+      switch (e) {
+        case 'n':
+          out += '\n';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 'a':
+          out += '\a';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'v':
+          out += '\v';
+          break;
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7': {
+          // Up to three octal digits.
+          std::uint32_t v = static_cast<std::uint32_t>(e - '0');
+          for (int k = 0; k < 2 && i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '7'; ++k)
+            v = v * 8 + static_cast<std::uint32_t>(s_[i_++] - '0');
+          appendUtf8(out, v);
+          break;
+        }
+        default:
+          out += e;
+          break;  // \" \\ \' and any other character stand for themselves
+      }
+    }
+  }
+
+  const std::string& s_;
+  std::size_t i_ = 0;
+};
+
+}  // namespace
+
+std::optional<StringsTable> parseStrings(const std::string& bytes, std::string* error) {
+  std::string why;
+  std::string text;
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (bytes.size() >= 2 && b(0) == 0xFF && b(1) == 0xFE) {
+    if (!utf16ToUtf8(bytes, 2, false, text, why)) {
+      if (error) *error = why;
+      return std::nullopt;
+    }
+  } else if (bytes.size() >= 2 && b(0) == 0xFE && b(1) == 0xFF) {
+    if (!utf16ToUtf8(bytes, 2, true, text, why)) {
+      if (error) *error = why;
+      return std::nullopt;
+    }
+  } else {
+    const std::size_t start = bytes.size() >= 3 && b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF ? 3 : 0;
+    text = bytes.substr(start);
+    if (!validUtf8(text)) {
+      if (error) *error = "not UTF-8 text and no UTF-16 byte-order mark";
+      return std::nullopt;
+    }
+  }
+  if (text.find('\0') != std::string::npos) {
+    if (error) *error = "text holds a NUL character";
+    return std::nullopt;
+  }
+  StringsTable table;
+  Parser parser(text);
+  if (!parser.parse(table, why)) {
+    if (error) *error = why;
+    return std::nullopt;
+  }
+  return table;
+}
+
+std::optional<StringsTable> readStringsFile(const std::filesystem::path& path) {
+  auto bytes = Files::readFile(path);
+  if (!bytes) {
+    log("Strings file " + path.string() + " cannot be read");
+    return std::nullopt;
+  }
+  std::string error;
+  auto table = parseStrings(*bytes, &error);
+  if (!table) log("Strings file " + path.string() + " is malformed: " + error);
+  return table;
+}
+
+}  // namespace base

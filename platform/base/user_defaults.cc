@@ -1,0 +1,107 @@
+#include "platform/base/user_defaults.h"
+
+#include <cmath>
+#include <memory>
+
+#include "platform/base/files.h"
+#include "platform/base/log.h"
+#include "platform/base/run_loop.h"
+
+namespace base {
+
+namespace {
+
+std::unique_ptr<UserDefaults>& standardSlot() {
+  static std::unique_ptr<UserDefaults> slot;
+  return slot;
+}
+
+std::filesystem::path standardFile() { return Files::documentsDir() / "UserDefaults.json"; }
+
+}  // namespace
+
+UserDefaults& UserDefaults::standard() {
+  auto& slot = standardSlot();
+  const auto file = standardFile();
+  // A new data folder means a new store.
+  if (!slot || slot->file() != file) slot = std::make_unique<UserDefaults>(file);
+  return *slot;
+}
+
+void UserDefaults::resetStandard() { standardSlot().reset(); }
+
+UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) { load(); }
+
+void UserDefaults::load() {
+  store_ = Json::object();
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file_, ec))) return;
+  std::string why;
+  auto bytes = Files::readFile(file_);
+  if (!bytes) {
+    why = "unreadable";
+  } else {
+    std::string error;
+    auto parsed = parseJson(*bytes, &error);
+    if (!parsed) {
+      why = "not JSON (" + error + ")";
+    } else if (!parsed->is_object()) {
+      why = "not a JSON object";
+    } else {
+      store_ = std::move(*parsed);
+      return;
+    }
+  }
+  // Keep the damaged file for inspection and start empty.
+  const auto stamp = std::to_string(static_cast<long long>(std::floor(base::now())));
+  auto aside = Files::moveAside(file_, "corrupt-" + stamp);
+  if (aside) {
+    log("UserDefaults: " + file_.string() + " is " + why + "; moved aside to " + aside->string() + "; starting empty");
+  } else {
+    log("UserDefaults: " + file_.string() + " is " + why + " and could not be moved aside; starting empty");
+  }
+}
+
+Value UserDefaults::objectForKey(const std::string& key) const { return valueAt(store_, key); }
+
+void UserDefaults::setObject(const std::string& key, const Value& value) {
+  if (!value || value->is_null()) {
+    removeObject(key);
+    return;
+  }
+  if (value->is_binary() || value->is_discarded()) {
+    log("UserDefaults: refusing a value of unsupported type for key " + key);
+    return;
+  }
+  store_[key] = *value;
+  synchronize();
+}
+
+std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {
+  return stringValue(objectForKey(key));
+}
+
+std::int64_t UserDefaults::integerForKey(const std::string& key) const { return integerValue(objectForKey(key)); }
+
+void UserDefaults::setInteger(const std::string& key, std::int64_t value) {
+  store_[key] = value;
+  synchronize();
+}
+
+void UserDefaults::removeObject(const std::string& key) {
+  if (store_.erase(key) > 0) synchronize();
+}
+
+bool UserDefaults::hasKey(const std::string& key) const { return store_.contains(key); }
+
+bool UserDefaults::synchronize() {
+  // Texts that are not valid UTF-8 are written with replacement characters rather than failing.
+  const std::string text = store_.dump(2, ' ', false, Json::error_handler_t::replace);
+  if (!Files::writeFileAtomic(file_, text + "\n")) {
+    log("UserDefaults: cannot write " + file_.string());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace base

@@ -1,0 +1,104 @@
+#include <string>
+
+#include "platform/base/files.h"
+#include "platform/base/log.h"
+#include "platform/base/strings_file.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+std::string utf16(const std::u16string& text, bool bigEndian) {
+  std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t u : text) {
+    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    out += bigEndian ? hi : lo;
+    out += bigEndian ? lo : hi;
+  }
+  return out;
+}
+
+TEST(StringsFileTest, ReadsPairsCommentsEscapesAndUnquotedTokens) {
+  const std::string text =
+      "/* header\n comment */\n"
+      "\"CID\" = \"10000\";  // channel\n"
+      "UID = 0;\n"
+      "\"esc\" = \"a\\\"b\\\\c\\nd\\te\\U4E2D\\u6587\";\n"
+      "\"pair\" = \"\\UD83D\\UDE00\";\n"
+      "\"中文\"=\"拓币\";\n"
+      "some.key-1 = \"x\";\n"
+      "\"self\";\n"
+      "\"CID\" = \"later wins\";\n";
+  std::string error;
+  auto table = base::parseStrings(text, &error);
+  ASSERT_TRUE(table) << error;
+  EXPECT_EQ(table->at("CID"), "later wins");
+  EXPECT_EQ(table->at("UID"), "0");
+  EXPECT_EQ(table->at("esc"), "a\"b\\c\nd\te中文");
+  EXPECT_EQ(table->at("pair"), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(table->at("中文"), "拓币");
+  EXPECT_EQ(table->at("some.key-1"), "x");
+  EXPECT_EQ(table->at("self"), "self");
+  EXPECT_TRUE(base::parseStrings("")->empty());
+  EXPECT_TRUE(base::parseStrings("  // only a comment")->empty());
+}
+
+TEST(StringsFileTest, DecodesByteOrderMarks) {
+  const std::u16string text = u"\"k\" = \"拓币\";";
+  for (bool big : {false, true}) {
+    auto table = base::parseStrings(utf16(text, big));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->at("k"), "拓币");
+  }
+  auto bom = base::parseStrings("\xEF\xBB\xBF\"k\" = \"v\";");
+  ASSERT_TRUE(bom);
+  EXPECT_EQ(bom->at("k"), "v");
+}
+
+TEST(StringsFileTest, MalformedInputsAnswerAbsentWithAReason) {
+  const std::string good = "\"a\" = \"b\";\n\"c\" = \"d\\U0041\";";
+  // Every truncation of a valid file that cuts a pair is malformed, never a crash.
+  for (std::size_t n = 1; n < good.size(); ++n) {
+    const std::string cut = good.substr(0, n);
+    auto table = base::parseStrings(cut);
+    if (table) {
+      EXPECT_LE(table->size(), 1u) << cut;
+    }
+  }
+  const std::string bad[] = {
+      "\"a\" = \"b\"",         // no semicolon
+      "\"a\" \"b\";",          // no equals sign
+      "\"a\" = ;",             // no value
+      "= \"b\";",              // no key
+      "\"a\" = \"b;",          // unterminated string
+      "/* open comment",       // unterminated comment
+      "\"a\" = \"\\",          // escape at the end
+      "\"a\" = \"\\UD800\";",  // lone high surrogate
+      "\"a\" = \"\\UDC00\";",  // lone low surrogate
+      "\"a\" = \"\\Uzz\";",    // escape without digits
+      "\"a\" = b c;",          // two tokens
+      "\"a\" = \"\xff\";",     // not UTF-8
+      std::string("\"a\"\0=\"b\";", 10),
+      "\xFF\xFE\x22",        // odd UTF-16
+      "\xFE\xFF\xD8\x00",    // UTF-16 cut in a pair
+      "{ \"a\" = \"b\"; }",  // braces are not part of the format
+  };
+  for (const auto& input : bad) {
+    std::string error;
+    EXPECT_FALSE(base::parseStrings(input, &error)) << testing::PrintToString(input);
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(StringsFileTest, FileReaderLogsWhy) {
+  testsupport::TempDir dir;
+  base::LogCapture log;
+  EXPECT_FALSE(base::readStringsFile(dir.path() / "missing.strings"));
+  EXPECT_TRUE(log.contains("missing.strings"));
+  ASSERT_TRUE(base::Files::writeFileAtomic(dir.path() / "bad.strings", "\"a\" = "));
+  EXPECT_FALSE(base::readStringsFile(dir.path() / "bad.strings"));
+  EXPECT_TRUE(log.contains("malformed"));
+  ASSERT_TRUE(base::Files::writeFileAtomic(dir.path() / "ok.strings", "\"CID\" = \"10000\";"));
+  EXPECT_EQ(base::readStringsFile(dir.path() / "ok.strings")->at("CID"), "10000");
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include <filesystem>
+#include <string>
+
+#include "platform/base/files.h"
+#include "platform/base/log.h"
+#include "platform/base/user_defaults.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using base::Json;
+
+class UserDefaultsTest : public testsupport::ManualClockTest {
+ protected:
+  void SetUp() override {
+    ManualClockTest::SetUp();
+    base::Files::setDataRoot(dir_.path());
+    base::UserDefaults::resetStandard();
+  }
+  void TearDown() override {
+    base::UserDefaults::resetStandard();
+    ManualClockTest::TearDown();
+  }
+  fs::path file() const { return dir_.path() / "Documents" / "UserDefaults.json"; }
+  testsupport::TempDir dir_;
+};
+
+TEST_F(UserDefaultsTest, EveryChangeIsOnDiskAndSurvivesAReload) {
+  auto& d = base::UserDefaults::standard();
+  d.setObject("uid", Json("123"));
+  d.setInteger("exchange", 40);
+  d.setObject("list", Json::array({1, "a", Json::object({{"k", 2}})}));
+  base::UserDefaults::resetStandard();
+  auto& again = base::UserDefaults::standard();
+  EXPECT_EQ(again.stringForKey("uid"), "123");
+  EXPECT_EQ(again.integerForKey("exchange"), 40);
+  EXPECT_EQ(again.objectForKey("list"), Json::array({1, "a", Json::object({{"k", 2}})}));
+}
+
+TEST_F(UserDefaultsTest, NullOrAbsentRemovesTheKey) {
+  auto& d = base::UserDefaults::standard();
+  for (const base::Value& gone : {base::Value(), base::Value(Json(nullptr))}) {
+    d.setObject("uid", Json("x"));
+    ASSERT_TRUE(d.hasKey("uid"));
+    d.setObject("uid", gone);
+    EXPECT_FALSE(d.hasKey("uid"));
+    EXPECT_FALSE(d.objectForKey("uid"));
+  }
+  base::UserDefaults::resetStandard();
+  EXPECT_FALSE(base::UserDefaults::standard().hasKey("uid"));
+}
+
+TEST_F(UserDefaultsTest, ReadsFollowTheIntegerAndStringRules) {
+  auto& d = base::UserDefaults::standard();
+  d.setObject("s", Json(" 42abc"));
+  d.setObject("f", Json(-7.9));
+  d.setObject("n", Json(5));
+  EXPECT_EQ(d.integerForKey("s"), 42);
+  EXPECT_EQ(d.integerForKey("f"), -7);
+  EXPECT_EQ(d.integerForKey("missing"), 0);
+  EXPECT_EQ(d.stringForKey("n"), std::nullopt);  // strings only
+  EXPECT_EQ(d.stringForKey("s"), " 42abc");
+}
+
+TEST_F(UserDefaultsTest, InvalidUtf8IsStoredWithoutBreakingTheFile) {
+  auto& d = base::UserDefaults::standard();
+  d.setObject("bad", Json(std::string("a\xff")));
+  d.setObject("ok", Json("kept"));
+  base::UserDefaults::resetStandard();
+  EXPECT_EQ(base::UserDefaults::standard().stringForKey("ok"), "kept");
+}
+
+TEST_F(UserDefaultsTest, CorruptFilesAreMovedAsideAndTheStoreStartsEmpty) {
+  const std::string cases[] = {"{not json",      "[1,2,3]", "\"text\"", std::string("\x00\xff\xfe garbage", 12),
+                               "{\"uid\": \"12", ""};
+  for (const auto& contents : cases) {
+    SCOPED_TRACE(testing::PrintToString(contents));
+    fs::remove_all(dir_.path() / "Documents");
+    fs::create_directories(dir_.path() / "Documents");
+    ASSERT_TRUE(base::Files::writeFileAtomic(file(), contents));
+    base::LogCapture log;
+    base::UserDefaults::resetStandard();
+    auto& d = base::UserDefaults::standard();
+    EXPECT_FALSE(d.hasKey("uid"));
+    EXPECT_TRUE(log.contains("moved aside"));
+    const fs::path aside = file().string() + ".corrupt-1700000000";
+    ASSERT_TRUE(fs::exists(aside));
+    EXPECT_EQ(base::Files::readFile(aside), contents);
+    d.setObject("uid", Json("1"));  // the store works and the evidence stays
+    EXPECT_EQ(base::Files::readFile(aside), contents);
+  }
+}
+
+TEST_F(UserDefaultsTest, SecondCorruptionInTheSameSecondPicksAFreeName) {
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(base::Files::writeFileAtomic(file(), "broken " + std::to_string(i)));
+    base::UserDefaults::resetStandard();
+    base::UserDefaults::standard();
+  }
+  EXPECT_EQ(base::Files::readFile(file().string() + ".corrupt-1700000000"), "broken 0");
+  EXPECT_EQ(base::Files::readFile(file().string() + ".corrupt-1700000000-1"), "broken 1");
+}
+
+TEST_F(UserDefaultsTest, ANewDataFolderGetsItsOwnStore) {
+  base::UserDefaults::standard().setObject("uid", Json("first"));
+  testsupport::TempDir other;
+  base::Files::setDataRoot(other.path());
+  EXPECT_FALSE(base::UserDefaults::standard().hasKey("uid"));
+  base::Files::setDataRoot(dir_.path());
+  EXPECT_EQ(base::UserDefaults::standard().stringForKey("uid"), "first");
+}
+
+}  // namespace
