@@ -27,12 +27,14 @@ using Failure = std::function<void(const std::string& error)>;
 base::Value checkAnswer(const Response& response, std::string* error);
 
 // Posts a field set as a form to `url`; exactly one of the handlers runs later
-// on the main loop, unless the handle is dropped first.
+// on the main loop, unless the handle is dropped first. A timeout of 0 (or
+// less) takes the configured default (Settings "requestTimeout", else 60 s).
 Handle postForm(const std::string& url, const Fields& fields, JsonSuccess ok, Failure fail,
-                double timeoutSeconds = 60.0);
+                double timeoutSeconds = 0.0);
 
 // A plain GET that saves the body to `path` (written through a temporary file,
-// then renamed). `done` gets the response (its body empty) or the failure.
+// then renamed). `done` gets the response (its body empty) or the failure; a
+// status outside 200-299 counts as a failure and leaves no file.
 Handle download(const std::string& url, const std::string& path, double timeoutSeconds,
                 std::function<void(const Response&)> done);
 

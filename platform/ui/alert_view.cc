@@ -69,6 +69,15 @@ void AlertQueue::remove(const AlertView* alert) {
                queue_.end());
 }
 
+std::string renderAlert(const AlertView& alert) {
+  std::string line = "[alert]";
+  if (alert.title()) line += " " + *alert.title();
+  if (alert.message()) line += " / " + *alert.message();
+  for (int i = 0; i < alert.numberOfButtons(); ++i)
+    line += " [" + std::to_string(i) + ": " + alert.buttonTitleAtIndex(i) + "]";
+  return line;
+}
+
 std::shared_ptr<AlertView> showAlert(std::optional<std::string> title, std::optional<std::string> message,
                                      const std::string& button) {
   auto a = AlertView::make(std::move(title), std::move(message), {}, button);

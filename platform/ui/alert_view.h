@@ -81,6 +81,9 @@ class AlertQueue {
   std::vector<std::shared_ptr<AlertView>> history_;
 };
 
+// The alert as a rendering shows it: "[alert] title / message [0: button] [1: button]".
+std::string renderAlert(const AlertView& alert);
+
 // Shorthand for the common one-button alert: title, message, one cancel button.
 std::shared_ptr<AlertView> showAlert(std::optional<std::string> title, std::optional<std::string> message,
                                      const std::string& button);

@@ -1,0 +1,18 @@
+#include "core/app_delegate_base.h"
+
+#include <utility>
+
+namespace {
+std::shared_ptr<AppDelegateBase>& registered() {
+  static std::shared_ptr<AppDelegateBase> instance;
+  return instance;
+}
+}  // namespace
+
+std::shared_ptr<AppDelegateBase> AppDelegateBase::shared() {
+  auto& instance = registered();
+  if (!instance) instance = std::make_shared<AppDelegateBase>();
+  return instance;
+}
+
+void AppDelegateBase::setShared(std::shared_ptr<AppDelegateBase> delegate) { registered() = std::move(delegate); }

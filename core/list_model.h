@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/base_model.h"
+
+// One task as the service lists it.
+class ListModel : public BaseModel {
+ public:
+  base::Value title, payCon, memo, icoImg, detailsUrl, summary, packageName;
+  base::Value idNum, status, taskType, sort, recommend;
+  base::Value priceOut5, priceOut4, priceOut3, priceOut2, priceOut1;
+  base::Value priceIn5, priceIn4, priceIn3, priceIn2, priceIn1;
+  base::Value isSteps, difficulty, deviceIdType, appByte;
+
+  std::optional<KeyTable> mapAttributes() const override;
+  TUOBI_MODEL_SETTERS(ListModel)
+
+  std::string titleText() const { return textOf(title); }
+  std::int64_t idNumValue() const { return integerOf(idNum); }
+  std::int64_t taskTypeValue() const { return integerOf(taskType); }
+  std::int64_t statusValue() const { return integerOf(status); }
+  // Sum of priceOut1..priceOut5 read as integers (the reward the cell shows).
+  std::int64_t priceOutSum() const;
+
+ private:
+  static const Setters<ListModel>& setters();
+};

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/app_delegate_base.h"
+#include "core/request.h"
+#include "platform/base/json.h"
+
+namespace ui {
+class ViewController;
+}  // namespace ui
+
+// The client's service utilities: identity, stored preferences, validators, service requests
+// and page URLs. Class operations only; Tool owns nothing.
+class Tool {
+ public:
+  Tool() = delete;
+
+  // ---- shared state and requests ----
+  static std::shared_ptr<AppDelegateBase> appDlg();  // never null
+  static void canRequestOpenApp(bool value);
+  // The short open-app report: stores the identifier, IP address and balances it answers.
+  static void RequestFirstUID();
+  // The task-status check; sends nothing while no user identifier is stored.
+  static void CheckTaskStatusWithTaskID(int taskID);
+  // Signature over the values (in the endpoint's order, ending with tstamp) + the signing constant.
+  template <typename... S>
+  static std::string Sign(const S&... values) {
+    return ServiceRequest::sign({std::string_view(values)...});
+  }
+
+  // ---- identity and network ----
+  // deviceId: the advertising identifier from system 7.0 on; before, the Wi-Fi hardware
+  // address, or the advertising identifier when that address cannot be read.
+  static std::string GetUnique();
+  static std::string GetIDFA();
+  // "%02X:%02X:%02X:%02X:%02X:%02X" of the interface named by the device facts; absent (after
+  // printing why to standard output) when it cannot be read.
+  static std::optional<std::string> GetMacAddress();
+  static std::string getWifiName();
+  static std::string getWifiMacAddress();
+  // Whole seconds since 1970 on the run loop's clock, cut toward zero.
+  static std::string GetTimeStampStr();
+  // a.b.c.d as a*2^24 + b*2^16 + c*2^8 + d (parts read by the C integer rule; missing parts 0).
+  static std::int64_t GetLongValueByIPString(std::string_view ip);
+  // Lower-case hex, at most the nine lowest digits. A negative value is taken as its 64-bit
+  // two's-complement pattern (-1 gives "fffffffff").
+  static std::string ToHex(std::int64_t value);
+
+  // ---- validators (each shows its alert on failure and still answers) ----
+  static bool isValidateMobileNum(const std::string& text);
+  static bool isValidateEmail(const std::string& text);
+  static bool checkIsNum(const std::string& text);
+  // Answers true when the text is rejected (it holds U+4E01..U+9FFE), with its alert.
+  static bool checkHaveChinese(const std::string& text);
+  static bool validateEmail(const std::optional<std::string>& text);
+
+  // ---- stored preferences ----
+  static void SaveUID(const base::Value& uid);
+  static std::string GetUID();  // "" when none
+  static void SaveIP(const base::Value& ip);
+  static std::string GetIP();  // "" when none
+  static void SaveTotal(std::int64_t total);
+  static std::int64_t GetTotal();
+  static void SaveExchange(std::int64_t exchange);
+  static std::int64_t GetExchange();
+  static void SaveDonation(std::int64_t donation);
+  static std::int64_t GetDonation();
+  static void SaveGetRedBag(std::int64_t redBag);
+  static std::int64_t hadGotRedPacket();
+  static void SaveQqGroup(const base::Value& group);
+  static base::Value GetQqGroup();
+  static void SaveProvice(const base::Value& province);
+  static base::Value GetProvice();
+  static void SaveCity(const base::Value& city);
+  static base::Value GetCity();
+  static void SaveDownloadUrl(const base::Value& url);
+  static base::Value GetDownloadUrl();
+  static void SaveVersion();  // always "1.211"
+  static base::Value GetVersion();
+  static void SavePushTokenString(const base::Value& token);
+  static base::Value GetPushTokenString();
+  static void SaveAccount(const base::Value& account, const std::string& key);
+  static base::Value GetAccountForKey(const std::string& key);
+
+  // ---- screen operations ----
+  static void showNetWorkIndiator(bool visible);
+  static void ShowMyScoreWithController(const std::shared_ptr<ui::ViewController>& controller);
+  static void HideMyScoreWithController(const std::shared_ptr<ui::ViewController>& controller);
+  static void navShowScore(std::int64_t score, const std::shared_ptr<ui::ViewController>& controller);
+  static void ShowStatue(bool show);
+  static void CheckNetWork();
+  static double getUsedMemory();       // resident megabytes of the process
+  static double getavailableMemory();  // free megabytes of the machine
+
+  // ---- service page URLs (uid, deviceId and tstamp read afresh; values unencoded) ----
+  static std::string GetTotalUrlString();
+  static std::string GetExchangeUrlString();
+  static std::string GetTaskFinishUrlString();
+  static std::string GetInviteUrlString();
+  static std::string GetViewFeedBackLUrlString();
+  static std::string GetAboutUsUrlString();
+  static std::string GetHelpUrlString();
+  static std::string GetExpandUrlString();
+  static std::string makeSelfShareUrl();
+  static std::string GetTaskListUrlString();
+  static std::string GetSevenDayUrlString();
+  static std::string GetallSortHeroUrlString();
+  static std::string GetPopularizeUrlString();
+};

@@ -1,0 +1,181 @@
+#include <cstdint>
+#include <vector>
+
+#include "core/tool.h"
+#include "platform/base/user_defaults.h"
+#include "platform/ui/alert_view.h"
+
+namespace {
+
+base::UserDefaults& defaults() { return base::UserDefaults::standard(); }
+
+// An object setter: a JSON null or an absent value removes the key.
+void saveObject(const std::string& key, const base::Value& value) {
+  if (!value || value->is_null()) {
+    defaults().removeObject(key);
+  } else {
+    defaults().setObject(key, value);
+  }
+}
+
+void failAlert(const char* title, const char* message) { ui::showAlert(title, message, "确定"); }
+
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Code points of a UTF-8 text; each malformed byte reads as U+FFFD.
+std::vector<char32_t> codePoints(const std::string& text) {
+  std::vector<char32_t> out;
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    const unsigned char c = s[i];
+    std::size_t extra = 0;
+    char32_t cp = c;
+    if (c >= 0x80) {
+      if ((c & 0xE0) == 0xC0) {
+        extra = 1, cp = c & 0x1F;
+      } else if ((c & 0xF0) == 0xE0) {
+        extra = 2, cp = c & 0x0F;
+      } else if ((c & 0xF8) == 0xF0) {
+        extra = 3, cp = c & 0x07;
+      } else {
+        out.push_back(0xFFFD);
+        ++i;
+        continue;
+      }
+    }
+    bool ok = i + extra < n;
+    for (std::size_t k = 1; ok && k <= extra; ++k) {
+      ok = (s[i + k] & 0xC0) == 0x80;
+      cp = (cp << 6) | (s[i + k] & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += extra + 1;
+  }
+  return out;
+}
+
+// One dot-separated piece of validateEmail: not empty; letters, digits, "_" and "-" only.
+// Characters beyond ASCII count as letters (names in other scripts); broken bytes do not.
+bool accountPieceOk(const std::string& piece) {
+  if (piece.empty()) return false;
+  for (char32_t cp : codePoints(piece)) {
+    if (cp == 0xFFFD) return false;
+    if (cp < 0x80) {
+      const char c = static_cast<char>(cp);
+      if (!(isAsciiLetter(c) || isAsciiDigit(c) || c == '_' || c == '-')) return false;
+    }
+  }
+  return true;
+}
+
+bool accountPartOk(const std::string& part) {
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t dot = part.find('.', start);
+    if (!accountPieceOk(part.substr(start, dot == std::string::npos ? std::string::npos : dot - start))) return false;
+    if (dot == std::string::npos) return true;
+    start = dot + 1;
+  }
+}
+
+}  // namespace
+
+// ---- validators ----
+
+bool Tool::isValidateMobileNum(const std::string& text) {
+  // "^(1[0-9])\d{9}$": eleven digits, the first "1".
+  bool ok = text.size() == 11 && text[0] == '1';
+  for (char c : text) ok = ok && isAsciiDigit(c);
+  if (!ok) failAlert("填写错误", "请检查是否填写有效手机格式");
+  return ok;
+}
+
+bool Tool::isValidateEmail(const std::string& text) {
+  // The whole text matches "[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,4}"; checked by hand so
+  // that a long hostile text costs linear time.
+  auto localOk = [](char c) {
+    return isAsciiLetter(c) || isAsciiDigit(c) || c == '.' || c == '_' || c == '%' || c == '+' || c == '-';
+  };
+  auto domainOk = [](char c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == '.' || c == '-'; };
+  bool ok = false;
+  const std::size_t at = text.find('@');
+  if (at != std::string::npos && at > 0) {
+    const std::string local = text.substr(0, at);
+    const std::string domain = text.substr(at + 1);
+    const std::size_t lastDot = domain.rfind('.');
+    ok = lastDot != std::string::npos && lastDot >= 1;
+    for (char c : local) ok = ok && localOk(c);
+    for (char c : domain) ok = ok && domainOk(c);
+    if (ok) {
+      const std::string tld = domain.substr(lastDot + 1);
+      ok = tld.size() >= 2 && tld.size() <= 4;
+      for (char c : tld) ok = ok && isAsciiLetter(c);
+    }
+  }
+  if (!ok) failAlert("填写错误", "请检查是否填写有效邮箱格式");
+  return ok;
+}
+
+bool Tool::checkIsNum(const std::string& text) {
+  for (char c : text) {
+    if (!isAsciiDigit(c) && c != '\n') return false;
+  }
+  return true;
+}
+
+bool Tool::checkHaveChinese(const std::string& text) {
+  for (char32_t cp : codePoints(text)) {
+    if (cp >= 0x4E01 && cp <= 0x9FFE) {
+      failAlert("请输入正确的账号", "账号包含中文或其他非法字符");
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Tool::validateEmail(const std::optional<std::string>& text) {
+  if (!text || text->find('@') == std::string::npos || text->find('.') == std::string::npos) {
+    failAlert("填写错误", "请检查是否填写有效账号");
+    return false;
+  }
+  const std::size_t at = text->find('@');
+  return accountPartOk(text->substr(0, at)) && accountPartOk(text->substr(at + 1));
+}
+
+// ---- stored preferences ----
+
+void Tool::SaveUID(const base::Value& uid) { saveObject("uid", uid); }
+std::string Tool::GetUID() { return base::textValue(defaults().objectForKey("uid")); }
+void Tool::SaveIP(const base::Value& ip) { saveObject("ip", ip); }
+std::string Tool::GetIP() { return base::textValue(defaults().objectForKey("ip")); }
+
+void Tool::SaveTotal(std::int64_t total) { defaults().setInteger("total", total); }
+std::int64_t Tool::GetTotal() { return defaults().integerForKey("total"); }
+void Tool::SaveExchange(std::int64_t exchange) { defaults().setInteger("exchange", exchange); }
+std::int64_t Tool::GetExchange() { return defaults().integerForKey("exchange"); }
+void Tool::SaveDonation(std::int64_t donation) { defaults().setInteger("donation", donation); }
+std::int64_t Tool::GetDonation() { return defaults().integerForKey("donation"); }
+void Tool::SaveGetRedBag(std::int64_t redBag) { defaults().setInteger("redBag", redBag); }
+std::int64_t Tool::hadGotRedPacket() { return defaults().integerForKey("redBag"); }
+
+void Tool::SaveQqGroup(const base::Value& group) { saveObject("qqgroup", group); }
+base::Value Tool::GetQqGroup() { return defaults().objectForKey("qqgroup"); }
+void Tool::SaveProvice(const base::Value& province) { saveObject("provice", province); }
+base::Value Tool::GetProvice() { return defaults().objectForKey("provice"); }
+void Tool::SaveCity(const base::Value& city) { saveObject("city", city); }
+base::Value Tool::GetCity() { return defaults().objectForKey("city"); }
+void Tool::SaveDownloadUrl(const base::Value& url) { saveObject("dlurl", url); }
+base::Value Tool::GetDownloadUrl() { return defaults().objectForKey("dlurl"); }
+void Tool::SaveVersion() { saveObject("version", base::Json("1.211")); }
+base::Value Tool::GetVersion() { return defaults().objectForKey("version"); }
+void Tool::SavePushTokenString(const base::Value& token) { saveObject("pushToken", token); }
+base::Value Tool::GetPushTokenString() { return defaults().objectForKey("pushToken"); }
+void Tool::SaveAccount(const base::Value& account, const std::string& key) { saveObject(key, account); }
+base::Value Tool::GetAccountForKey(const std::string& key) { return defaults().objectForKey(key); }

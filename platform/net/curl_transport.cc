@@ -1,0 +1,316 @@
+#include "platform/net/curl_transport.h"
+
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "platform/base/settings.h"
+
+namespace net {
+
+namespace {
+
+constexpr long kConnectTimeoutMs = 10000;
+
+void globalInit() {
+  static const bool done = [] {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    return true;
+  }();
+  (void)done;
+}
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+std::string trim(const std::string& s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+}  // namespace
+
+double defaultTimeout() {
+  if (auto text = base::Settings::get("requestTimeout")) {
+    char* end = nullptr;
+    const double v = std::strtod(text->c_str(), &end);
+    if (end != text->c_str() && std::isfinite(v) && v > 0) return v;
+  }
+  return 60.0;
+}
+
+// One request in flight (or finished, waiting for its posted completion).
+struct Transfer {
+  std::weak_ptr<CurlTransport::Impl> owner;
+  CURL* easy = nullptr;
+  curl_slist* headerList = nullptr;
+  bool inMulti = false;
+  Completion done;
+  Response response;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  // Download to file.
+  std::string target;
+  std::string tempPath;
+  std::FILE* file = nullptr;
+  bool writeFailed = false;
+
+  ~Transfer();
+  void detachFromMulti();
+  void discardTemp() {
+    if (file) std::fclose(file);
+    file = nullptr;
+    if (!tempPath.empty()) ::unlink(tempPath.c_str());
+    tempPath.clear();
+  }
+};
+
+struct CurlTransport::Impl {
+  CURLM* multi = nullptr;
+  std::map<CURL*, std::shared_ptr<Transfer>> active;
+
+  ~Impl() {
+    for (auto& [easy, t] : active) {
+      curl_multi_remove_handle(multi, easy);
+      t->inMulti = false;
+    }
+    active.clear();
+    curl_multi_cleanup(multi);
+  }
+  void finish(CURL* easy, CURLcode result);
+};
+
+void Transfer::detachFromMulti() {
+  if (!inMulti) return;
+  inMulti = false;
+  if (auto impl = owner.lock()) {
+    curl_multi_remove_handle(impl->multi, easy);
+    impl->active.erase(easy);  // may drop the last reference other than the caller's
+  }
+}
+
+Transfer::~Transfer() {
+  if (inMulti) {
+    if (auto impl = owner.lock()) curl_multi_remove_handle(impl->multi, easy);
+  }
+  if (easy) curl_easy_cleanup(easy);
+  if (headerList) curl_slist_free_all(headerList);
+  discardTemp();
+}
+
+namespace {
+
+// The handle the caller holds: dropping it cancels the transfer.
+class CurlHandle final : public RequestHandle {
+ public:
+  explicit CurlHandle(std::shared_ptr<Transfer> t) : transfer_(std::move(t)) {}
+  ~CurlHandle() override {
+    auto keep = transfer_;
+    transfer_.reset();
+    if (keep->inMulti) keep->detachFromMulti();
+    // `keep` goes here: the easy handle is cleaned up and any posted
+    // completion finds nothing to run.
+  }
+
+ private:
+  std::shared_ptr<Transfer> transfer_;
+};
+
+size_t writeBody(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  if (t->file) {
+    if (std::fwrite(data, 1, n, t->file) != n) {
+      t->writeFailed = true;
+      return 0;  // aborts the transfer
+    }
+  } else {
+    t->response.body.append(data, n);
+  }
+  return n;
+}
+
+size_t writeHeader(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  std::string line(data, n);
+  if (line.rfind("HTTP/", 0) == 0) {
+    t->response.headers.clear();  // a new response (after a 100 Continue)
+    return n;
+  }
+  const auto colon = line.find(':');
+  if (colon != std::string::npos) {
+    t->response.headers[lower(trim(line.substr(0, colon)))] = trim(line.substr(colon + 1));
+  }
+  return n;
+}
+
+}  // namespace
+
+void CurlTransport::Impl::finish(CURL* easy, CURLcode result) {
+  auto it = active.find(easy);
+  if (it == active.end()) return;
+  std::shared_ptr<Transfer> t = it->second;
+  active.erase(it);
+  curl_multi_remove_handle(multi, easy);
+  t->inMulti = false;
+
+  Response& r = t->response;
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  r.status = static_cast<int>(status);
+  char* type = nullptr;
+  if (curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) r.contentType = type;
+  if (result != CURLE_OK) {
+    r.error = t->writeFailed ? std::string("cannot write ") + t->target : curl_easy_strerror(result);
+    if (!t->writeFailed && t->errorBuffer[0]) r.error += std::string(": ") + t->errorBuffer;
+  }
+
+  if (!t->target.empty()) {
+    bool saved = false;
+    if (r.ok() && (r.status < 200 || r.status > 299)) r.error = "status " + std::to_string(r.status);
+    if (r.ok() && t->file) {
+      const bool closed = std::fclose(t->file) == 0;
+      t->file = nullptr;
+      std::error_code ec;
+      if (closed) std::filesystem::rename(t->tempPath, t->target, ec);
+      if (closed && !ec) {
+        t->tempPath.clear();
+        saved = true;
+      } else {
+        r.error = "cannot save " + t->target + (ec ? ": " + ec.message() : std::string());
+      }
+    }
+    if (!saved) t->discardTemp();
+  }
+
+  // Posted, never run here; the handle owns the transfer, so dropping it first cancels.
+  std::weak_ptr<Transfer> weak = t;
+  base::post([weak] {
+    auto tr = weak.lock();
+    if (!tr || !tr->done) return;
+    Completion done = std::move(tr->done);
+    tr->done = nullptr;
+    done(std::move(tr->response));
+  });
+}
+
+CurlTransport::CurlTransport() : impl_(std::make_shared<Impl>()) {
+  globalInit();
+  impl_->multi = curl_multi_init();
+}
+
+CurlTransport::~CurlTransport() {
+  if (base::RunLoop::main().ioWaiter() == this) base::RunLoop::main().setIoWaiter(nullptr);
+}
+
+bool CurlTransport::busy() const { return !impl_->active.empty(); }
+
+Handle CurlTransport::send(Request request, Completion done) {
+  auto t = std::make_shared<Transfer>();
+  t->owner = impl_;
+  t->done = std::move(done);
+  auto failSoon = [&](std::string why) -> Handle {
+    t->response.error = std::move(why);
+    std::weak_ptr<Transfer> weak = t;
+    base::post([weak] {
+      auto tr = weak.lock();
+      if (!tr || !tr->done) return;
+      Completion d = std::move(tr->done);
+      tr->done = nullptr;
+      d(std::move(tr->response));
+    });
+    return std::make_unique<CurlHandle>(t);
+  };
+
+  t->easy = curl_easy_init();
+  if (!t->easy) return failSoon("cannot create a transfer");
+  CURL* e = t->easy;
+  const bool isGet = request.method == "GET";
+  if (!isGet && request.method != "POST") return failSoon("unsupported method " + request.method);
+
+  double timeout = request.timeoutSeconds;
+  if (!std::isfinite(timeout) || timeout <= 0) timeout = defaultTimeout();
+  const long timeoutMs = static_cast<long>(std::min(timeout, 86400.0) * 1000.0);
+
+  curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::min(kConnectTimeoutMs, timeoutMs));
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, writeHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+  curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+
+  t->headerList = curl_slist_append(t->headerList, "Expect:");
+  if (isGet) {
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+  } else {
+    curl_easy_setopt(e, CURLOPT_POST, 1L);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
+    if (!request.contentType.empty()) {
+      t->headerList = curl_slist_append(t->headerList, ("Content-Type: " + request.contentType).c_str());
+    }
+  }
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
+
+  if (isGet && !request.saveToFile.empty()) {
+    namespace fs = std::filesystem;
+    const fs::path target(request.saveToFile);
+    t->target = target.string();
+    fs::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+    std::string pattern = (dir / ("." + target.filename().string() + ".part-XXXXXX")).string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return failSoon("cannot write " + t->target + ": " + std::strerror(errno));
+    t->tempPath = pattern;
+    t->file = ::fdopen(fd, "wb");
+    if (!t->file) {
+      ::close(fd);
+      return failSoon("cannot write " + t->target);
+    }
+  }
+
+  if (curl_multi_add_handle(impl_->multi, e) != CURLM_OK) return failSoon("cannot start the transfer");
+  t->inMulti = true;
+  impl_->active.emplace(e, t);
+  base::RunLoop::main().setIoWaiter(this);
+  return std::make_unique<CurlHandle>(t);
+}
+
+void CurlTransport::wait(double seconds) {
+  if (impl_->active.empty()) return;
+  const int ms = static_cast<int>(std::ceil(std::clamp(seconds, 0.0, 3600.0) * 1000.0));
+  int fds = 0;
+  curl_multi_poll(impl_->multi, nullptr, 0, ms, &fds);
+  int running = 0;
+  curl_multi_perform(impl_->multi, &running);
+  int left = 0;
+  while (CURLMsg* msg = curl_multi_info_read(impl_->multi, &left)) {
+    if (msg->msg == CURLMSG_DONE) impl_->finish(msg->easy_handle, msg->data.result);
+  }
+}
+
+}  // namespace net

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/geometry.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/view.h"
+#include "platform/ui/view_controller.h"
+
+namespace ui {
+
+class NavigationController;
+
+// The bar at the top of a navigation stack: shows the top screen's title (or title
+// view) and its bar items, or a back item on a pushed screen without a left item.
+class NavigationBar : public View {
+ public:
+  NavigationBar();
+  // Look of the bar.
+  std::optional<Color> tintColor, barTintColor, titleColor, titleShadowColor;
+  std::optional<Font> titleFont;
+  Size titleShadowOffset;
+  std::string backgroundImageName;  // normalised image name, empty for none
+
+  // What the bar shows now (for renderings and tests).
+  std::string titleText() const { return title_; }
+  std::shared_ptr<BarButtonItem> leftItem() const { return left_; }
+  std::shared_ptr<BarButtonItem> rightItem() const { return right_; }
+  std::shared_ptr<View> titleView() const { return titleView_; }
+  bool showsBackItem() const { return back_; }
+  // Taps the left / right item: a title item's action, or a tap in the middle of the
+  // custom view (delivered like a finger's). False when there is nothing to tap.
+  bool tapLeftItem();
+  bool tapRightItem();
+
+  std::string renderLine() const override;
+  bool rendersSubview(const View& child) const override;
+  void layoutSubviews() override;
+
+ private:
+  friend class NavigationController;
+  void show(const std::string& title, std::shared_ptr<View> titleView, std::shared_ptr<BarButtonItem> left,
+            std::shared_ptr<BarButtonItem> right, bool back);
+  bool tapItem(const std::shared_ptr<BarButtonItem>& item);
+  std::string title_;
+  std::shared_ptr<View> titleView_;
+  std::shared_ptr<BarButtonItem> left_, right_;
+  std::shared_ptr<View> leftView_, rightView_;
+  bool back_ = false;
+};
+
+class NavigationControllerDelegate {
+ public:
+  virtual ~NavigationControllerDelegate() = default;
+  virtual void willShowViewController(NavigationController& nav, ViewController& vc, bool animated) {
+    (void)nav, (void)vc, (void)animated;
+  }
+  virtual void didShowViewController(NavigationController& nav, ViewController& vc, bool animated) {
+    (void)nav, (void)vc, (void)animated;
+  }
+};
+
+// A stack of screens under a navigation bar. Pushes and pops send the appearance
+// calls (when the stack is on screen) and take kTransitionDuration on the loop clock
+// when animated; the stack itself changes at once.
+class NavigationController : public ViewController {
+ public:
+  NavigationController();
+  // Makes a navigation controller (of type T) with `root` as its first screen.
+  template <class T = NavigationController>
+  static std::shared_ptr<T> make(std::shared_ptr<ViewController> root) {
+    auto nav = std::make_shared<T>();
+    nav->initWithRootViewController(std::move(root));
+    return nav;
+  }
+  virtual void initWithRootViewController(std::shared_ptr<ViewController> root);
+
+  void loadView() override;
+  std::vector<std::shared_ptr<ViewController>> appearanceChildren() const override;
+
+  const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return stack_; }
+  std::shared_ptr<ViewController> topViewController() const { return stack_.empty() ? nullptr : stack_.back(); }
+  // The top screen, or what it presents.
+  std::shared_ptr<ViewController> visibleViewController() const;
+  void setViewControllers(std::vector<std::shared_ptr<ViewController>> vcs, bool animated);
+  void pushViewController(std::shared_ptr<ViewController> vc, bool animated);
+  // Answers the popped screen; null (nothing done) when only the root is left.
+  std::shared_ptr<ViewController> popViewControllerAnimated(bool animated);
+  std::vector<std::shared_ptr<ViewController>> popToRootViewControllerAnimated(bool animated);
+  std::vector<std::shared_ptr<ViewController>> popToViewController(const std::shared_ptr<ViewController>& vc,
+                                                                   bool animated);
+  bool isTransitioning() const { return transitions_ > 0; }
+
+  NavigationBar& navigationBar();
+  bool isNavigationBarHidden() const;
+  void setNavigationBarHidden(bool hidden, bool animated = false);
+
+  std::shared_ptr<NavigationControllerDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(std::weak_ptr<NavigationControllerDelegate> d) { delegate_ = std::move(d); }
+
+  // The swipe-back pan on the stack's view. Without a delegate it begins only when
+  // the stack holds more than one screen; a delegate's gestureRecognizerShouldBegin
+  // decides otherwise. A swipe that ends more than a third across pops (animated).
+  PanGestureRecognizer& interactivePopGestureRecognizer() { return *popGesture_; }
+
+  // Where a screen's view goes: under the bar unless it extends under the top bar.
+  Rect contentFrameFor(const ViewController& vc);
+  // Re-reads the top screen's navigation item into the bar (after a title change).
+  void updateNavigationBar();
+
+ private:
+  void transition(std::shared_ptr<ViewController> from, std::shared_ptr<ViewController> to,
+                  std::vector<std::shared_ptr<ViewController>> removed, bool animated);
+  bool onScreen() const;
+  std::vector<std::shared_ptr<ViewController>> stack_;
+  std::shared_ptr<NavigationBar> bar_;
+  std::shared_ptr<PanGestureRecognizer> popGesture_;
+  std::weak_ptr<NavigationControllerDelegate> delegate_;
+  int transitions_ = 0;
+};
+
+}  // namespace ui

@@ -1,0 +1,10 @@
+#include "platform/ui/pasteboard.h"
+
+namespace ui {
+
+Pasteboard& Pasteboard::general() {
+  static Pasteboard p;
+  return p;
+}
+
+}  // namespace ui

@@ -1,0 +1,132 @@
+#include "platform/ui/text_field.h"
+
+#include "platform/base/notification_center.h"
+#include "platform/ui/label.h"
+
+namespace ui {
+
+std::vector<std::string> splitCharacters(const std::string& s) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    if (i + n > s.size()) n = 1;
+    for (std::size_t k = 1; k < n; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
+        n = 1;
+        break;
+      }
+    }
+    out.push_back(s.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+std::size_t utf16Length(const std::string& utf8) {
+  std::size_t n = 0;
+  for (const auto& ch : splitCharacters(utf8)) n += ch.size() == 4 ? 2 : 1;
+  return n;
+}
+
+bool TextField::becomeFirstResponder() {
+  if (isFirstResponder()) return true;
+  if (!canBecomeFirstResponder()) return false;
+  auto keep = weak_from_this().lock();
+  if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
+  return Control::becomeFirstResponder();
+}
+
+bool TextField::shouldResignFirstResponder(bool forced) {
+  if (forced) return true;
+  auto d = delegate();
+  return !d || d->textFieldShouldEndEditing(*this);
+}
+
+void TextField::didBecomeFirstResponder() {
+  if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
+  sendActions(ControlEventEditingDidBegin);
+}
+
+void TextField::didResignFirstResponder() {
+  if (auto d = delegate()) d->textFieldDidEndEditing(*this);
+  sendActions(ControlEventEditingDidEnd);
+}
+
+void TextField::changed() {
+  sendActions(ControlEventEditingChanged);
+  base::NotificationCenter::defaultCenter().post("UITextFieldTextDidChangeNotification", this);
+}
+
+bool TextField::typeText(const std::string& text) {
+  auto keep = weak_from_this().lock();
+  if (!becomeFirstResponder()) return false;
+  bool all = true;
+  for (const auto& ch : splitCharacters(text)) {
+    if (!isFirstResponder()) return false;  // a delegate ended the editing
+    TextRange range{utf16Length(text_), 0};
+    if (auto d = delegate(); d && !d->shouldChangeCharactersInRange(*this, range, ch)) {
+      all = false;
+      continue;
+    }
+    text_ += ch;
+    changed();
+  }
+  return all;
+}
+
+bool TextField::deleteBackward() {
+  auto chars = splitCharacters(text_);
+  if (chars.empty()) return false;
+  std::size_t last = chars.back().size() == 4 ? 2 : 1;
+  TextRange range{utf16Length(text_) - last, last};
+  if (auto d = delegate(); d && !d->shouldChangeCharactersInRange(*this, range, "")) return false;
+  text_.resize(text_.size() - chars.back().size());
+  changed();
+  return true;
+}
+
+bool TextField::clearText() {
+  if (auto d = delegate(); d && !d->textFieldShouldClear(*this)) return false;
+  text_.clear();
+  changed();
+  return true;
+}
+
+bool TextField::pressReturn() {
+  auto keep = weak_from_this().lock();
+  auto d = delegate();
+  bool ok = !d || d->textFieldShouldReturn(*this);
+  if (ok && hasTargets(ControlEventEditingDidEndOnExit)) {
+    sendActions(ControlEventEditingDidEndOnExit);
+    resignFirstResponder();
+  }
+  return ok;
+}
+
+bool TextField::touchUpInside(Point p) {
+  (void)p;
+  if (!isEnabled()) return false;
+  becomeFirstResponder();
+  return true;
+}
+
+Size TextField::sizeThatFits(Size limit) const {
+  (void)limit;
+  const std::string& shown = text_.empty() ? placeholder_.value_or(std::string()) : text_;
+  return measureText(shown, font_, 0, 1);
+}
+
+std::string TextField::renderLine() const {
+  if (!text_.empty()) {
+    if (!secure_) return "[field] " + text_;
+    std::string dots;
+    for (std::size_t i = 0, n = splitCharacters(text_).size(); i < n; ++i) dots += "\u2022";
+    return "[field] " + dots;
+  }
+  if (placeholder_ && !placeholder_->empty()) return "[field] (" + *placeholder_ + ")";
+  return "[field]";
+}
+
+}  // namespace ui

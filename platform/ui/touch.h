@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/view.h"
+
+namespace ui {
+
+// What a tap did.
+enum class TapResult {
+  Nothing,        // nothing there, or nothing that reacts
+  Control,        // a control's touch-up-inside (a button, a page control, a text field focused)
+  Disabled,       // a disabled control swallowed it
+  TextInput,      // a text view took the input focus
+  Gesture,        // a tap gesture recogniser ran
+  CellSelection,  // a table row or collection item was selected
+};
+const char* toString(TapResult r);
+
+// A tap at `p` (root coordinates) on the tree under `root` (usually the
+// window). Lays the tree out, hit-tests, then delivers to the first of: the
+// nearest control on the hit view or above it; else the nearest tap gesture
+// recogniser that accepts the touch (one that does not cancel touches lets
+// the tap go on to a cell); else the table or collection cell's selection.
+TapResult tap(View& root, Point p, int taps = 1);
+// A tap on the centre of `view` (as the user would: whatever is on top there gets it).
+TapResult tapView(View& view);
+
+// A finger pan from `start` (root coordinates) by (dx, dy) in `steps` moves:
+// the nearest pan recogniser that accepts it gets began/changed/ended; else the
+// nearest scroll view is dragged. False when neither is there.
+bool pan(View& root, Point start, double dx, double dy, int steps = 4);
+
+// Whether the view is on screen: it and its ancestors are shown, and some of
+// it lies inside the root's bounds and every clipping ancestor.
+bool isVisible(const View& view);
+
+// The text a view shows ("" for none): a label's text, a button's current
+// title, a text field's text (or placeholder when empty), a text view's text.
+std::string displayedText(const View& view);
+
+enum class TextMatch { Exact, Contains };
+// Views under `root` (itself included) showing `text`, in tree order; only
+// visible ones unless `visibleOnly` is false.
+std::vector<std::shared_ptr<View>> findViewsWithText(View& root, const std::string& text,
+                                                     TextMatch match = TextMatch::Exact, bool visibleOnly = true);
+// The first of them, or null.
+std::shared_ptr<View> findViewWithText(View& root, const std::string& text, TextMatch match = TextMatch::Exact,
+                                       bool visibleOnly = true);
+
+}  // namespace ui

@@ -1,0 +1,375 @@
+#include "service/service.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+namespace service {
+
+namespace {
+
+SignToken F(const char* name) { return {name, false}; }
+SignToken L(const char* text) { return {text, true}; }
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string lastSegment(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string contentTypeFor(const std::filesystem::path& file) {
+  const std::string ext = file.extension().string();
+  if (ext == ".strings" || ext == ".txt") return "text/plain; charset=utf-8";
+  if (ext == ".json") return kJsonContentType;
+  if (ext == ".png") return "image/png";
+  if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
+  if (ext == ".gif") return "image/gif";
+  if (ext == ".html") return "text/html; charset=utf-8";
+  return "application/octet-stream";
+}
+
+base::Json errMsg(const std::string& text) { return base::Json{{"errMsg", text}}; }
+
+std::string textOf(const base::Json& user, const char* key) {
+  auto it = user.find(key);
+  return it != user.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::int64_t intOf(const base::Json& user, const char* key) {
+  auto it = user.find(key);
+  return it != user.end() ? base::integerValue(*it) : 0;
+}
+
+// --- endpoint handlers ---
+
+// The open-app report, in any of its forms: finds the user by uid, else by
+// device, else makes a new one; answers the balances and the public address.
+Answer openApp(Service& s, const RecordedRequest& r) {
+  base::Json& state = s.state();
+  base::Json* user = r.field("uid").empty() ? nullptr : s.userByUid(r.field("uid"));
+  if (!user && !r.field("deviceId").empty()) user = s.userByDevice(r.field("deviceId"));
+  if (!user) {
+    if (r.field("deviceId").empty()) return Answer::json(errMsg("设备标识为空"));
+    std::int64_t next = state.contains("nextUid") ? base::integerValue(state["nextUid"]) : 100000;
+    while (s.userByUid(std::to_string(next))) ++next;
+    state["nextUid"] = next + 1;
+    state["users"].push_back(base::Json{{"uid", std::to_string(next)},
+                                        {"deviceId", r.field("deviceId")},
+                                        {"total", 0},
+                                        {"exchange", 0},
+                                        {"donation", 0},
+                                        {"redbag", 0}});
+    user = &state["users"].back();
+  }
+  const base::Json& u = *user;
+  base::Json answer = {{"errMsg", ""},
+                       {"uid", textOf(u, "uid")},
+                       {"total", intOf(u, "total")},
+                       {"exchange", intOf(u, "exchange")},
+                       {"donation", intOf(u, "donation")},
+                       {"redbag", intOf(u, "redbag")},
+                       {"ip", state.value("ip", std::string("127.0.0.1"))}};
+  for (const char* key : {"account", "alipay", "qq", "qqgroup"}) {
+    if (u.contains(key)) answer[key] = u[key];
+  }
+  if (!answer.contains("qqgroup") && state.contains("qqgroup")) answer["qqgroup"] = state["qqgroup"];
+  return Answer::json(answer);
+}
+
+// The task-status check: the user's pending status message, if any.
+Answer checkStatus(Service& s, const RecordedRequest& r) {
+  const base::Json* user = s.userByUid(r.field("uid"));
+  if (!user) return Answer::json(errMsg("用户不存在"));
+  return Answer::json(base::Json{{"errMsg", ""}, {"message", textOf(*user, "statusMessage")}});
+}
+
+// The notification tips of a user (unsigned).
+Answer finishTips(Service& s, const RecordedRequest& r) {
+  const base::Json* user = s.userByUid(r.field("uid"));
+  base::Json messages = base::Json::array();
+  if (user && user->contains("tips")) messages = (*user)["tips"];
+  return Answer::json(base::Json{{"errMsg", ""}, {"messages", messages}});
+}
+
+}  // namespace
+
+std::string md5Hex(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(text.data(), text.size(), digest, &size, EVP_md5(), nullptr);
+  static const char* kHex = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < size; ++i) {
+    out.push_back(kHex[digest[i] >> 4]);
+    out.push_back(kHex[digest[i] & 0x0F]);
+  }
+  return out;
+}
+
+std::string percentDecode(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      const int hi = hexDigit(text[i + 1]), lo = hexDigit(text[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out.push_back(static_cast<char>(hi * 16 + lo));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+net::Fields decodeForm(const std::string& body) {
+  net::Fields fields;
+  std::size_t start = 0;
+  while (start <= body.size()) {
+    std::size_t end = body.find('&', start);
+    if (end == std::string::npos) end = body.size();
+    const std::string pair = body.substr(start, end - start);
+    if (!pair.empty()) {
+      const auto eq = pair.find('=');
+      if (eq == std::string::npos) {
+        fields.push_back({percentDecode(pair), std::nullopt});
+      } else {
+        fields.push_back({percentDecode(pair.substr(0, eq)), percentDecode(pair.substr(eq + 1))});
+      }
+    }
+    start = end + 1;
+  }
+  return fields;
+}
+
+Answer Answer::json(const base::Json& value, int status) { return Answer{status, kJsonContentType, value.dump()}; }
+
+Answer Answer::raw(int status, std::string contentType, std::string body) {
+  return Answer{status, std::move(contentType), std::move(body)};
+}
+
+bool RecordedRequest::has(const std::string& name) const {
+  for (const auto& f : fields)
+    if (f.name == name) return true;
+  return false;
+}
+
+std::string RecordedRequest::field(const std::string& name) const {
+  for (const auto& f : fields)
+    if (f.name == name) return f.value.value_or("");
+  return {};
+}
+
+std::string validateFixture(const base::Json& fixture) {
+  if (!fixture.is_object()) return "the fixture is not a JSON object";
+  for (const char* key : {"signKey", "ip", "qqgroup"}) {
+    if (fixture.contains(key) && !fixture[key].is_string()) return std::string("\"") + key + "\" is not a string";
+  }
+  if (fixture.contains("nextUid") && !fixture["nextUid"].is_number_integer()) return "\"nextUid\" is not an integer";
+  if (!fixture.contains("users")) return {};
+  if (!fixture["users"].is_array()) return "\"users\" is not an array";
+  std::size_t i = 0;
+  for (const auto& user : fixture["users"]) {
+    const std::string where = "users[" + std::to_string(i++) + "]";
+    if (!user.is_object()) return where + " is not an object";
+    if (!user.contains("uid") || !user["uid"].is_string() || user["uid"].get<std::string>().empty()) {
+      return where + " has no \"uid\" text";
+    }
+    for (const char* key : {"deviceId", "account", "alipay", "qq", "qqgroup", "statusMessage"}) {
+      if (user.contains(key) && !user[key].is_string()) return where + ".\"" + key + "\" is not a string";
+    }
+    for (const char* key : {"total", "exchange", "donation", "redbag"}) {
+      if (user.contains(key) && !user[key].is_number_integer()) return where + ".\"" + key + "\" is not an integer";
+    }
+    if (user.contains("tips")) {
+      if (!user["tips"].is_array()) return where + ".\"tips\" is not an array";
+      for (const auto& tip : user["tips"])
+        if (!tip.is_string()) return where + ".\"tips\" holds a non-text";
+    }
+  }
+  return {};
+}
+
+Service::Service(base::Json fixture, std::filesystem::path staticRoot)
+    : state_(std::move(fixture)), staticRoot_(std::move(staticRoot)) {
+  if (!state_.is_object()) state_ = base::Json::object();
+  if (!state_.contains("users") || !state_["users"].is_array()) state_["users"] = base::Json::array();
+  signKey_ = state_.contains("signKey") && state_["signKey"].is_string() ? state_["signKey"].get<std::string>()
+                                                                         : std::string(kDefaultSignKey);
+  installDefaults();
+}
+
+std::unique_ptr<Service> Service::load(const std::filesystem::path& file, std::string* error) {
+  auto fail = [&](std::string why) -> std::unique_ptr<Service> {
+    if (error) *error = file.string() + ": " + why;
+    return nullptr;
+  };
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return fail("no such fixture file");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return fail("cannot read the fixture file");
+  std::stringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return fail("cannot read the fixture file");
+  std::string parseError;
+  base::Value fixture = base::parseJson(text.str(), &parseError);
+  if (!fixture) return fail("invalid JSON: " + parseError);
+  if (std::string why = validateFixture(*fixture); !why.empty()) return fail(why);
+  return std::make_unique<Service>(std::move(*fixture), file.parent_path() / "dl");
+}
+
+void Service::installDefaults() {
+  // Sign orders: the field values in the order each endpoint signs them; tstamp
+  // and the key follow. An endpoint with several forms lists the most specific first.
+  addSignOrder("openapp.action", {F("uid"), F("deviceId"), F("member"), F("channelId"), L("2"), F("version")});
+  addSignOrder("openapp.action", {F("uid"), F("deviceId"), F("member"), F("channelId")});
+  addSignOrder("checkstatus.action", {F("uid"), F("deviceId"), F("tid"), L("2")});
+
+  setHandler("openapp.action", openApp);
+  setHandler("checkstatus.action", checkStatus);
+  setHandler("finishtips.action", finishTips);
+}
+
+void Service::setHandler(const std::string& endpoint, Handler handler) { handlers_[endpoint] = std::move(handler); }
+
+void Service::addSignOrder(const std::string& endpoint, SignOrder order) {
+  signOrders_[endpoint].push_back(std::move(order));
+}
+
+const SignOrder* Service::orderFor(const std::string& endpoint, const net::Fields& fields) const {
+  auto it = signOrders_.find(endpoint);
+  if (it == signOrders_.end()) return nullptr;
+  auto has = [&](const std::string& name) {
+    for (const auto& f : fields)
+      if (f.name == name) return true;
+    return false;
+  };
+  for (const SignOrder& order : it->second) {
+    bool all = true;
+    for (const SignToken& t : order) all = all && (t.literal || has(t.text));
+    if (all) return &order;
+  }
+  // No form matches completely: check against the shortest, which then fails.
+  return &it->second.back();
+}
+
+std::string Service::signValues(const std::vector<std::string>& values) const {
+  std::string text;
+  for (const auto& v : values) text += v;
+  return md5Hex(text + signKey_);
+}
+
+std::optional<std::string> Service::expectedSign(const std::string& endpoint, const net::Fields& fields) const {
+  const SignOrder* order = orderFor(endpoint, fields);
+  if (!order) return std::nullopt;
+  auto value = [&](const std::string& name) {
+    for (const auto& f : fields)
+      if (f.name == name) return f.value.value_or("");
+    return std::string();
+  };
+  std::vector<std::string> values;
+  for (const SignToken& t : *order) values.push_back(t.literal ? t.text : value(t.text));
+  values.push_back(value("tstamp"));
+  return signValues(values);
+}
+
+RecordedRequest Service::record(const HttpRequest& request) {
+  RecordedRequest r;
+  r.method = request.method;
+  r.path = request.path;
+  r.body = request.body;
+  if (request.path.rfind("/dl/", 0) == 0) {
+    r.endpoint = request.path.substr(4);
+  } else {
+    r.endpoint = lastSegment(request.path);
+  }
+  r.fields = decodeForm(request.method == "GET" ? request.query : request.body);
+  if (request.method == "POST") {
+    if (auto expected = expectedSign(r.endpoint, r.fields)) {
+      r.signChecked = true;
+      r.signValid = r.has("sign") && r.field("sign") == *expected;
+    }
+  }
+  requests_.push_back(r);
+  return r;
+}
+
+Answer Service::respond(const RecordedRequest& r) {
+  if (r.method == "GET" && r.path.rfind("/dl/", 0) == 0) {
+    if (auto file = staticFile(r.endpoint)) return *file;
+    return Answer::raw(404, "text/plain; charset=utf-8", "not found");
+  }
+  if (r.method != "POST") return Answer::raw(405, "text/plain; charset=utf-8", "method not allowed");
+  if (r.signChecked && !r.signValid) return Answer::json(errMsg("签名错误"));
+  auto it = handlers_.find(r.endpoint);
+  if (it == handlers_.end()) return Answer::json(errMsg("unknown endpoint " + r.endpoint), 404);
+  return it->second(*this, r);
+}
+
+Answer Service::handle(const HttpRequest& request) { return respond(record(request)); }
+
+std::vector<RecordedRequest> Service::requestsTo(const std::string& endpoint) const {
+  std::vector<RecordedRequest> out;
+  for (const auto& r : requests_)
+    if (r.endpoint == endpoint) out.push_back(r);
+  return out;
+}
+
+base::Json* Service::userByUid(const std::string& uid) {
+  if (uid.empty()) return nullptr;
+  for (auto& u : state_["users"])
+    if (u.is_object() && textOf(u, "uid") == uid) return &u;
+  return nullptr;
+}
+
+base::Json* Service::userByDevice(const std::string& deviceId) {
+  if (deviceId.empty()) return nullptr;
+  for (auto& u : state_["users"])
+    if (u.is_object() && textOf(u, "deviceId") == deviceId) return &u;
+  return nullptr;
+}
+
+bool Service::isSafeRelativePath(const std::string& rel) {
+  if (rel.empty() || rel.front() == '/' || rel.find('\\') != std::string::npos || rel.find('\0') != std::string::npos) {
+    return false;
+  }
+  std::size_t start = 0;
+  while (start <= rel.size()) {
+    std::size_t end = rel.find('/', start);
+    if (end == std::string::npos) end = rel.size();
+    const std::string seg = rel.substr(start, end - start);
+    if (seg.empty() || seg == "." || seg == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::optional<Answer> Service::staticFile(const std::string& rel) const {
+  if (staticRoot_.empty() || !isSafeRelativePath(rel)) return std::nullopt;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path root = fs::weakly_canonical(staticRoot_, ec);
+  if (ec) return std::nullopt;
+  const fs::path file = fs::weakly_canonical(root / rel, ec);
+  if (ec || !fs::is_regular_file(file, ec)) return std::nullopt;
+  // A link inside the folder must not lead out of it.
+  const auto [rootEnd, _] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+  if (rootEnd != root.end()) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream contents;
+  contents << in.rdbuf();
+  if (!in || in.bad()) return std::nullopt;
+  return Answer::raw(200, contentTypeFor(file), contents.str());
+}
+
+}  // namespace service

@@ -1,0 +1,177 @@
+// The request convention through the service's in-process front: wire form, signing, the
+// task-status check and the short open-app report.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/my_md5.h"
+#include "core/tool.h"
+#include "platform/base/log.h"
+#include "platform/net/transport.h"
+#include "service/in_process_transport.h"
+#include "tests/core/core_fixture.h"
+
+namespace {
+
+using coretest::kIdfa;
+using coretest::kSignKey;
+
+class RequestTest : public coretest::CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    base::Json fixture = {{"ip", "10.1.2.3"},
+                          {"nextUid", 200000},
+                          {"users", {{{"uid", "100001"}, {"deviceId", kIdfa}, {"statusMessage", "任务已完成"}}}}};
+    front_ = std::make_shared<service::InProcessTransport>(std::make_shared<service::Service>(fixture));
+    net::setTransport(front_);
+  }
+  void TearDown() override {
+    net::setTransport(nullptr);
+    CoreTest::TearDown();
+  }
+
+  static std::vector<std::string> names(const net::Fields& fields) {
+    std::vector<std::string> out;
+    for (const auto& f : fields) out.push_back(f.name);
+    return out;
+  }
+
+  std::shared_ptr<service::InProcessTransport> front_;
+};
+
+TEST_F(RequestTest, TaskStatusGoesOutSortedAndSignedOverItsBuildOrder) {
+  Tool::SaveUID("100001");
+  base::LogCapture log;
+  Tool::CheckTaskStatusWithTaskID(0);
+  loop().runUntilIdle();
+
+  auto r = front_->lastRequest("checkstatus.action");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(names(r->fields), (std::vector<std::string>{"deviceId", "platType", "sign", "tid", "tstamp", "uid"}));
+  EXPECT_EQ(r->field("tid"), "0");
+  EXPECT_EQ(r->field("platType"), "2");
+  EXPECT_EQ(r->field("tstamp"), "1700000000");
+  EXPECT_EQ(r->field("sign"), MyMD5::md5(std::string("100001") + kIdfa + "0" + "2" + "1700000000" + kSignKey));
+  EXPECT_TRUE(r->signChecked && r->signValid);
+  EXPECT_TRUE(log.contains("-------idNum-------- : 0"));
+
+  EXPECT_EQ(alertTexts(), (std::vector<std::string>{"任务已完成|<none>|确定"}));
+  EXPECT_TRUE(Tool::appDlg()->canRequestOpenApp);
+
+  // The signing constant stays on this side: not on the wire, not in the log.
+  EXPECT_EQ(r->body.find(kSignKey), std::string::npos);
+  for (const auto& line : log.lines()) EXPECT_EQ(line.find(kSignKey), std::string::npos) << line;
+}
+
+TEST_F(RequestTest, ReservedCharactersAreEncodedButSignedRaw) {
+  const std::string uid = "a&b=c+d e";
+  Tool::SaveUID(uid);
+  Tool::CheckTaskStatusWithTaskID(-12);
+  loop().runUntilIdle();
+
+  auto r = front_->lastRequest("checkstatus.action");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("uid=a%26b%3Dc%2Bd%20e"), std::string::npos) << r->body;
+  EXPECT_EQ(r->field("uid"), uid);
+  EXPECT_EQ(r->field("tid"), "-12");
+  EXPECT_EQ(r->field("sign"), MyMD5::md5(uid + kIdfa + "-12" + "2" + "1700000000" + kSignKey));
+  EXPECT_TRUE(r->signValid);
+  // No such user on the service: its errMsg is shown under "错误" and nothing else happens.
+  EXPECT_EQ(alertTexts(), (std::vector<std::string>{"错误|用户不存在|确定"}));
+  EXPECT_FALSE(Tool::appDlg()->canRequestOpenApp);
+}
+
+TEST_F(RequestTest, NoStoredUserNoTaskStatusRequest) {
+  for (const base::Value& uid : {base::Value(), base::Value(""), base::Value("(null)")}) {
+    Tool::SaveUID(uid);
+    Tool::CheckTaskStatusWithTaskID(5);
+    loop().runUntilIdle();
+  }
+  EXPECT_TRUE(front_->requests().empty());
+}
+
+TEST_F(RequestTest, TaskStatusAnswersOfEveryShape) {
+  struct Case {
+    const char* answer;  // JSON text of the answer
+    std::vector<std::string> alerts;
+    bool refresh;
+  };
+  const Case cases[] = {
+      {R"j({"errMsg":"失败","message":"好"})j", {"错误|失败|确定"}, false},
+      {R"j({"errMsg":"0"})j", {"错误|0|确定"}, false},
+      {R"j({"errMsg":" "})j", {"错误| |确定"}, false},
+      {R"j({"errMsg":0})j", {"错误|0|确定"}, false},
+      {R"j({"errMsg":null,"message":"好"})j", {"好|<none>|确定"}, true},
+      {R"j({"errMsg":"(null)","message":"(null)"})j", {}, false},
+      {R"j({"errMsg":"","message":""})j", {}, false},
+      {R"j({"message":null})j", {}, false},
+      {R"j({"message":5})j", {"5|<none>|确定"}, true},
+      {R"j([{"message":"好"}])j", {}, false},
+      {R"j("message")j", {}, false},
+      {R"j(null)j", {}, false},
+  };
+  Tool::SaveUID("100001");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ui::AlertQueue::shared().reset();
+    Tool::appDlg()->canRequestOpenApp = false;
+    front_->scriptOnce("checkstatus.action", service::Script::raw(200, "application/json", c.answer));
+    Tool::CheckTaskStatusWithTaskID(1);
+    loop().runUntilIdle();
+    EXPECT_EQ(alertTexts(), c.alerts);
+    EXPECT_EQ(Tool::appDlg()->canRequestOpenApp, c.refresh);
+  }
+}
+
+TEST_F(RequestTest, FailedTransfersAreLoggedAndShowNothing) {
+  Tool::SaveUID("100001");
+  base::LogCapture log;
+  front_->scriptOnce("checkstatus.action", service::Script::fail("connection refused"));
+  front_->scriptOnce("checkstatus.action", service::Script::raw(500, "application/json", "{}"));
+  front_->scriptOnce("checkstatus.action", service::Script::raw(200, "text/html", "<html>"));
+  front_->scriptOnce("checkstatus.action", service::Script::raw(200, "application/json", "{broken"));
+  for (int i = 0; i < 4; ++i) Tool::CheckTaskStatusWithTaskID(1);
+  loop().runUntilIdle();
+  EXPECT_TRUE(log.contains("CHECKSTATUED_URL - Error: connection refused"));
+  int errors = 0;
+  for (const auto& line : log.lines()) errors += line.rfind("CHECKSTATUED_URL - Error: ", 0) == 0;
+  EXPECT_EQ(errors, 4);
+  EXPECT_TRUE(alertTexts().empty());
+  EXPECT_EQ(front_->requestsTo("checkstatus.action").size(), 4u);
+}
+
+TEST_F(RequestTest, ShortOpenAppReportStoresWhatTheServiceAnswers) {
+  Tool::RequestFirstUID();
+  loop().runUntilIdle();
+  auto r = front_->lastRequest("openapp.action");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(names(r->fields), (std::vector<std::string>{"channelId", "deviceId", "member", "sign", "tstamp", "uid"}));
+  EXPECT_EQ(r->field("sign"), MyMD5::md5(std::string(kIdfa) + "" + "0" + "1700000000" + kSignKey));
+  EXPECT_TRUE(r->signValid);
+  EXPECT_EQ(Tool::GetUID(), "100001");  // found by its device
+  EXPECT_EQ(Tool::GetIP(), "10.1.2.3");
+
+  // A null "ip" removes the stored address; an empty "uid" keeps the stored one.
+  front_->scriptOnce("openapp.action",
+                     service::Script::json({{"uid", ""}, {"ip", nullptr}, {"total", "42"}, {"exchange", 7.9}}));
+  Tool::RequestFirstUID();
+  loop().runUntilIdle();
+  EXPECT_EQ(Tool::GetUID(), "100001");
+  EXPECT_EQ(Tool::GetIP(), "");
+  EXPECT_FALSE(base::UserDefaults::standard().hasKey("ip"));
+  EXPECT_EQ(Tool::GetTotal(), 42);
+  EXPECT_EQ(Tool::GetExchange(), 7);
+
+  // An answer that is not a dictionary changes nothing stored.
+  Tool::SaveIP("1.2.3.4");
+  front_->scriptOnce("openapp.action", service::Script::json(base::Json::array({1, 2})));
+  Tool::RequestFirstUID();
+  loop().runUntilIdle();
+  EXPECT_EQ(Tool::GetIP(), "1.2.3.4");
+  EXPECT_EQ(Tool::GetTotal(), 42);
+}
+
+}  // namespace

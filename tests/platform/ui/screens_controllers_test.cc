@@ -1,0 +1,227 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/application.h"
+#include "platform/ui/drawer_controller.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/nib_registry.h"
+#include "platform/ui/window.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// A screen that writes its life-cycle calls into a shared log.
+class Recorder : public ui::ViewController {
+ public:
+  Recorder(std::string name, std::shared_ptr<Log> log, std::string nib = "")
+      : ui::ViewController(std::move(nib)), name_(std::move(name)), log_(std::move(log)) {
+    setTitle(name_);
+  }
+  void viewDidLoad() override { log_->push_back(name_ + ".load"); }
+  void viewWillAppear(bool) override { log_->push_back(name_ + ".willAppear"); }
+  void viewDidAppear(bool) override { log_->push_back(name_ + ".didAppear"); }
+  void viewWillDisappear(bool) override { log_->push_back(name_ + ".willDisappear"); }
+  void viewDidDisappear(bool) override { log_->push_back(name_ + ".didDisappear"); }
+
+ private:
+  std::string name_;
+  std::shared_ptr<Log> log_;
+};
+
+class ControllersTest : public testsupport::ManualClockTest {
+ protected:
+  void SetUp() override {
+    ManualClockTest::SetUp();
+    ui::Application::shared().reset();
+    window = ui::Window::make();
+  }
+  std::shared_ptr<Recorder> screen(const std::string& name, const std::string& nib = "") {
+    return std::make_shared<Recorder>(name, log, nib);
+  }
+  Log take() {
+    Log l = *log;
+    log->clear();
+    return l;
+  }
+  std::shared_ptr<Log> log = std::make_shared<Log>();
+  std::shared_ptr<ui::Window> window;
+};
+
+TEST_F(ControllersTest, ViewLoadsLazilyThroughTheInterfaceFileOnce) {
+  int built = 0;
+  ui::Nib::registerBuilder("RecorderNib", [&](ui::ViewController& vc) {
+    ++built;
+    auto outlet = std::make_shared<ui::View>(ui::Rect(0, 0, 10, 10));
+    outlet->setName("outlet");
+    vc.view()->addSubview(outlet);  // the root view exists while the builder runs
+  });
+  auto a = screen("A", "RecorderNib");
+  EXPECT_FALSE(a->isViewLoaded());
+  EXPECT_TRUE(take().empty());
+  auto v = a->view();
+  EXPECT_EQ(a->view(), v);
+  EXPECT_EQ(built, 1);
+  EXPECT_NE(v->viewWithName("outlet"), nullptr);
+  EXPECT_EQ(v->viewController(), a);
+  EXPECT_EQ(take(), Log{"A.load"});
+  // An unknown interface file leaves a plain view.
+  auto b = screen("B", "Missing");
+  EXPECT_NE(b->view(), nullptr);
+  ui::Nib::unregister("RecorderNib");
+}
+
+TEST_F(ControllersTest, RootChangePushPopPresentDismissSendAppearanceInOrder) {
+  auto a = screen("A"), b = screen("B"), c = screen("C"), m = screen("M"), r = screen("R");
+  auto nav = ui::NavigationController::make(a);
+  window->setRootViewController(nav);
+  EXPECT_EQ(take(), Log{"A.load"});  // not visible yet: no appearance
+  window->makeKeyAndVisible();
+  EXPECT_EQ(take(), (Log{"A.willAppear", "A.didAppear"}));
+  EXPECT_EQ(ui::Application::shared().keyWindow(), window);
+
+  nav->pushViewController(b, true);
+  EXPECT_EQ(take(), (Log{"B.load", "A.willDisappear", "B.willAppear"}));
+  EXPECT_EQ(nav->topViewController(), b);  // the stack changes at once
+  loop().fastForwardBy(0.34);
+  EXPECT_TRUE(take().empty());
+  loop().fastForwardBy(0.01);
+  EXPECT_EQ(take(), (Log{"A.didDisappear", "B.didAppear"}));
+  EXPECT_EQ(b->navigationController(), nav);
+  // The pushed screen without a left item gets a back item that pops.
+  EXPECT_TRUE(nav->navigationBar().showsBackItem());
+  EXPECT_EQ(nav->navigationBar().leftItem()->title(), "A");
+
+  nav->pushViewController(c, false);
+  take();
+  auto popped = nav->popToRootViewControllerAnimated(false);
+  ASSERT_EQ(popped.size(), 2u);
+  EXPECT_EQ(take(), (Log{"C.willDisappear", "A.willAppear", "C.didDisappear", "A.didAppear"}));
+  EXPECT_EQ(c->navigationController(), nullptr);
+
+  a->presentViewController(m, true);
+  EXPECT_EQ(take(), (Log{"M.load", "M.willAppear", "A.willDisappear"}));
+  loop().fastForwardBy(0.35);
+  EXPECT_EQ(take(), (Log{"M.didAppear", "A.didDisappear"}));
+  EXPECT_EQ(a->presentedViewController(), m);
+  EXPECT_EQ(m->presentingViewController(), nav);
+  EXPECT_EQ(window->topViewController(), m);
+
+  bool done = false;
+  m->dismissViewControllerAnimated(true, [&] { done = true; });
+  EXPECT_EQ(take(), (Log{"M.willDisappear", "A.willAppear"}));
+  loop().fastForwardBy(0.35);
+  EXPECT_EQ(take(), (Log{"M.didDisappear", "A.didAppear"}));
+  EXPECT_TRUE(done);
+  EXPECT_EQ(m->view()->superview(), nullptr);
+
+  // Replacing the root takes a presented screen away with the old root.
+  a->presentViewController(m, false);
+  take();
+  window->setRootViewController(r);
+  EXPECT_EQ(take(), (Log{"M.willDisappear", "M.didDisappear", "R.load", "R.willAppear", "R.didAppear"}));
+  EXPECT_EQ(window->topViewController(), r);
+  EXPECT_EQ(nav->view()->superview(), nullptr);
+}
+
+TEST_F(ControllersTest, PopGestureAsksItsDelegateAndPopsOnAFarSwipe) {
+  struct OnlyDeep : ui::GestureRecognizerDelegate {
+    std::weak_ptr<ui::NavigationController> nav;
+    bool gestureRecognizerShouldBegin(ui::GestureRecognizer&) override {
+      return nav.lock()->viewControllers().size() > 1;
+    }
+  };
+  auto a = screen("A"), b = screen("B");
+  auto nav = ui::NavigationController::make(a);
+  window->setRootViewController(nav);
+  window->makeKeyAndVisible();
+  auto d = std::make_shared<OnlyDeep>();
+  d->nav = nav;
+  auto& pop = nav->interactivePopGestureRecognizer();
+  pop.setDelegate(d);
+  ui::Touch touch{ui::Point(5, 300), nav->view().get()};
+  EXPECT_FALSE(pop.begin(touch));  // only the root: the delegate refuses
+  nav->pushViewController(b, false);
+  ASSERT_TRUE(pop.begin(touch));
+  pop.move(ui::Point(200, 0));
+  pop.end();
+  loop().fastForwardBy(0.35);
+  EXPECT_EQ(nav->topViewController(), a);
+}
+
+TEST_F(ControllersTest, DrawerOpensMenusClosesOnATapAndSwapsTheCentre) {
+  auto home = screen("H"), left = screen("L"), right = screen("R"), other = screen("O");
+  auto deck = ui::DrawerController::make(home, left, right);
+  window->setRootViewController(deck);
+  window->makeKeyAndVisible();
+  take();
+  EXPECT_EQ(home->drawerController(), deck);
+
+  EXPECT_TRUE(deck->openLeft());
+  EXPECT_EQ(take(), Log{"L.willAppear"});  // the centre's ledge stays on screen: no calls for it
+  loop().fastForwardBy(0.25);
+  EXPECT_EQ(take(), Log{"L.didAppear"});
+  EXPECT_EQ(deck->state(), ui::DrawerState::LeftOpen);
+  EXPECT_EQ(deck->centerFrame().x(), 320 - 140);
+
+  // While open the centre takes no touches: a tap on its ledge hits the closer.
+  ui::Point ledge(320 - 70, 300);
+  auto hit = window->hitTest(ledge);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->name(), "drawer closer");
+  ui::Touch touch{ledge, hit.get()};
+  for (auto& g : hit->gestureRecognizers())
+    if (auto tap = std::dynamic_pointer_cast<ui::TapGestureRecognizer>(g)) tap->handleTap(touch);
+  loop().fastForwardBy(0.25);
+  EXPECT_EQ(deck->state(), ui::DrawerState::Closed);
+  EXPECT_EQ(take(), (Log{"L.willDisappear", "L.didDisappear"}));
+  EXPECT_NE(window->hitTest(ledge), hit);
+
+  EXPECT_TRUE(deck->toggleRight(false));
+  EXPECT_EQ(deck->centerFrame().x(), -(320 - 180));
+  EXPECT_TRUE(deck->toggleRight(false));
+  EXPECT_FALSE(deck->close());
+  take();
+
+  deck->setCenterViewController(other);
+  EXPECT_EQ(take(), (Log{"H.willDisappear", "O.load", "O.willAppear", "H.didDisappear", "O.didAppear"}));
+  EXPECT_EQ(home->parentViewController(), nullptr);
+  EXPECT_EQ(other->drawerController(), deck);
+}
+
+TEST_F(ControllersTest, ApplicationOpensOnlyWellFormedKnownSchemesAndCountsBackgroundTasks) {
+  auto& app = ui::Application::shared();
+  struct Case {
+    std::string url;
+    bool opens;
+  } cases[] = {{"http://example.com/a?b=c", true},
+               {"https://x.y", true},
+               {"itms-apps://itunes.apple.com/app", true},
+               {"weixin://app", false},
+               {"", false},
+               {"http://a b", false},
+               {"javascript:alert(1)", false},
+               {"1http://x", false},
+               {"http:", false}};
+  for (const auto& c : cases) EXPECT_EQ(app.openURL(c.url), c.opens) << c.url;
+  EXPECT_EQ(app.openedURLs().size(), 3u);
+  app.addOpenableScheme("weixin");
+  EXPECT_TRUE(app.canOpenURL("weixin://app"));
+
+  int expired = 0;
+  auto t1 = app.beginBackgroundTask([&] { ++expired; });
+  auto t2 = app.beginBackgroundTask([&] { ++expired; });
+  EXPECT_LT(t1, t2);
+  EXPECT_NE(t1, ui::kInvalidBackgroundTask);
+  app.endBackgroundTask(t1);
+  app.endBackgroundTask(t1);  // twice: ignored
+  EXPECT_EQ(app.backgroundTasks(), std::vector<ui::BackgroundTaskId>{t2});
+  app.expireBackgroundTasks();
+  EXPECT_EQ(expired, 1);
+}
+
+}  // namespace

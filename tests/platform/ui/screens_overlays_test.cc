@@ -1,0 +1,305 @@
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/files.h"
+#include "platform/net/transport.h"
+#include "platform/ui/action_sheet.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/application.h"
+#include "platform/ui/image_cache.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/progress_hud.h"
+#include "platform/ui/screen_render.h"
+#include "platform/ui/web_view.h"
+#include "platform/ui/window.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+// Answers every request on the loop with a canned response; records the URLs.
+class FakeTransport : public net::Transport {
+ public:
+  net::Response answer;
+  std::vector<net::Request> requests;
+  net::Handle send(net::Request request, net::Completion done) override {
+    requests.push_back(request);
+    net::Response r = answer;
+    if (!request.saveToFile.empty() && r.ok()) {
+      std::ofstream(request.saveToFile, std::ios::binary) << r.body;
+      r.body.clear();
+    }
+    auto alive = std::make_shared<bool>(true);
+    base::post([alive, r, done] {
+      if (*alive) done(r);
+    });
+    struct H : net::RequestHandle {
+      std::shared_ptr<bool> alive;
+      ~H() override { *alive = false; }
+    };
+    auto h = std::make_unique<H>();
+    h->alive = alive;
+    return h;
+  }
+};
+
+class OverlaysTest : public testsupport::ManualClockTest {
+ protected:
+  void SetUp() override {
+    ManualClockTest::SetUp();
+    base::Files::setDataRoot(dir.path());
+    ui::Application::shared().reset();
+    ui::AlertQueue::shared().reset();
+    ui::ActionSheet::resetAll();
+    ui::ImageCache::shared().reset();
+    fake = std::make_shared<FakeTransport>();
+    fake->answer.status = 200;
+    fake->answer.body = "PNGDATA";
+    net::setTransport(fake);
+  }
+  void TearDown() override {
+    net::setTransport(nullptr);
+    ui::ImageCache::shared().reset();
+    ManualClockTest::TearDown();
+  }
+  testsupport::TempDir dir;
+  std::shared_ptr<FakeTransport> fake;
+};
+
+struct Clicks : ui::AlertViewDelegate, ui::ActionSheetDelegate {
+  std::vector<int> got;
+  void clickedButtonAtIndex(ui::AlertView&, int i) override { got.push_back(i); }
+  void clickedButtonAtIndex(ui::ActionSheet&, int i) override { got.push_back(i); }
+};
+
+TEST_F(OverlaysTest, AlertsQueueOneAtATimeAndSheetsPutCancelAfterTheOthers) {
+  auto clicks = std::make_shared<Clicks>();
+  auto first = ui::AlertView::make("T1", "M1", clicks, "取消", {"确定"});
+  auto second = ui::AlertView::make("T2", std::nullopt, clicks, std::nullopt, {"A", "B"});
+  first->show();
+  second->show();
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_FALSE(second->isVisible());
+  EXPECT_EQ(ui::renderAlert(*first), "[alert] T1 / M1 [0: 取消] [1: 确定]");
+  EXPECT_TRUE(ui::AlertQueue::shared().tapButton("确定"));
+  EXPECT_TRUE(second->isVisible());
+  EXPECT_EQ(second->cancelButtonIndex(), -1);
+  EXPECT_TRUE(ui::AlertQueue::shared().tapButton("A"));
+
+  struct Case {
+    std::optional<std::string> cancel, destructive;
+    std::vector<std::string> others;
+    int cancelIndex, destructiveIndex;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"取消",
+       std::nullopt,
+       {"应用运行错误", "其他问题", "意见与建议"},
+       3,
+       -1,
+       {"应用运行错误", "其他问题", "意见与建议", "取消"}},
+      {"Cancel", "Delete", {"X"}, 2, 0, {"Delete", "X", "Cancel"}},
+      {"Cancel", std::nullopt, {}, 0, -1, {"Cancel"}},
+      {std::nullopt, std::nullopt, {"Only"}, -1, -1, {"Only"}},
+  };
+  for (const auto& c : cases) {
+    auto s = ui::ActionSheet::make("t", clicks, c.cancel, c.destructive, c.others);
+    EXPECT_EQ(s->cancelButtonIndex(), c.cancelIndex);
+    EXPECT_EQ(s->destructiveButtonIndex(), c.destructiveIndex);
+    EXPECT_EQ(s->buttonTitles(), c.order);
+  }
+
+  auto root = std::make_shared<ui::View>(ui::Rect(0, 0, 320, 568));
+  auto sheet = ui::ActionSheet::make("反馈类型", clicks, "取消", std::nullopt, {"应用运行错误", "其他问题"});
+  sheet->showInView(*root);
+  EXPECT_EQ(ui::ActionSheet::frontmost(), sheet);
+  EXPECT_EQ(root->hitTest(ui::Point(10, 10)), sheet);  // covers what is beneath
+  EXPECT_TRUE(sheet->tapButton("取消"));
+  EXPECT_EQ(ui::ActionSheet::frontmost(), nullptr);
+  EXPECT_EQ(sheet->superview(), nullptr);
+  EXPECT_EQ(clicks->got, (std::vector<int>{1, 0, 2}));
+}
+
+TEST_F(OverlaysTest, HudHidesOnTheClockAndReportsOnce) {
+  struct Watcher : ui::ProgressHUDDelegate {
+    int hidden = 0;
+    void hudWasHidden(ui::ProgressHUD&) override { ++hidden; }
+  };
+  auto watcher = std::make_shared<Watcher>();
+  auto root = std::make_shared<ui::View>(ui::Rect(0, 0, 320, 568));
+  auto hud = ui::ProgressHUD::make(*root);
+  root->addSubview(hud);
+  hud->setDelegate(watcher);
+  hud->setRemoveFromSuperViewOnHide(true);
+  hud->setLabelText("加载中");
+  hud->show(true);
+  EXPECT_EQ(hud->renderLine(), "[HUD spinner] 加载中");
+  EXPECT_EQ(root->hitTest(ui::Point(100, 100)), hud);  // it takes the touches beneath it
+
+  hud->setCustomView(std::make_shared<ui::ImageView>(ui::Image::named("37x-Checkmark.png")));
+  hud->setMode(ui::HUDMode::CustomView);
+  hud->setDetailsLabelText("请稍后再试");
+  EXPECT_EQ(hud->renderLine(), "[HUD image 37x-Checkmark] 加载中 / 请稍后再试");
+
+  hud->hide(true, 2.0);
+  loop().fastForwardBy(2.0);
+  EXPECT_EQ(watcher->hidden, 0);  // fading
+  loop().fastForwardBy(0.3);
+  EXPECT_EQ(watcher->hidden, 1);
+  EXPECT_EQ(hud->superview(), nullptr);
+  hud->hide(true);  // already hidden: nothing more
+  loop().fastForwardBy(1);
+  EXPECT_EQ(watcher->hidden, 1);
+
+  // Showing again cancels a pending hide.
+  root->addSubview(hud);
+  hud->show(true);
+  hud->hide(true, 1.0);
+  hud->show(true);
+  loop().fastForwardBy(5);
+  EXPECT_TRUE(hud->isShowing());
+  hud->hide(false);
+  EXPECT_EQ(watcher->hidden, 2);
+}
+
+TEST_F(OverlaysTest, AnimationChangesAtOnceAndCompletesOnTheClock) {
+  auto v = std::make_shared<ui::View>(ui::Rect(0, 0, 10, 10));
+  std::vector<double> finishedAt;
+  ui::animate(
+      1.0, [&] { v->setAlpha(0); },
+      [&](bool finished) {
+        EXPECT_TRUE(finished);
+        finishedAt.push_back(loop().now());
+      });
+  ui::animate(
+      0.2, 0.1, ui::AnimationOptionCurveEaseOut, [] {}, [&](bool) { finishedAt.push_back(loop().now()); });
+  ui::animate(
+      0, [] {}, [&](bool) { finishedAt.push_back(loop().now()); });
+  EXPECT_EQ(v->alpha(), 0);
+  EXPECT_TRUE(finishedAt.empty());  // never inside the call
+  EXPECT_EQ(ui::animationsInFlight(), 3);
+  double start = loop().now();
+  loop().fastForwardBy(1.0);
+  ASSERT_EQ(finishedAt.size(), 3u);
+  EXPECT_DOUBLE_EQ(finishedAt[0], start);
+  EXPECT_NEAR(finishedAt[1], start + 0.3, 1e-9);
+  EXPECT_NEAR(finishedAt[2], start + 1.0, 1e-9);
+  EXPECT_EQ(ui::animationsInFlight(), 0);
+}
+
+TEST_F(OverlaysTest, ImageCacheStoresUnderDigestNamesAndRefusesHostileURLs) {
+  auto& cache = ui::ImageCache::shared();
+  const std::string url = "http://img.example.com/../../etc/passwd?x=/a b";
+  auto path = cache.pathForURL(url);
+  EXPECT_EQ(path.parent_path(), base::Files::cachesDir() / "images");
+  EXPECT_EQ(path.filename().string().size(), 32u);
+  EXPECT_EQ(path.filename().string().find_first_not_of("0123456789abcdef"), std::string::npos);
+
+  for (const std::string bad : {"", "file:///etc/passwd", "javascript:x", "http://a b/c", "http:///x", "ftp://h/x"}) {
+    std::string error;
+    bool called = false;
+    cache.downloadImage(bad, false, {}, [&](std::optional<ui::Image> img, const std::string& e) {
+      called = true;
+      EXPECT_FALSE(img);
+      error = e;
+    });
+    loop().runUntilIdle();
+    EXPECT_TRUE(called) << bad;
+    EXPECT_FALSE(error.empty()) << bad;
+  }
+  EXPECT_TRUE(fake->requests.empty());
+
+  auto iv = std::make_shared<ui::ImageView>();
+  const std::string good = "https://img.example.com/banner.png";
+  ui::setImageWithURL(*iv, good, ui::Image::named("popularize"));
+  EXPECT_EQ(iv->image()->name(), "popularize");
+  loop().runUntilIdle();
+  ASSERT_TRUE(iv->image());
+  EXPECT_EQ(iv->image()->url(), good);
+  EXPECT_TRUE(cache.diskImageExists(good));
+  EXPECT_EQ(cache.diskCount(), 1u);
+  EXPECT_EQ(cache.diskSize(), 7u);
+  EXPECT_EQ(cache.memoryCount(), 1u);
+
+  cache.clearMemory();
+  EXPECT_EQ(cache.memoryCount(), 0u);
+  std::optional<ui::Image> fromDisk;
+  cache.queryDiskCache(good, [&](std::optional<ui::Image> img) { fromDisk = img; });
+  loop().runUntilIdle();
+  EXPECT_TRUE(fromDisk);
+  cache.clearDisk();
+  EXPECT_FALSE(cache.diskImageExists(good));
+  EXPECT_EQ(cache.diskCount(), 0u);
+
+  // A failed transfer keeps the placeholder and leaves no file behind.
+  fake->answer.status = 404;
+  ui::setImageWithURL(*iv, "https://img.example.com/missing.png", ui::Image::named("ph"));
+  loop().runUntilIdle();
+  EXPECT_EQ(iv->image()->name(), "ph");
+  EXPECT_EQ(cache.diskCount(), 0u);
+}
+
+TEST_F(OverlaysTest, WebViewKeepsTitleAndVisibleTextAndReportsFailures) {
+  struct Events : ui::WebViewDelegate {
+    std::vector<std::string> got;
+    void webViewDidStartLoad(ui::WebView&) override { got.push_back("start"); }
+    void webViewDidFinishLoad(ui::WebView&) override { got.push_back("finish"); }
+    void didFailLoadWithError(ui::WebView&, const std::string&) override { got.push_back("fail"); }
+  };
+  auto events = std::make_shared<Events>();
+  auto web = std::make_shared<ui::WebView>(ui::Rect(0, 0, 320, 504));
+  web->setDelegate(events);
+  fake->answer.body =
+      "<html><head><title>汇总 &amp; 记录</title><style>p{}</style></head>"
+      "<body><p>拓币:  <b>120</b></p><script>var x=1;</script></body></html>";
+  web->loadRequest("http://svc.example.com/gather.action?uid=1");
+  EXPECT_TRUE(web->isLoading());
+  loop().runUntilIdle();
+  EXPECT_EQ(fake->requests.at(0).method, "GET");
+  EXPECT_EQ(web->pageTitle(), "汇总 & 记录");
+  EXPECT_EQ(web->pageText(), "拓币: 120");
+  EXPECT_EQ(web->renderLine(), "[web] 汇总 & 记录 | 拓币: 120");
+
+  fake->answer.status = 500;
+  web->reload();
+  loop().runUntilIdle();
+  web->loadRequest("javascript:alert(1)");
+  loop().runUntilIdle();
+  EXPECT_EQ(fake->requests.size(), 2u);  // the hostile address is never sent
+  EXPECT_EQ(events->got, (std::vector<std::string>{"start", "finish", "start", "fail", "start", "fail"}));
+}
+
+TEST_F(OverlaysTest, ScreenRenderingShowsBarContentHudAndAlert) {
+  auto window = ui::Window::make();
+  auto home = std::make_shared<ui::ViewController>();
+  home->setTitle("沐岚");
+  home->navigationItem().rightBarButtonItem =
+      ui::BarButtonItem::withCustomView(std::make_shared<ui::ImageView>(ui::Image::named("more")));
+  auto nav = ui::NavigationController::make(home);
+  window->setRootViewController(nav);
+  window->makeKeyAndVisible();
+  ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
+  ui::Application::shared().setNetworkActivityIndicatorVisible(true);
+  auto banner = std::make_shared<ui::ImageView>(ui::Image::named("popularize"));
+  banner->setFrame(ui::Rect(0, 64, 320, 150));
+  home->view()->addSubview(banner);
+  auto hud = ui::ProgressHUD::make(*home->view());
+  home->view()->addSubview(hud);
+  hud->setLabelText("稍等");
+  hud->show(true);
+  ui::showAlert("不能提交", "账号不能为空", "确定");
+  EXPECT_EQ(ui::renderScreen(*window),
+            "[status bar light] [network]\n"
+            "[nav] - | 沐岚 | [image more]\n"
+            "[image popularize]\n"
+            "[HUD spinner] 稍等\n"
+            "[alert] 不能提交 / 账号不能为空 [0: 确定]\n");
+}
+
+}  // namespace

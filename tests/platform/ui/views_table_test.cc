@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/ui/collection_view.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/touch.h"
+#include "tests/platform/ui/views_test_util.h"
+
+namespace {
+
+using ui::IndexPath;
+using ui::Point;
+using ui::Rect;
+
+// 100 rows of 50 points in a 200-point-high table; counts cells made and asked for.
+class TableFixture : public ::testing::Test, public ui::TableViewDataSource, public ui::TableViewDelegate {
+ protected:
+  void SetUp() override {
+    self = std::shared_ptr<TableFixture>(this, [](TableFixture*) {});
+    table = ui::make<ui::TableView>(Rect(0, 0, 320, 200));
+    table->setRowHeight(50);
+    table->setDataSource(self);
+    table->setDelegate(self);
+  }
+  int numberOfRowsInSection(ui::TableView&, int) override { return rows; }
+  std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& t, const IndexPath& ip) override {
+    asked.push_back(ip.row);
+    auto cell = t.dequeueReusableCellWithIdentifier("cell");
+    if (!cell) {
+      cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, "cell");
+      made.insert(cell.get());
+    }
+    cell->textLabel()->setText("title " + std::to_string(ip.row));
+    cell->detailTextLabel()->setText("detail");
+    return cell;
+  }
+  void willDisplayCell(ui::TableView&, ui::TableViewCell&, const IndexPath& ip) override {
+    displayed.push_back(ip.row);
+  }
+
+  std::vector<int> visibleRows() {
+    std::vector<int> out;
+    for (auto& ip : table->indexPathsForVisibleRows()) out.push_back(ip.row);
+    return out;
+  }
+
+  std::shared_ptr<TableFixture> self;
+  std::shared_ptr<ui::TableView> table;
+  int rows = 100;
+  std::vector<int> asked, displayed;
+  std::set<ui::TableViewCell*> made;
+};
+
+TEST_F(TableFixture, CellsOnlyForVisibleRowsAndReusedAfterScrolling) {
+  table->layoutIfNeeded();
+  EXPECT_EQ(visibleRows(), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(asked, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(displayed, asked);
+  EXPECT_EQ(table->contentSize(), ui::Size(320, 5000));
+  EXPECT_FALSE(table->cellForRowAtIndexPath(IndexPath(0, 4))) << "row 4 starts right at the bottom edge";
+
+  // A scroll by 25 shows a part of row 4 as well.
+  table->setContentOffset(Point(0, 25));
+  EXPECT_EQ(visibleRows(), (std::vector<int>{0, 1, 2, 3, 4}));
+  // Far down: the old cells come back from the pool; no new cell is made.
+  std::size_t madeBefore = made.size();
+  asked.clear();
+  table->setContentOffset(Point(0, 2000));
+  EXPECT_EQ(visibleRows(), (std::vector<int>{40, 41, 42, 43}));
+  EXPECT_EQ(asked, (std::vector<int>{40, 41, 42, 43}));
+  EXPECT_EQ(made.size(), madeBefore);
+  auto cell = table->cellForRowAtIndexPath(IndexPath(0, 41));
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(cell->textLabel()->text(), "title 41");
+  EXPECT_EQ(cell->frame(), Rect(0, 2050, 320, 50));
+  EXPECT_EQ(table->subviews().size(), 4u) << "cells that left are off the table";
+}
+
+TEST_F(TableFixture, ReloadAndSelection) {
+  table->selectRowAtIndexPath(IndexPath(0, 2), false);
+  EXPECT_TRUE(table->cellForRowAtIndexPath(IndexPath(0, 2))->isSelected());
+  // A selected row keeps its selection when it scrolls away and back.
+  table->setContentOffset(Point(0, 1000));
+  table->setContentOffset(Point(0, 0));
+  EXPECT_TRUE(table->cellForRowAtIndexPath(IndexPath(0, 2))->isSelected());
+  EXPECT_FALSE(table->cellForRowAtIndexPath(IndexPath(0, 1))->isSelected()) << "a reused cell is not selected";
+  table->deselectRowAtIndexPath(IndexPath(0, 2), true);
+  EXPECT_FALSE(table->indexPathForSelectedRow());
+
+  rows = 2;
+  table->selectRowAtIndexPath(IndexPath(0, 1), false);
+  table->reloadData();
+  EXPECT_EQ(visibleRows(), (std::vector<int>{0, 1}));
+  EXPECT_FALSE(table->indexPathForSelectedRow());
+  EXPECT_FALSE(table->userSelectRow(IndexPath(0, 5))) << "no such row";
+  rows = 0;
+  table->reloadData();
+  EXPECT_TRUE(table->visibleCells().empty());
+}
+
+TEST(ViewsTable, HeaderViewsAndVariableHeightsPlaceRows) {
+  struct Source : ui::TableViewDataSource, ui::TableViewDelegate {
+    int numberOfSectionsInTableView(ui::TableView&) override { return 2; }
+    int numberOfRowsInSection(ui::TableView&, int s) override { return s == 0 ? 1 : 2; }
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const IndexPath&) override {
+      return nullptr;  // a faulty source: the table shows an empty row instead of failing
+    }
+    double heightForRowAtIndexPath(ui::TableView&, const IndexPath& ip) override { return ip.section == 0 ? 65 : -1; }
+    std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView&, int) override {
+      return ui::make<ui::View>(Rect(0, 0, 320, 1));
+    }
+  };
+  auto source = std::make_shared<Source>();
+  auto table = ui::make<ui::TableView>(Rect(0, 0, 320, 500), ui::TableViewStyle::Grouped);
+  table->setTableHeaderView(ui::make<ui::View>(Rect(0, 0, 320, 1)));
+  table->setDataSource(source);
+  table->setDelegate(source);
+  // Header 1, section 0: header 10 (grouped minimum), row 65, footer 10; section 1: header 10, rows 44.
+  EXPECT_EQ(table->rectForRowAtIndexPath(IndexPath(0, 0)), Rect(0, 11, 320, 65));
+  EXPECT_EQ(table->rectForRowAtIndexPath(IndexPath(1, 1)), Rect(0, 11 + 65 + 10 + 10 + 44, 320, 44));
+  EXPECT_EQ(table->visibleCells().size(), 3u);
+}
+
+TEST(ViewsCollection, FlowLayoutGridVisibleItemsAndSelection) {
+  struct Source : ui::CollectionViewDataSource, ui::CollectionViewDelegate {
+    int numberOfItemsInSection(ui::CollectionView&, int) override { return 10; }
+    std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& c,
+                                                                   const IndexPath& ip) override {
+      ++asked;
+      return c.dequeueReusableCellWithReuseIdentifier("cell", ip);
+    }
+    std::optional<ui::Size> sizeForItemAtIndexPath(ui::CollectionView&, const IndexPath&) override {
+      return ui::Size(96, 190);
+    }
+    std::optional<ui::EdgeInsets> insetForSectionAtIndex(ui::CollectionView&, int) override {
+      return ui::EdgeInsets(0, 5, 5, 5);
+    }
+    void didSelectItemAtIndexPath(ui::CollectionView&, const IndexPath& ip) override { selected.push_back(ip.item()); }
+    int asked = 0;
+    std::vector<int> selected;
+  };
+  auto source = std::make_shared<Source>();
+  auto window = std::make_shared<viewstest::TestWindow>();
+  auto grid = ui::make<ui::CollectionView>(Rect(0, 0, 320, 504));
+  grid->registerClass<ui::CollectionViewCell>("cell");
+  grid->setDataSource(source);
+  grid->setDelegate(source);
+  window->addSubview(grid);
+  // Three items a line, the spare room spread between them: x 5, 112, 219.
+  EXPECT_EQ(grid->frameForItemAtIndexPath(IndexPath(0, 1)), Rect(112, 0, 96, 190));
+  EXPECT_EQ(grid->frameForItemAtIndexPath(IndexPath(0, 9)), Rect(5, 600, 96, 190));
+  EXPECT_EQ(grid->contentSize(), ui::Size(320, 795));
+  // Lines at y 0, 200, 400 are visible (504 high): nine items.
+  EXPECT_EQ(grid->visibleCells().size(), 9u);
+  EXPECT_EQ(source->asked, 9);
+  EXPECT_EQ(ui::tap(*window, Point(120, 210)), ui::TapResult::CellSelection);
+  EXPECT_EQ(source->selected, std::vector<int>{4});
+  EXPECT_FALSE(grid->dequeueReusableCellWithReuseIdentifier("unknown", IndexPath()));
+}
+
+}  // namespace
