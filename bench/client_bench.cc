@@ -1,0 +1,78 @@
+// Hot paths of the client: building and signing a request, encoding its form, reading
+// answers and the .strings dictionary, and writing a preference (one atomic file write).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/my_md5.h"
+#include "core/request.h"
+#include "platform/base/files.h"
+#include "platform/base/json.h"
+#include "platform/base/settings.h"
+#include "platform/base/strings_file.h"
+#include "platform/base/user_defaults.h"
+#include "platform/net/http_client.h"
+
+namespace {
+
+net::Fields openAppFields() {
+  return {{"uid", "10086"},       {"deviceId", "0F6A2C1E-3B4D-4E5F-8A9B-0C1D2E3F4A5B"},
+          {"tstamp", "1700000000"}, {"member", "0"},
+          {"channelId", "10000"},   {"province", "%E5%B9%BF%E4%B8%9C%E7%9C%81"},
+          {"platType", "2"},        {"version", "1.211"},
+          {"city", "%E6%B7%B1%E5%9C%B3%E5%B8%82"},
+          {"wifiName", "Office%20WiFi"}, {"wifiMac", "a4%3A56%3A02%3A11%3A22%3A33"},
+          {"sign", "0123456789abcdef0123456789abcdef"},
+          {"clientId", "21"},       {"os", "ios"},
+          {"deviceType", "iPhone"}, {"osVersion", "7.1"}};
+}
+
+void BM_EncodeOpenAppForm(benchmark::State& state) {
+  const auto fields = openAppFields();
+  for (auto _ : state) benchmark::DoNotOptimize(net::encodeForm(fields));
+}
+BENCHMARK(BM_EncodeOpenAppForm);
+
+void BM_SignRequest(benchmark::State& state) {
+  base::Settings::set("signKey", "5A3C9E1F7B2D4086AC1E");
+  for (auto _ : state)
+    benchmark::DoNotOptimize(ServiceRequest::sign({"10086", "0F6A2C1E-3B4D-4E5F-8A9B-0C1D2E3F4A5B", "0", "10000", "2",
+                                                   "1.211", "1700000000"}));
+}
+BENCHMARK(BM_SignRequest);
+
+void BM_ParseTaskListAnswer(benchmark::State& state) {
+  base::Json tasks = base::Json::array();
+  for (int i = 0; i < state.range(0); ++i)
+    tasks.push_back({{"id", i}, {"title", "任务" + std::to_string(i)}, {"taskType", 1}, {"priceOut1", 100},
+                     {"summary", "下载并打开应用"}, {"icoImg", "http://127.0.0.1/dl/icon.png"}});
+  const std::string text = base::Json{{"tasks", tasks}}.dump();
+  for (auto _ : state) benchmark::DoNotOptimize(base::parseJson(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseTaskListAnswer)->Arg(10)->Arg(200);
+
+void BM_ParseStrings(benchmark::State& state) {
+  std::string text = "/* text dictionary */\n";
+  for (int i = 0; i < 500; ++i) text += "\"key" + std::to_string(i) + "\" = \"值 " + std::to_string(i) + "\\n\";\n";
+  for (auto _ : state) benchmark::DoNotOptimize(base::parseStrings(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseStrings);
+
+void BM_SavePreference(benchmark::State& state) {
+  const auto root = std::filesystem::temp_directory_path() / "tuobi-bench-defaults";
+  base::Files::setDataRoot(root);
+  base::UserDefaults::resetStandard();
+  for (int i = 0; i < 20; ++i) base::UserDefaults::standard().setObject("k" + std::to_string(i), base::Json("v"));
+  std::int64_t n = 0;
+  for (auto _ : state) base::UserDefaults::standard().setInteger("exchange", ++n);
+  base::UserDefaults::resetStandard();
+  std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_SavePreference);
+
+}  // namespace
+
+BENCHMARK_MAIN();
