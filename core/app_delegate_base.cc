@@ -1,5 +1,7 @@
 #include "core/app_delegate_base.h"
 
+#include "platform/base/log.h"
+
 #include <utility>
 
 namespace {
@@ -16,3 +18,5 @@ std::shared_ptr<AppDelegateBase> AppDelegateBase::shared() {
 }
 
 void AppDelegateBase::setShared(std::shared_ptr<AppDelegateBase> delegate) { registered() = std::move(delegate); }
+
+void AppDelegateBase::exitApplication() { base::log("exitApplication: no application delegate to end the process"); }

@@ -25,6 +25,13 @@ class AppDelegateBase {
   // Registers the application's delegate; null drops the registration (tests).
   static void setShared(std::shared_ptr<AppDelegateBase> delegate);
 
+  // Leaves the first-launch screens for the deck (a successful login sends it). The
+  // application's delegate builds the deck; the default instance does nothing.
+  virtual void launchEnd() {}
+  // Fades the window out and ends the process (the update alert's first button sends it).
+  // The default instance has no window and only logs.
+  virtual void exitApplication();
+
   std::shared_ptr<ui::Window> window;
   std::shared_ptr<ui::ViewController> mainDeckCtrl;  // the side-drawer deck, once built
   std::shared_ptr<ui::ViewController> center;        // the home screen, once the deck is built

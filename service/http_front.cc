@@ -84,6 +84,7 @@ bool HttpFront::start(std::string* error) {
     return false;
   }
   port_ = port;
+  service_->setBaseUrl(baseUrl());
   thread_ = std::thread([this] { server_->http.listen_after_bind(); });
   // stop() only takes effect on a running server: wait until it runs.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

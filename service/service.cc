@@ -1,5 +1,15 @@
 #include "service/service.h"
 
+#include "service/endpoints_exchange.h"
+#include "service/endpoints_favfeed.h"
+#include "service/endpoints_login.h"
+#include "service/endpoints_pages.h"
+#include "service/endpoints_quiz.h"
+#include "service/endpoints_redpacket.h"
+#include "service/endpoints_tasklist.h"
+#include "service/endpoints_taskscreens.h"
+#include "service/fixture_util.h"
+
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -10,9 +20,6 @@
 namespace service {
 
 namespace {
-
-SignToken F(const char* name) { return {name, false}; }
-SignToken L(const char* text) { return {text, true}; }
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -35,13 +42,6 @@ std::string contentTypeFor(const std::filesystem::path& file) {
   if (ext == ".gif") return "image/gif";
   if (ext == ".html") return "text/html; charset=utf-8";
   return "application/octet-stream";
-}
-
-base::Json errMsg(const std::string& text) { return base::Json{{"errMsg", text}}; }
-
-std::string textOf(const base::Json& user, const char* key) {
-  auto it = user.find(key);
-  return it != user.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 std::int64_t intOf(const base::Json& user, const char* key) {
@@ -82,6 +82,36 @@ Answer openApp(Service& s, const RecordedRequest& r) {
     if (u.contains(key)) answer[key] = u[key];
   }
   if (!answer.contains("qqgroup") && state.contains("qqgroup")) answer["qqgroup"] = state["qqgroup"];
+  return Answer::json(answer);
+}
+
+// The home carousel's banner list: a JSON array of the fixture's "banners" (no "errMsg"),
+// relative image and page addresses made absolute under the service's address.
+Answer adList(Service& s, const RecordedRequest& /*r*/) {
+  base::Json list = base::Json::array();
+  const base::Json& state = s.state();
+  if (state.contains("banners")) {
+    for (base::Json banner : state["banners"]) {
+      for (const char* key : {"img", "pageLink"}) {
+        if (banner.contains(key) && banner[key].is_string())
+          banner[key] = s.absoluteUrl(banner[key].get<std::string>());
+      }
+      list.push_back(std::move(banner));
+    }
+  }
+  return Answer::json(list);
+}
+
+// The version check: the newest client version and where to get it, for a known user.
+Answer checkVersion(Service& s, const RecordedRequest& r) {
+  if (!s.userByUid(r.field("uid"))) return Answer::json(errMsg("用户不存在"));
+  const base::Json& state = s.state();
+  base::Json answer = {{"errMsg", ""}, {"version", "1.211"}, {"dlurl", ""}};
+  if (state.contains("version")) {
+    for (const char* key : {"version", "dlurl"}) {
+      if (state["version"].contains(key)) answer[key] = state["version"][key];
+    }
+  }
   return Answer::json(answer);
 }
 
@@ -176,6 +206,25 @@ std::string validateFixture(const base::Json& fixture) {
     if (fixture.contains(key) && !fixture[key].is_string()) return std::string("\"") + key + "\" is not a string";
   }
   if (fixture.contains("nextUid") && !fixture["nextUid"].is_number_integer()) return "\"nextUid\" is not an integer";
+  if (fixture.contains("banners")) {
+    if (!fixture["banners"].is_array()) return "\"banners\" is not an array";
+    std::size_t b = 0;
+    for (const auto& banner : fixture["banners"]) {
+      const std::string where = "banners[" + std::to_string(b++) + "]";
+      if (!banner.is_object()) return where + " is not an object";
+      for (const char* key : {"img", "title", "pageLink"}) {
+        if (banner.contains(key) && !banner[key].is_string()) return where + ".\"" + key + "\" is not a string";
+      }
+    }
+  }
+  if (fixture.contains("version")) {
+    if (!fixture["version"].is_object()) return "\"version\" is not an object";
+    for (const char* key : {"version", "dlurl"}) {
+      if (fixture["version"].contains(key) && !fixture["version"][key].is_string()) {
+        return std::string("\"version\".\"") + key + "\" is not a string";
+      }
+    }
+  }
   if (!fixture.contains("users")) return {};
   if (!fixture["users"].is_array()) return "\"users\" is not an array";
   std::size_t i = 0;
@@ -234,13 +283,31 @@ void Service::installDefaults() {
   addSignOrder("openapp.action", {F("uid"), F("deviceId"), F("member"), F("channelId"), L("2"), F("version")});
   addSignOrder("openapp.action", {F("uid"), F("deviceId"), F("member"), F("channelId")});
   addSignOrder("checkstatus.action", {F("uid"), F("deviceId"), F("tid"), L("2")});
+  addSignOrder("adlist.action", {F("uid"), F("deviceId")});
+  addSignOrder("checkversion.action", {F("uid"), F("deviceId"), L("2")});
 
   setHandler("openapp.action", openApp);
   setHandler("checkstatus.action", checkStatus);
   setHandler("finishtips.action", finishTips);
+  setHandler("adlist.action", adList);
+  setHandler("checkversion.action", checkVersion);
+
+  // The rest of the service, one area per file.
+  installPageEndpoints(*this);
+  installLoginEndpoints(*this);
+  installExchangeEndpoints(*this);
+  installFavfeedEndpoints(*this);
+  installQuizEndpoints(*this);
+  installTasklistEndpoints(*this);
+  installRedpacketEndpoints(*this);
+  installTaskscreensEndpoints(*this);
 }
 
 void Service::setHandler(const std::string& endpoint, Handler handler) { handlers_[endpoint] = std::move(handler); }
+
+void Service::setPageHandler(const std::string& endpoint, Handler handler) {
+  pageHandlers_[endpoint] = std::move(handler);
+}
 
 void Service::addSignOrder(const std::string& endpoint, SignOrder order) {
   signOrders_[endpoint].push_back(std::move(order));
@@ -294,7 +361,8 @@ RecordedRequest Service::record(const HttpRequest& request) {
     r.endpoint = lastSegment(request.path);
   }
   r.fields = decodeForm(request.method == "GET" ? request.query : request.body);
-  if (request.method == "POST") {
+  // JSON endpoints are signed in the form; signed pages in the query.
+  if (request.method == "POST" || request.method == "GET") {
     if (auto expected = expectedSign(r.endpoint, r.fields)) {
       r.signChecked = true;
       r.signValid = r.has("sign") && r.field("sign") == *expected;
@@ -309,11 +377,29 @@ Answer Service::respond(const RecordedRequest& r) {
     if (auto file = staticFile(r.endpoint)) return *file;
     return Answer::raw(404, "text/plain; charset=utf-8", "not found");
   }
+  if (r.method == "GET") {
+    auto page = pageHandlers_.find(r.endpoint);
+    if (page == pageHandlers_.end()) {
+      if (handlers_.count(r.endpoint)) return Answer::raw(405, "text/plain; charset=utf-8", "method not allowed");
+      return Answer::raw(404, "text/plain; charset=utf-8", "not found");
+    }
+    if (r.signChecked && !r.signValid) return Answer::raw(403, "text/plain; charset=utf-8", "签名错误");
+    return page->second(*this, r);
+  }
   if (r.method != "POST") return Answer::raw(405, "text/plain; charset=utf-8", "method not allowed");
-  if (r.signChecked && !r.signValid) return Answer::json(errMsg("签名错误"));
   auto it = handlers_.find(r.endpoint);
+  if (r.signChecked && !r.signValid) return Answer::json(errMsg("签名错误"));
   if (it == handlers_.end()) return Answer::json(errMsg("unknown endpoint " + r.endpoint), 404);
   return it->second(*this, r);
+}
+
+std::string Service::absoluteUrl(const std::string& address) const {
+  if (baseUrl_.empty() || address.find("://") != std::string::npos) return address;
+  std::string base = baseUrl_;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  std::size_t start = 0;
+  while (start < address.size() && address[start] == '/') ++start;
+  return base + "/" + address.substr(start);
 }
 
 Answer Service::handle(const HttpRequest& request) { return respond(record(request)); }

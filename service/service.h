@@ -83,6 +83,14 @@ class Service {
   // come from the folder "dl" next to the fixture.
   static std::unique_ptr<Service> load(const std::filesystem::path& file, std::string* error);
 
+  // The address the service is reached at ("http://127.0.0.1:8080"); the banner list
+  // answers relative image addresses of the fixture ("dl/banner1.png") under it. Set by
+  // the HTTP front once it has bound its port; empty leaves them as they are.
+  void setBaseUrl(std::string url) { baseUrl_ = std::move(url); }
+  const std::string& baseUrl() const { return baseUrl_; }
+  // An address of the fixture made absolute under baseUrl() (absolute ones stay).
+  std::string absoluteUrl(const std::string& address) const;
+
   // The signing constant (never logged). Defaults to the fixture's "signKey", else kDefaultSignKey.
   void setSignKey(std::string key) { signKey_ = std::move(key); }
   // The signature the server expects for a field set of `endpoint` (empty when not signed).
@@ -100,6 +108,8 @@ class Service {
   // Extension points: an endpoint's handler and its sign orders (the first
   // order whose fields are all present is checked).
   void setHandler(const std::string& endpoint, Handler handler);
+  // A page: answers GET "<endpoint>" (HTML). A signed page's sign is checked from its query.
+  void setPageHandler(const std::string& endpoint, Handler handler);
   void addSignOrder(const std::string& endpoint, SignOrder order);
 
   const std::vector<RecordedRequest>& requests() const { return requests_; }
@@ -124,7 +134,9 @@ class Service {
   base::Json state_;
   std::filesystem::path staticRoot_;
   std::string signKey_;
+  std::string baseUrl_;
   std::map<std::string, Handler> handlers_;
+  std::map<std::string, Handler> pageHandlers_;
   std::map<std::string, std::vector<SignOrder>> signOrders_;
   std::vector<RecordedRequest> requests_;
 };

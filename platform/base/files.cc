@@ -89,7 +89,10 @@ bool Files::writeFileAtomic(const std::filesystem::path& path, const std::string
   const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  std::string pattern = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+  std::string tempName = ".";
+  tempName += path.filename().string();
+  tempName += ".tmp-XXXXXX";
+  std::string pattern = (folder / tempName).string();
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) return false;
   const bool written = writeAll(fd, contents) && ::fsync(fd) == 0;

@@ -5,8 +5,9 @@
 namespace base {
 
 NotificationCenter& NotificationCenter::defaultCenter() {
-  static NotificationCenter center;
-  return center;
+  // Never destroyed: observers that go away during process exit still remove themselves.
+  static auto* center = new NotificationCenter;
+  return *center;
 }
 
 ObserverToken NotificationCenter::addObserver(const void* observer, const std::string& name,

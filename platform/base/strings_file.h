@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace base {
 
@@ -15,5 +16,9 @@ using StringsTable = std::map<std::string, std::string>;
 // unreadable file answers absent and logs why; it never throws.
 std::optional<StringsTable> readStringsFile(const std::filesystem::path& path);
 std::optional<StringsTable> parseStrings(const std::string& bytes, std::string* error = nullptr);
+
+// Whether `text` is well-formed UTF-8: no stray or missing continuation bytes, no overlong
+// forms, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(std::string_view text);
 
 }  // namespace base

@@ -44,15 +44,50 @@ void OfferWall::postNotification(const std::string& name, base::Json userInfo) {
   base::NotificationCenter::defaultCenter().post(name, this, std::move(userInfo));
 }
 
+base::Json OfferWall::ask(const std::string& question) const {
+  auto it = answers_.find(question);
+  if (it == answers_.end() || !it->second) return nullptr;
+  return it->second();
+}
+
 void OfferWall::reset() {
   identifiers_.clear();
   userTag_.clear();
   calls_.clear();
   callbacks_.clear();
+  presenter_.reset();
+  showing_ = false;
+  answers_.clear();
+  presenterSource_ = nullptr;
+}
+
+void OfferWall::showOver(std::weak_ptr<void> presenter, const std::string& call) {
+  setPresenter(std::move(presenter));
+  showing_ = true;
+  record(call);
+}
+
+void OfferWall::setBlocks(const std::string& shownEvent, std::function<void()> shown, const std::string& dismissedEvent,
+                          std::function<void()> dismissed) {
+  setCallback(shownEvent, [shown = std::move(shown)](const base::Json&) {
+    if (shown) shown();
+  });
+  setCallback(dismissedEvent, [this, shownEvent, dismissedEvent, dismissed = std::move(dismissed)](const base::Json&) {
+    showing_ = false;
+    // The blocks run once; dropping them lets go of what they hold.
+    auto block = dismissed;
+    clearCallback(shownEvent);
+    clearCallback(dismissedEvent);
+    if (block) block();
+  });
 }
 
 void OfferWall::resetAll() {
-  for (auto* wall : registry()) wall->reset();
+  // A reset may let go of wall objects a client keeps (their destructors leave the registry).
+  const std::vector<OfferWall*> walls = registry();
+  for (auto* wall : walls) {
+    if (std::find(registry().begin(), registry().end(), wall) != registry().end()) wall->reset();
+  }
 }
 
 DianRu& DianRu::shared() {
@@ -75,6 +110,8 @@ void DianRu::resume() {
   paused_ = false;
   record("resume");
 }
+
+void DianRu::showWall(std::weak_ptr<void> presenter) { showOver(std::move(presenter), "showWall"); }
 
 void DianRu::reset() {
   OfferWall::reset();
@@ -110,9 +147,50 @@ void YouMi::setFullScreenWindow(std::weak_ptr<void> window) {
   record("setFullScreenWindow");
 }
 
+void YouMi::setUserId(const std::string& userTag) {
+  setUserTag(userTag);
+  record("setUserId");
+}
+
+void YouMi::setLocationEnabled(bool on) {
+  location_ = on;
+  record("setLocationEnabled");
+}
+
+void YouMi::setInAppStoreEnabled(bool on) {
+  inAppStore_ = on;
+  record("setInAppStoreEnabled");
+}
+
+void YouMi::launch(const std::string& appId, const std::string& secret) {
+  setIdentifier("appId", appId);
+  setIdentifier("secret", secret);
+  launched_ = true;
+  record("launch");
+}
+
+void YouMi::enablePointsManager() { record("enablePointsManager"); }
+
+void YouMi::enableWall() { record("enableWall"); }
+
+void YouMi::showOffers(bool rewarded, std::function<void()> shown, std::function<void()> dismissed) {
+  setBlocks(kOffersShown, std::move(shown), kOffersDismissed, std::move(dismissed));
+  setShowing(true);
+  record(rewarded ? "showOffers" : "showOffers(unrewarded)");
+}
+
+void YouMi::showRecommendWall(std::function<void()> shown, std::function<void()> dismissed) {
+  setBlocks(kOffersShown, std::move(shown), kOffersDismissed, std::move(dismissed));
+  setShowing(true);
+  record("showRecommendWall");
+}
+
 void YouMi::reset() {
   OfferWall::reset();
   window_.reset();
+  location_ = false;
+  inAppStore_ = true;
+  launched_ = false;
 }
 
 }  // namespace sdk

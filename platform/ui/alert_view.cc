@@ -37,8 +37,9 @@ void AlertView::dismissWithClickedButtonIndex(int index, bool /*animated*/) {
 }
 
 AlertQueue& AlertQueue::shared() {
-  static AlertQueue q;
-  return q;
+  // Never destroyed, so alerts owned by objects that die during process exit stay safe.
+  static auto* q = new AlertQueue;
+  return *q;
 }
 
 void AlertQueue::reset() {

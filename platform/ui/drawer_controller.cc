@@ -33,13 +33,23 @@ void DrawerController::setControllers(std::shared_ptr<ViewController> center, st
   setCenterViewController(std::move(center));
 }
 
+namespace {
+// The centre's box: while a menu is open it is listed after the menu in a rendering, so the
+// menu reads as one block and the centre's visible strip follows it.
+class CenterBox final : public View {
+ public:
+  using View::View;
+  bool rendersOnTop() const override { return frame().x() != 0; }
+};
+}  // namespace
+
 void DrawerController::loadView() {
   Rect b = Screen::bounds();
   auto v = std::make_shared<View>(b);
   setView(v);
   leftBox_ = std::make_shared<View>(b);
   rightBox_ = std::make_shared<View>(b);
-  centerBox_ = std::make_shared<View>(b);
+  centerBox_ = std::make_shared<CenterBox>(b);
   closer_ = std::make_shared<View>(b);
   closer_->setName("drawer closer");
   std::weak_ptr<ViewController> weak = weak_from_this();

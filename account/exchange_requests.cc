@@ -1,0 +1,190 @@
+// The exchange screen's traffic with the service: the confirmation's answer, the exchange and
+// gift requests with their answers, the screen's own open-app report and the two pages.
+
+#include <string>
+
+#include "account/main_exchange_view_ctrl.h"
+#include "core/open_app_report.h"
+#include "core/request.h"
+#include "core/tool.h"
+#include "platform/base/files.h"
+#include "platform/base/log.h"
+#include "platform/base/strings_file.h"
+#include "platform/device/device.h"
+#include "platform/ui/navigation_controller.h"
+#include "web/base_web_view_ctrl.h"
+
+namespace {
+
+void logAnswer(const base::Json& answer) {
+  base::logf(" urlString - JSON: %@", answer.dump());
+  base::logf(" urlString errMsg %@", base::describe(base::valueAt(answer, "errMsg")));
+}
+
+}  // namespace
+
+void MainExchangeViewCtrl::clickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
+  (void)alert;
+  if (buttonIndex != 1) {
+    hideHud();
+    return;
+  }
+  if (typy_ == 3) {
+    sendDonation();
+  } else if (typy_ == 1 || typy_ == 2) {
+    sendExchange();
+  } else {
+    // No page to send for: the submit's HUD must not stay up.
+    hideHud();
+  }
+}
+
+void MainExchangeViewCtrl::sendExchange() {
+  const std::string uid = Tool::GetUID();
+  const std::string deviceId = Tool::GetUnique();
+  const std::string payType = std::to_string(typy_);
+  const std::string payAccount = distination ? distination->text() : std::string();
+  const std::string amount = wantTo ? wantTo->text() : std::string();
+  const std::string pass = password ? password->text() : std::string();
+  const std::string tstamp = Tool::GetTimeStampStr();
+  net::Fields fields{{"uid", uid},       {"deviceId", deviceId}, {"payType", payType}, {"payAccount", payAccount},
+                     {"amount", amount}, {"password", pass},     {"tstamp", tstamp}};
+  fields.push_back({"sign", Tool::Sign(uid, deviceId, payType, payAccount, amount, pass, tstamp)});
+  // The handlers hold the screen until the answer has been handled.
+  auto screen = self();
+  ServiceRequest::send(
+      "exchange.action", fields, [screen](const base::Json& answer) { screen->handleExchangeAnswer(answer); },
+      [screen](const std::string& error) { screen->handleTransferFailure(error); });
+}
+
+void MainExchangeViewCtrl::sendDonation() {
+  const std::string uid = Tool::GetUID();
+  const std::string deviceId = Tool::GetUnique();
+  const std::string toUid = distination ? distination->text() : std::string();
+  const std::string money = wantTo ? wantTo->text() : std::string();
+  const std::string pass = password ? password->text() : std::string();
+  const std::string tstamp = Tool::GetTimeStampStr();
+  net::Fields fields{{"uid", uid},     {"deviceId", deviceId}, {"platType", "2"}, {"toUid", toUid},
+                     {"money", money}, {"password", pass},     {"tstamp", tstamp}};
+  fields.push_back({"sign", Tool::Sign(uid, deviceId, "2", toUid, money, pass, tstamp)});
+  auto screen = self();
+  ServiceRequest::send(
+      "donation.action", fields, [screen](const base::Json& answer) { screen->handleDonationAnswer(answer); },
+      [screen](const std::string& error) { screen->handleTransferFailure(error); });
+}
+
+void MainExchangeViewCtrl::handleTransferFailure(const std::string& error) {
+  base::logf("urlString - Error: %@", error);
+  Tool::appDlg()->canRequestOpenApp = false;
+  // Nothing was done: the submit's HUD goes, the form keeps its input for another try.
+  hideHud();
+}
+
+void MainExchangeViewCtrl::handleExchangeAnswer(const base::Json& answer) {
+  logAnswer(answer);
+  if (!answer.is_object()) {
+    // Nothing can be read from it: handled as a failed transfer, nothing is stored.
+    handleTransferFailure("the answer is not a dictionary");
+    return;
+  }
+  if (ServiceRequest::hasErrMsg(answer)) {
+    hideHud();
+    const std::string message = ServiceRequest::errMsg(answer);
+    base::logf("EXCHANGE_URL - Error: %@", message);
+    Tool::appDlg()->canRequestOpenApp = false;
+    ui::showAlert("错误", message, "确定");
+    return;
+  }
+  const std::int64_t exchange = base::integerValue(base::valueAt(answer, "exchange"));
+  if (canExchLab) canExchLab->setText(std::to_string(exchange));
+  Tool::SaveExchange(exchange);
+  Tool::SaveDonation(base::integerValue(base::valueAt(answer, "donation")));
+  const std::string account = distination ? distination->text() : std::string();
+  if (typy_ == 2) {
+    Tool::SaveAccount(base::Json(account), "alipayAccount");
+  } else if (typy_ == 1) {
+    Tool::SaveAccount(base::Json(account), "qqAccount");
+  }
+  Tool::appDlg()->canRequestOpenApp = true;
+  showSuccessHUD();
+  std::weak_ptr<MainExchangeViewCtrl> weak = self();
+  hideLater_.after(kSuccessHudDelay, [weak] {
+    if (auto s = weak.lock()) s->hideHud();
+  });
+}
+
+void MainExchangeViewCtrl::handleDonationAnswer(const base::Json& answer) {
+  logAnswer(answer);
+  if (!answer.is_object()) {
+    // Nothing can be read from it: handled as a failed transfer, nothing is stored.
+    handleTransferFailure("the answer is not a dictionary");
+    return;
+  }
+  if (ServiceRequest::hasErrMsg(answer)) {
+    hideHud();
+    const std::string message = ServiceRequest::errMsg(answer);
+    base::logf("EXCHANGE_URL - Error: %@", message);
+    Tool::appDlg()->canRequestOpenApp = false;
+    ui::showAlert("错误", message, "确定");
+    return;
+  }
+  // A successful gift always completes, whatever balance the label shows.
+  RequestFirstUID();
+  Tool::SaveAccount(base::Json(distination ? distination->text() : std::string()), "toUid");
+  Tool::appDlg()->canRequestOpenApp = true;
+  showSuccessHUDWithText(std::string("提交赠送申请成功"));
+  std::weak_ptr<MainExchangeViewCtrl> weak = self();
+  hideLater_.after(kSuccessHudDelay, [weak] {
+    if (auto s = weak.lock()) s->hideHud();
+  });
+}
+
+void MainExchangeViewCtrl::RequestFirstUID() {
+  auto escapedOrEmpty = [](const std::string& v) {
+    return base::isEmptyValue(base::Json(v)) ? std::string() : escapeField(v);
+  };
+  const net::Fields fields =
+      OpenAppReport::fields(escapedOrEmpty(Tool::getWifiName()), escapedOrEmpty(Tool::getWifiMacAddress()));
+  auto screen = self();
+  ServiceRequest::send(
+      "openapp.action", fields, [screen](const base::Json& answer) { screen->handleOpenAppAnswer(answer); },
+      [](const std::string& error) { base::logf("OPENAPP_URL - Error: %@", error); });
+  Tool::appDlg()->canRequestOpenApp = false;
+}
+
+void MainExchangeViewCtrl::handleOpenAppAnswer(const base::Json& answer) {
+  base::logf(" OPENAPP_URL - JSON: %@", answer.dump());
+  base::logf(" errMsg: %@", base::describe(base::valueAt(answer, "errMsg")));
+  if (!answer.is_object()) {
+    // Nothing can be read from it: the stored values and the form stay as they are.
+    base::logf("OPENAPP_URL - answer is not a dictionary, nothing stored: %@", answer.dump());
+    return;
+  }
+  if (ServiceRequest::hasErrMsg(answer)) return;
+  auto at = [&answer](const char* key) { return base::valueAt(answer, key); };
+  if (auto uid = at("uid"); uid && !uid->is_null()) Tool::SaveUID(uid);
+  Tool::SaveAccount(at("account"), "account");
+  Tool::SaveExchange(base::integerValue(at("exchange")));
+  Tool::SaveTotal(base::integerValue(at("total")));
+  Tool::SaveDonation(base::integerValue(at("donation")));
+  if (auto v = at("alipay"); !base::isEmptyValue(v)) Tool::SaveAccount(v, "alipayAccount");
+  if (auto v = at("qq"); !base::isEmptyValue(v)) Tool::SaveAccount(v, "qqAccount");
+  getWantToExchange();
+  getWantToPresent();
+}
+
+void MainExchangeViewCtrl::exchList(ui::View* sender) {
+  (void)sender;
+  auto web = BaseWebViewCtrl::init();
+  web->setTitle("兑换记录");
+  web->setUrl(Tool::GetExchangeUrlString());
+  if (auto nav = navigationController()) nav->pushViewController(web, true);
+}
+
+void MainExchangeViewCtrl::mustKnow(ui::View* sender) {
+  (void)sender;
+  auto web = BaseWebViewCtrl::init();
+  web->setTitle("兑换必看");
+  web->setUrl(ServiceRequest::url("goahead.action"));
+  if (auto nav = navigationController()) nav->pushViewController(web, true);
+}

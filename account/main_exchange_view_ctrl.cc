@@ -1,0 +1,568 @@
+#include "account/main_exchange_view_ctrl.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <utility>
+
+#include "core/open_app_report.h"
+#include "core/tool.h"
+#include "platform/base/files.h"
+#include "platform/base/log.h"
+#include "platform/base/strings_file.h"
+#include "platform/device/device.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/bar_items.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/nib_registry.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+constexpr const char* kKeyboardDidShow = "UIKeyboardDidShowNotification";
+constexpr const char* kKeyboardWillHide = "UIKeyboardWillHideNotification";
+// The navigation bar (44), the status bar (20) and the kind choice above the form (107).
+constexpr double kAboveForm = 44 + 20 + 107;
+constexpr double kTallScreen = 568;
+constexpr double kShortScreen = 480;
+constexpr double kSelectDuration = 0.5;
+
+// What differs from page to page.
+struct Page {
+  const char* prompt1;
+  const char* prompt2;
+  const char* storedAccountKey;
+};
+const Page kPages[] = {
+    {"-输入要兑换Q币数目(单位:个):", "-输入要兑换的QQ账号:", "qqAccount"},
+    {"-输入要兑换金额数目(单位:元):", "-输入要兑换的支付宝账号:", "alipayAccount"},
+    {"-输入要赠送的拓币数目(单位:万):", "-输入要赠送的人拓瑞ID号:", "toUid"},
+};
+
+std::int32_t clampInt32(std::int64_t v) {
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+std::string decimal(std::int32_t v) { return std::to_string(v); }
+
+// Whether `outer` wholly contains `inner` (edges included).
+bool containsRect(const ui::Rect& outer, const ui::Rect& inner) {
+  return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
+         inner.maxY() <= outer.maxY();
+}
+
+void moveDown(const std::shared_ptr<ui::View>& v, double dy) {
+  if (v) v->setFrame(v->frame().offsetBy(0, dy));
+}
+
+// Puts a prompt label right above its row image.
+void placeAbove(const std::shared_ptr<ui::Label>& label, const std::shared_ptr<ui::View>& row) {
+  if (!label || !row) return;
+  ui::Rect f = label->frame();
+  f.origin.y = row->frame().minY() - f.height();
+  label->setFrame(f);
+}
+
+// The stored account of `key` as text when it is not empty by the emptiness test.
+std::optional<std::string> storedAccount(const std::string& key) {
+  const base::Value v = Tool::GetAccountForKey(key);
+  if (base::isEmptyValue(v)) return std::nullopt;
+  return base::textValue(v);
+}
+
+// The interface file "MainExchangeViewCtrl": the kind choice on top, then the page's title,
+// explanation and balance, the three rows and the buttons, laid out for a 480-point screen.
+void buildExchangeNib(ui::ViewController& vc) {
+  auto* screen = dynamic_cast<MainExchangeViewCtrl*>(&vc);
+  if (!screen) return;
+  auto shared = std::static_pointer_cast<MainExchangeViewCtrl>(screen->shared_from_this());
+  std::weak_ptr<MainExchangeViewCtrl> weak = shared;
+  auto root = screen->view();
+  const double width = ui::Screen::bounds().width();
+
+  auto& scroll = screen->mainScrollView;
+  // The view extends under the bars (top edge): the form starts below them.
+  scroll = ui::make<ui::ScrollView>(ui::Rect(0, 64, width, ui::Screen::bounds().height() - 64));
+  scroll->setName("exchangeScroll");
+  scroll->setContentSize(ui::Size(width, 480 - 64));
+  scroll->setDelegate(std::static_pointer_cast<ui::ScrollViewDelegate>(shared));
+  root->addSubview(scroll);
+  auto add = [&](std::shared_ptr<ui::View> v) { scroll->addSubview(std::move(v)); };
+
+  auto button = [&](const char* title, ui::Rect frame, std::function<void(MainExchangeViewCtrl&, ui::View*)> act) {
+    auto b = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    b->setFrame(frame);
+    b->setTitle(std::string(title));
+    b->setTitleColor(ui::Color::white());
+    b->setBackgroundColor(ui::Color::rgb255(6, 75, 77));
+    b->addTarget(ui::ControlEventTouchUpInside, [weak, raw = b.get(), act = std::move(act)] {
+      if (auto s = weak.lock()) act(*s, raw);
+    });
+    add(b);
+    return b;
+  };
+
+  // The kind choice: three images with their labels, the marker under the chosen one and
+  // the two turn buttons at the sides.
+  button("<", ui::Rect(0, 20, 30, 40), [](MainExchangeViewCtrl& s, ui::View* v) { s.turnLeft(v); });
+  button(">", ui::Rect(width - 30, 20, 30, 40), [](MainExchangeViewCtrl& s, ui::View* v) { s.turnRight(v); });
+  struct Choice {
+    std::shared_ptr<ui::ImageView>& image;
+    std::shared_ptr<ui::Label>& label;
+    const char* icon;
+    const char* text;
+  };
+  Choice choices[] = {{screen->qqImage, screen->qLab, "exchange_qq", "Q币"},
+                      {screen->alipayImage, screen->aliLab, "exchange_alipay", "支付宝"},
+                      {screen->presentImage, screen->preLab, "exchange_present", "赠送"}};
+  const double step = (width - 60) / 3;
+  for (int i = 0; i < 3; ++i) {
+    const double x = 30 + step * i + (step - 60) / 2;
+    choices[i].image = ui::make<ui::ImageView>(ui::Rect(x, 10, 60, 60));
+    choices[i].image->setImage(ui::Image::named(choices[i].icon));
+    choices[i].image->setName(choices[i].icon);
+    add(choices[i].image);
+    choices[i].label = ui::make<ui::Label>(ui::Rect(x, 72, 60, 20));
+    choices[i].label->setText(std::string(choices[i].text));
+    choices[i].label->setTextAlignment(ui::TextAlignment::Center);
+    add(choices[i].label);
+  }
+  screen->selectView = ui::make<ui::ImageView>(ui::Rect(screen->qqImage->frame().minX(), 94, 60, 4));
+  screen->selectView->setImage(ui::Image::named("exchange_select"));
+  screen->selectView->setName("selectView");
+  add(screen->selectView);
+
+  screen->bTitle = ui::make<ui::Label>(ui::Rect(10, 104, width - 20, 20));
+  screen->bTitle->setText(std::string("Q币兑换"));
+  screen->bTitle->setFont(ui::Font::systemFont(15));
+  add(screen->bTitle);
+  screen->detailText = ui::make<ui::TextView>(ui::Rect(10, 126, width - 20, 60));
+  screen->detailText->setEditable(false);
+  screen->detailText->setFont(ui::Font::systemFont(12));
+  screen->detailText->setName("detailText");
+  add(screen->detailText);
+
+  auto balanceTitle = ui::make<ui::Label>(ui::Rect(10, 188, 90, 20));
+  balanceTitle->setText(std::string("可用拓币:"));
+  add(balanceTitle);
+  screen->canExchLab = ui::make<ui::Label>(ui::Rect(100, 188, width - 110, 20));
+  screen->canExchLab->setText(std::string("0"));
+  screen->canExchLab->setName("canExchLab");
+  add(screen->canExchLab);
+
+  struct Row {
+    std::shared_ptr<ui::Label>& tip;
+    std::shared_ptr<ui::ImageView>& image;
+    std::shared_ptr<ui::TextField>& field;
+    const char* tipText;
+    const char* icon;
+    ui::KeyboardType keyboard;
+    const char* name;
+  };
+  Row rows[] = {
+      {screen->tipLab1, screen->image1, screen->wantTo, kPages[0].prompt1, "exchange_amount",
+       ui::KeyboardType::NumberPad, "wantTo"},
+      {screen->tipLab2, screen->image2, screen->distination, kPages[0].prompt2, "exchange_account",
+       ui::KeyboardType::Default, "distination"},
+      {screen->tipLab3, screen->image3, screen->password, "-输入登录密码:", "exchange_password",
+       ui::KeyboardType::Default, "password"},
+  };
+  double y = 230;
+  for (auto& row : rows) {
+    row.tip = ui::make<ui::Label>(ui::Rect(10, y - 20, width - 20, 20));
+    row.tip->setText(std::string(row.tipText));
+    row.tip->setFont(ui::Font::systemFont(12));
+    add(row.tip);
+    row.image = ui::make<ui::ImageView>(ui::Rect(10, y, 30, 30));
+    row.image->setImage(ui::Image::named(row.icon));
+    add(row.image);
+    row.field = ui::make<ui::TextField>(ui::Rect(45, y, width - 55, 30));
+    row.field->setBorderStyle(ui::TextBorderStyle::RoundedRect);
+    row.field->setKeyboardType(row.keyboard);
+    row.field->setReturnKeyType(&row == &rows[2] ? ui::ReturnKeyType::Done : ui::ReturnKeyType::Next);
+    row.field->setName(row.name);
+    row.field->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(shared));
+    add(row.field);
+    y += 55;
+  }
+  screen->password->setSecureTextEntry(true);
+
+  screen->commitBut =
+      button("提交", ui::Rect(10, 390, width - 20, 36), [](MainExchangeViewCtrl& s, ui::View* v) { s.commit(v); });
+  button("兑换记录", ui::Rect(10, 432, (width - 30) / 2, 30),
+         [](MainExchangeViewCtrl& s, ui::View* v) { s.exchList(v); });
+  button("兑换必看", ui::Rect(20 + (width - 30) / 2, 432, (width - 30) / 2, 30),
+         [](MainExchangeViewCtrl& s, ui::View* v) { s.mustKnow(v); });
+}
+
+}  // namespace
+
+MainExchangeViewCtrl::MainExchangeViewCtrl(std::string nibName)
+    : ui::ViewController(std::move(nibName)), HudCarrier([this] { return view(); }, HudStyle{}) {
+  registerNib();
+  KeyboardAddObserver();
+  setTitle("兑换与赠送");
+}
+
+MainExchangeViewCtrl::~MainExchangeViewCtrl() { base::NotificationCenter::defaultCenter().removeObserver(this); }
+
+void MainExchangeViewCtrl::registerNib() {
+  if (!ui::Nib::exists(kNibName)) ui::Nib::registerBuilder(kNibName, buildExchangeNib);
+}
+
+std::shared_ptr<MainExchangeViewCtrl> MainExchangeViewCtrl::self() {
+  return std::static_pointer_cast<MainExchangeViewCtrl>(shared_from_this());
+}
+
+std::string MainExchangeViewCtrl::escapeField(const std::string& text) { return OpenAppReport::escapeField(text); }
+
+std::int32_t MainExchangeViewCtrl::intValue(const std::string& text) { return clampInt32(base::readInteger(text)); }
+
+void MainExchangeViewCtrl::showAlertOk(const std::string& title, const std::string& message) {
+  ui::showAlert(title, message, "确定");
+}
+
+// ---- loading and appearance ----
+
+void MainExchangeViewCtrl::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  if (device::Device::systemVersionNumber() >= 7.0) {
+    setEdgesForExtendedLayout(ui::RectEdgeTop);
+    if (auto nav = navigationController()) nav->interactivePopGestureRecognizer().setEnabled(true);
+  }
+  typy_ = 1;
+
+  std::weak_ptr<MainExchangeViewCtrl> weak = self();
+  navigationItem().leftBarButtonItem =
+      ui::BarButtonItem::withCustomView(ui::imageBarButton("navback", ui::Size(30, 25), [weak](ui::View* sender) {
+        if (auto s = weak.lock()) s->backToView(sender);
+      }));
+
+  auto tappable = [weak](const std::shared_ptr<ui::View>& v, void (MainExchangeViewCtrl::*select)()) {
+    if (!v) return;
+    v->setUserInteractionEnabled(true);
+    v->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak, select](ui::GestureRecognizer&) {
+      if (auto s = weak.lock()) ((*s).*select)();
+    }));
+  };
+  tappable(qqImage, &MainExchangeViewCtrl::selectType1);
+  tappable(qLab, &MainExchangeViewCtrl::selectType1);
+  tappable(alipayImage, &MainExchangeViewCtrl::selectType2);
+  tappable(aliLab, &MainExchangeViewCtrl::selectType2);
+  tappable(presentImage, &MainExchangeViewCtrl::selectType3);
+  tappable(preLab, &MainExchangeViewCtrl::selectType3);
+}
+
+void MainExchangeViewCtrl::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  getAllDetail();
+  getExchangeAndAccount();
+}
+
+void MainExchangeViewCtrl::backToView(ui::View* sender) {
+  (void)sender;
+  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
+void MainExchangeViewCtrl::getAllDetail() {
+  const auto path = base::Files::documentsDir() / "Text.strings";
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return;
+  // A file that is not a readable dictionary reads as an empty one.
+  const base::StringsTable table = base::readStringsFile(path).value_or(base::StringsTable{});
+  auto text = [&table](const char* key) -> std::optional<std::string> {
+    auto it = table.find(key);
+    if (it == table.end()) return std::nullopt;
+    return it->second;
+  };
+  auto minimum = [&text](const char* key) { return intValue(text(key).value_or("")); };
+  qqbTitle_ = text("QQExTitle");
+  albTitle_ = text("alExTitle");
+  prbTitle_ = text("prExTitle");
+  qqDetail_ = text("qqExDetail");
+  aliDetail_ = text("alExDetail");
+  preDetail_ = text("prExDetail");
+  qqAtLease_ = minimum("qqAtlease");
+  alAtLease_ = minimum("alAtlease");
+  prAtLease_ = minimum("prAtlease");
+  // The explanation of the chosen page (the QQ-coin page until another one is chosen).
+  if (detailText) {
+    const auto& detail = typy_ == 2 ? aliDetail_ : typy_ == 3 ? preDetail_ : qqDetail_;
+    detailText->setText(detail.value_or(""));
+    detailText->sizeToFit();
+  }
+}
+
+void MainExchangeViewCtrl::getExchangeAndAccount() {
+  // The refresh fills the chosen page, so that its balance, suggestion and account match the
+  // title and prompts it shows (the QQ-coin page until another one is chosen).
+  if (typy_ == 3) {
+    getWantToPresent();
+  } else {
+    getWantToExchange();
+  }
+  const Page& page = kPages[(typy_ >= 1 && typy_ <= 3 ? typy_ : 1) - 1];
+  if (auto account = storedAccount(page.storedAccountKey); account && distination) distination->setText(*account);
+  if (detailText) detailText->sizeToFit();
+
+  const double height = ui::Screen::bounds().height();
+  if (height == kTallScreen) {
+    if (detailText) detailText->setFont(ui::Font::systemFont(13.0));
+    if (!movedForTallScreen_) {
+      movedForTallScreen_ = true;
+      moveDown(bTitle, 3);
+      if (detailText) {
+        ui::Rect f = detailText->frame().offsetBy(0, 5);
+        f.size.height += 20;
+        detailText->setFrame(f);
+      }
+      moveDown(image1, 15);
+      moveDown(wantTo, 15);
+      moveDown(image2, 20);
+      moveDown(distination, 20);
+      moveDown(image3, 25);
+      moveDown(password, 25);
+      moveDown(commitBut, 30);
+      placeAbove(tipLab1, image1);
+      placeAbove(tipLab2, image2);
+      placeAbove(tipLab3, image3);
+    }
+  } else if (height == kShortScreen) {
+    if (detailText) detailText->setFont(ui::Font::systemFont(13.5));
+  }
+}
+
+void MainExchangeViewCtrl::getWantToExchange() {
+  const std::int32_t exchange = clampInt32(Tool::GetExchange());
+  if (canExchLab) canExchLab->setText(decimal(exchange));
+  const std::int32_t q = exchange / kPointsPerCoin;
+  if (q >= 2 && wantTo) wantTo->setText(decimal(q));
+}
+
+void MainExchangeViewCtrl::getWantToPresent() {
+  const std::int32_t donation = clampInt32(Tool::GetDonation());
+  if (canExchLab) canExchLab->setText(decimal(donation));
+  const std::int32_t q = donation / kPointsPerGiftUnit;
+  if (q >= 2 && wantTo) wantTo->setText(decimal(q));
+}
+
+// ---- kind choice ----
+
+void MainExchangeViewCtrl::selectType1() { selectType(1); }
+void MainExchangeViewCtrl::selectType2() { selectType(2); }
+void MainExchangeViewCtrl::selectType3() { selectType(3); }
+
+void MainExchangeViewCtrl::selectType(std::int32_t kind) {
+  typy_ = kind;
+  const std::shared_ptr<ui::ImageView>& image = kind == 1 ? qqImage : kind == 2 ? alipayImage : presentImage;
+  if (selectView && image) {
+    const double x = image->frame().minX();
+    auto marker = selectView;
+    ui::animate(kSelectDuration, [marker, x] {
+      ui::Rect f = marker->frame();
+      f.origin.x = x;
+      marker->setFrame(f);
+    });
+  }
+  if (detailText && ui::Screen::bounds().height() == kTallScreen) detailText->setFont(ui::Font::systemFont(13.5));
+
+  const auto& title = kind == 1 ? qqbTitle_ : kind == 2 ? albTitle_ : prbTitle_;
+  const auto& detail = kind == 1 ? qqDetail_ : kind == 2 ? aliDetail_ : preDetail_;
+  if (bTitle) bTitle->setText(title.value_or(""));
+  if (detailText) {
+    detailText->setText(detail.value_or(""));
+    detailText->sizeToFit();
+  }
+
+  const Page& page = kPages[kind - 1];
+  const auto account = storedAccount(page.storedAccountKey);
+  if (distination) {
+    if (account) {
+      distination->setText(*account);
+    } else if (kind == 3) {
+      distination->setText("");
+    }
+  }
+  if (tipLab1) tipLab1->setText(std::string(page.prompt1));
+  if (tipLab2) tipLab2->setText(std::string(page.prompt2));
+
+  if (kind == 3) {
+    getWantToPresent();
+  } else {
+    getWantToExchange();
+  }
+}
+
+void MainExchangeViewCtrl::turnLeft(ui::View* sender) {
+  (void)sender;
+  switch (typy_) {
+    case 1:
+      return selectType3();
+    case 2:
+      return selectType1();
+    case 3:
+      return selectType2();
+    default:
+      return;
+  }
+}
+
+void MainExchangeViewCtrl::turnRight(ui::View* sender) {
+  (void)sender;
+  switch (typy_) {
+    case 1:
+      return selectType2();
+    case 2:
+      return selectType3();
+    case 3:
+      return selectType1();
+    default:
+      return;
+  }
+}
+
+// ---- submit ----
+
+void MainExchangeViewCtrl::commit(ui::View* sender) {
+  (void)sender;
+  base::logf(" type %d", std::to_string(typy_));
+  if (base::isEmptyValue(base::Json(Tool::GetUID()))) return;
+  if (base::isEmptyValue(Tool::GetAccountForKey("account"))) {
+    return showAlertOk("不能提交", "请前往注册页面注册账号");
+  }
+  const std::string amountText = wantTo ? wantTo->text() : std::string();
+  const std::string accountText = distination ? distination->text() : std::string();
+  const std::string passwordText = password ? password->text() : std::string();
+  if (accountText.empty() || amountText.empty() || passwordText.empty()) return showAlertOk("不能提交", "数据为空");
+  if (!Tool::checkIsNum(amountText)) return showAlertOk("提示", "请输入数字");
+
+  const std::int32_t amount = intValue(amountText);
+  const std::int32_t exchange = clampInt32(Tool::GetExchange());
+  switch (typy_) {
+    case 1: {
+      if (amount > exchange / kPointsPerCoin) return showAlertOk("不能提交", "超过自身拥有可兑换的拓币");
+      const std::string tooFew = base::format("兑换Q币至少%d个以上", {decimal(qqAtLease_)});
+      if (amount <= 0 || amount < qqAtLease_) return showAlertOk("不能提交", tooFew);
+      if (!Tool::checkIsNum(accountText)) return showAlertOk("提示", "请输入正确的QQ号码");
+      showHudWithText(std::string("正在提交兑换..."));
+      return showConfirmation("确认提交申请兑换", "确定要兑换%@个Q币到", "这个QQ号上?");
+    }
+    case 2: {
+      if (amount < alAtLease_) {
+        return showAlertOk("不能提交", base::format("少于%d元不可以兑现", {decimal(alAtLease_)}));
+      }
+      if (amount > exchange / kPointsPerCoin) return showAlertOk("不能提交", "超过自身拥有可兑换的拓币");
+      if (Tool::checkHaveChinese(accountText)) return;
+      const bool valid =
+          Tool::checkIsNum(accountText) ? Tool::isValidateMobileNum(accountText) : Tool::isValidateEmail(accountText);
+      if (!valid) return;
+      showHudWithText(std::string("正在提交兑换..."));
+      return showConfirmation("确认提交申请兑换", "确定要兑换%@元到", "这个支付宝账号上?");
+    }
+    case 3: {
+      if (amount < prAtLease_) {
+        return showAlertOk("不能赠送", base::format("可赠送的拓币数至少%d万以上", {decimal(prAtLease_)}));
+      }
+      if (amount > exchange / kPointsPerGiftUnit) return showAlertOk("不能赠送", "超过自身拥有的拓币");
+      if (!Tool::checkIsNum(accountText) || accountText.size() >= 9) {
+        return showAlertOk("不能赠送", "请填写正确的拓瑞ID号");
+      }
+      if (intValue(accountText) == intValue(Tool::GetUID())) {
+        return showAlertOk("不能赠送", "请填写除了自己以外的拓瑞ID号");
+      }
+      showHudWithText(std::string("正在提交赠送..."));
+      return showConfirmation("确认提交赠送申请", "确定要赠送%@万到", "这个拓瑞ID号?");
+    }
+    default:
+      return;
+  }
+}
+
+void MainExchangeViewCtrl::showConfirmation(const std::string& title, const std::string& firstLine,
+                                            const std::string& lastLine) {
+  const std::string amountText = wantTo ? wantTo->text() : std::string();
+  const std::string accountText = distination ? distination->text() : std::string();
+  const std::string message = base::format(firstLine, {amountText}) + "\n\"" + accountText + "\"\n" + lastLine;
+  auto alert =
+      ui::AlertView::make(title, message, std::static_pointer_cast<ui::AlertViewDelegate>(self()), "取消", {"确定"});
+  alert->show();
+}
+
+// ---- keyboard and fields ----
+
+void MainExchangeViewCtrl::KeyboardAddObserver() {
+  auto& center = base::NotificationCenter::defaultCenter();
+  center.addObserver(this, kKeyboardDidShow, [this](const base::Notification& n) { keyboardAppear(n); });
+  center.addObserver(this, kKeyboardWillHide, [this](const base::Notification& n) { keyboardDisAppear(n); });
+}
+
+void MainExchangeViewCtrl::keyboardAppear(const base::Notification& note) {
+  double height = 0;
+  const base::Value frame = base::valueAt(note.userInfo, "endFrame");
+  if (frame && frame->is_array() && frame->size() == 4 && (*frame)[3].is_number()) {
+    height = (*frame)[3].get<double>();
+  }
+  if (mainScrollView) {
+    mainScrollView->setContentInset(ui::EdgeInsets(0, 0, height, 0));
+    mainScrollView->setScrollIndicatorInsets(ui::EdgeInsets(0, 0, height, 0));
+  }
+  keyBoardHeight_ = height;
+  const ui::Rect screen = ui::Screen::bounds();
+  frameRect_ = ui::Rect(0, 0, screen.width(), screen.height() - kAboveForm - height);
+  scrollToField(10);
+}
+
+void MainExchangeViewCtrl::keyboardDisAppear(const base::Notification& note) {
+  (void)note;
+  if (!mainScrollView) return;
+  mainScrollView->setContentInset(ui::EdgeInsets());
+  mainScrollView->setScrollIndicatorInsets(ui::EdgeInsets());
+}
+
+void MainExchangeViewCtrl::scrollToField(double margin) {
+  auto field = activityTextField_.lock();
+  if (!field || !mainScrollView) return;
+  const ui::Rect f = field->frame();
+  if (!containsRect(frameRect_, f)) {
+    mainScrollView->setContentOffset(ui::Point(0, f.y() + f.height() - frameRect_.height() + margin), true);
+  }
+}
+
+void MainExchangeViewCtrl::scorlToBottom() { scrollToField(0); }
+
+void MainExchangeViewCtrl::textFieldDidBeginEditing(ui::TextField& f) {
+  activityTextField_ = std::static_pointer_cast<ui::TextField>(f.shared_from_this());
+}
+
+bool MainExchangeViewCtrl::textFieldShouldReturn(ui::TextField& f) {
+  std::shared_ptr<ui::TextField> next;
+  if (&f == wantTo.get()) {
+    next = distination;
+  } else if (&f == distination.get()) {
+    next = password;
+  } else if (&f == password.get()) {
+    f.resignFirstResponder();
+    return true;
+  } else {
+    return true;
+  }
+  if (!Tool::checkIsNum(f.text())) {
+    showAlertOk("提示", "请输入数字");
+    return false;
+  }
+  if (next) next->becomeFirstResponder();
+  scorlToBottom();
+  return true;
+}
+
+// ---- HUD ----
+
+void MainExchangeViewCtrl::showSuccessHUD() {
+  showSuccessHUDWithText(std::string("申请兑换成功"));
+  // This screen's own success HUD names its check mark without the file extension.
+  if (auto hud = HUD())
+    hud->setCustomView(ui::make<ui::ImageView>(std::optional<ui::Image>(ui::Image::named("37x-Checkmark"))));
+}

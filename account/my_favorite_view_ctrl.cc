@@ -1,0 +1,349 @@
+#include "account/my_favorite_view_ctrl.h"
+
+#include <functional>
+#include <utility>
+
+#include "core/request.h"
+#include "core/tool.h"
+#include "platform/base/log.h"
+#include "platform/device/device.h"
+#include "platform/ui/bar_items.h"
+#include "platform/ui/drawer_controller.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/image_cache.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+// The status bar (20) and the navigation bar (44) above the grid.
+constexpr double kBarsHeight = 64;
+constexpr double kHideAfterList = 1.5;
+constexpr double kHideAfterDelete = 2.0;
+
+}  // namespace
+
+// ---- MyFavoriteCell ----
+
+MyFavoriteCell::MyFavoriteCell(ui::Rect frame) : ui::CollectionViewCell(frame) {
+  contentView()->setBackgroundColor(ui::Color::clear());
+  ui::Rect f = this->frame();
+  f.size.height = kHeight;
+  setFrame(f);
+  initSubViews();
+  initButton();
+}
+
+void MyFavoriteCell::initSubViews() {
+  image = ui::make<ui::ImageView>(ui::Rect(0, 5, frame().width(), frame().height() - 35));
+  image->setBackgroundColor(ui::Color::darkGray());
+  image->setName("favoriteImage");
+  contentView()->addSubview(image);
+}
+
+void MyFavoriteCell::initButton() {
+  const ui::Rect img = image->frame();
+  deleteBut = ui::Button::buttonWithType(ui::ButtonType::Custom);
+  deleteBut->setFrame(ui::Rect(img.x(), img.maxY(), img.width(), 25));
+  deleteBut->setBackgroundColor(ui::Color::black());
+  deleteBut->setTitle("删除收藏");
+  deleteBut->setTitleColor(ui::Color::white());
+  deleteBut->titleLabel()->setFont(ui::Font::systemFont(11));
+  contentView()->addSubview(deleteBut);
+}
+
+void MyFavoriteCell::setAdModel(std::shared_ptr<ADModel> model) {
+  adModel_ = std::move(model);
+  imageUrl_ = adModel_ ? adModel_->imgText() : std::string();
+}
+
+void MyFavoriteCell::loadImage(const std::string& url) {
+  // A reused cell drops the spinner of its earlier item and forgets that item's load.
+  if (spinner_) spinner_->removeFromSuperview();
+  const std::uint64_t serial = ++loadSerial_;
+  image->setImage(std::nullopt);
+
+  auto spinner = ui::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::White);
+  const ui::Rect b = image->bounds();
+  spinner->setFrame(ui::Rect(b.width() / 2 - 15, b.height() / 2 - 15, 30, 30));
+  image->addSubview(spinner);
+  spinner->startAnimating();
+  spinner_ = spinner;
+
+  std::weak_ptr<MyFavoriteCell> weak = std::static_pointer_cast<MyFavoriteCell>(shared_from_this());
+  std::weak_ptr<ui::ActivityIndicatorView> weakSpinner = spinner;
+  auto settle = [weak, weakSpinner, serial](std::optional<ui::Image> loaded, bool show) {
+    if (auto s = weakSpinner.lock()) s->stopAnimating();
+    auto cell = weak.lock();
+    if (!cell || cell->loadSerial_ != serial) return;  // the cell shows another item now
+    if (show) cell->image->setImage(std::move(loaded));
+  };
+
+  auto& cache = ui::ImageCache::shared();
+  if (cache.diskImageExists(url)) {
+    cache.queryDiskCache(url, [settle](std::optional<ui::Image> cached) {
+      if (!cached) return settle(std::nullopt, false);
+      base::log("读缓存");
+      settle(std::move(cached), true);
+    });
+    return;
+  }
+  cache.downloadImage(url, true, {}, [settle](std::optional<ui::Image> loaded, const std::string& error) {
+    (void)error;
+    base::logf("finished2  image2 : %@", loaded ? loaded->description() : std::string("(null)"));
+    settle(std::move(loaded), true);
+    base::log("读下载");
+  });
+}
+
+// ---- MyFavoriteViewCtrl ----
+
+std::shared_ptr<MyFavoriteViewCtrl> MyFavoriteViewCtrl::init() {
+  auto screen = std::make_shared<MyFavoriteViewCtrl>();
+  screen->view();  // loads the view now: the list request goes out at creation
+  screen->view()->setBackgroundColor(ui::Color::white());
+  return screen;
+}
+
+MyFavoriteViewCtrl::MyFavoriteViewCtrl() : HudCarrier([this] { return view(); }) {
+  setTitle("我的收藏");
+  adArray_.reserve(10);
+  keys_.reserve(10);
+}
+
+MyFavoriteViewCtrl::~MyFavoriteViewCtrl() {
+  // The enlarge layer lives on the window; it goes with the screen so that a layer left
+  // showing cannot cover the window with nobody to hide it.
+  if (bigView_) bigView_->removeFromSuperview();
+}
+
+void MyFavoriteViewCtrl::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  std::weak_ptr<MyFavoriteViewCtrl> weak = std::static_pointer_cast<MyFavoriteViewCtrl>(shared_from_this());
+  navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(ui::tappableBarImage("user", [weak] {
+    if (auto self = weak.lock()) self->openLeftView();
+  }));
+  navigationItem().rightBarButtonItem = ui::BarButtonItem::withCustomView(ui::tappableBarImage("more", [weak] {
+    if (auto self = weak.lock()) self->openRightView();
+  }));
+  // The content starts under the bars (its heights leave 64 points for them).
+  setEdgesForExtendedLayout(ui::RectEdgeNone);
+  initSubView();
+  getcollectADList();
+}
+
+void MyFavoriteViewCtrl::initSubView() {
+  const ui::Rect screen = ui::Screen::bounds();
+  ui::CollectionViewFlowLayout layout;
+  layout.scrollDirection = ui::ScrollDirection::Vertical;
+  collectionView_ = ui::make<ui::CollectionView>(ui::Rect(0, 0, screen.width(), screen.height() - kBarsHeight), layout);
+  collectionView_->setBackgroundColor(ui::Color::white());
+  collectionView_->registerClass<MyFavoriteCell>(kCellIdentifier);
+  auto self = std::static_pointer_cast<MyFavoriteViewCtrl>(shared_from_this());
+  collectionView_->setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self));
+  collectionView_->setDelegate(std::static_pointer_cast<ui::CollectionViewDelegate>(self));
+  view()->addSubview(collectionView_);
+}
+
+int MyFavoriteViewCtrl::numberOfItemsInSection(ui::CollectionView& c, int section) {
+  (void)c;
+  (void)section;
+  return static_cast<int>(adArray_.size());
+}
+
+std::shared_ptr<ui::CollectionViewCell> MyFavoriteViewCtrl::cellForItemAtIndexPath(ui::CollectionView& c,
+                                                                                   const ui::IndexPath& ip) {
+  auto cell = std::dynamic_pointer_cast<MyFavoriteCell>(c.dequeueReusableCellWithReuseIdentifier(kCellIdentifier, ip));
+  if (!cell) cell = std::make_shared<MyFavoriteCell>();
+  std::weak_ptr<MyFavoriteViewCtrl> weak = std::static_pointer_cast<MyFavoriteViewCtrl>(shared_from_this());
+  cell->deleteBut->removeAllTargets();  // a reused cell keeps one action, not one per use
+  cell->deleteBut->addTarget(ui::ControlEventTouchUpInside, [weak, raw = cell->deleteBut.get()] {
+    if (auto self = weak.lock()) self->buttonAction(*raw);
+  });
+  cell->deleteBut->setTag(ip.row + kDeleteTagBase);
+
+  const std::size_t row = static_cast<std::size_t>(ip.row);
+  auto model = BaseModel::initWithContent<ADModel>(row < adArray_.size() ? base::Value(adArray_[row]) : std::nullopt);
+  cell->loadImage(model->imgText());
+  cell->setAdModel(model);
+  return cell;
+}
+
+std::optional<ui::Size> MyFavoriteViewCtrl::sizeForItemAtIndexPath(ui::CollectionView& c, const ui::IndexPath& ip) {
+  (void)c;
+  (void)ip;
+  return ui::Size(96, 190);
+}
+
+std::optional<ui::EdgeInsets> MyFavoriteViewCtrl::insetForSectionAtIndex(ui::CollectionView& c, int section) {
+  (void)c;
+  (void)section;
+  return ui::EdgeInsets(0, 5, 5, 5);
+}
+
+bool MyFavoriteViewCtrl::shouldSelectItemAtIndexPath(ui::CollectionView& c, const ui::IndexPath& ip) {
+  (void)c;
+  (void)ip;
+  return true;
+}
+
+void MyFavoriteViewCtrl::didSelectItemAtIndexPath(ui::CollectionView& c, const ui::IndexPath& ip) {
+  (void)c;
+  base::logf(" section  ---- %d  ===========  row ----%d", std::to_string(ip.section), std::to_string(ip.row));
+  scaleADImageWithIndex(ip);
+}
+
+void MyFavoriteViewCtrl::scaleADImageWithIndex(const ui::IndexPath& ip) {
+  if (!bigView_) {
+    const ui::Rect screen = ui::Screen::bounds();
+    bigView_ = ui::make<ui::View>(ui::Rect(0, 0, screen.width(), screen.height()));
+    bigView_->setName("favoriteBigView");
+    bigView_->setBackgroundColor(ui::Color::clear());
+    std::weak_ptr<MyFavoriteViewCtrl> weak = std::static_pointer_cast<MyFavoriteViewCtrl>(shared_from_this());
+    bigView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
+      if (auto self = weak.lock()) self->scaleToTap();
+    }));
+    const double top = device::Device::systemVersionNumber() >= 7.0 ? 20 : 0;
+    bigImageView_ = ui::make<ui::ImageView>(ui::Rect(0, top, screen.width(), screen.height()));
+    bigImageView_->setName("favoriteBigImage");
+    bigView_->addSubview(bigImageView_);
+    // On the window, over everything; a screen not in a window yet keeps it on its own view.
+    if (ui::View* window = view()->window()) {
+      window->addSubview(bigView_);
+    } else {
+      view()->addSubview(bigView_);
+    }
+  }
+  bigView_->setHidden(false);
+  if (bigView_->superview()) bigView_->superview()->bringSubviewToFront(*bigView_);
+  std::optional<ui::Image> shown;
+  if (collectionView_) {
+    if (auto cell = std::dynamic_pointer_cast<MyFavoriteCell>(collectionView_->cellForItemAtIndexPath(ip))) {
+      shown = cell->image->image();
+    }
+  }
+  bigImageView_->setImage(std::move(shown));
+}
+
+void MyFavoriteViewCtrl::scaleToTap() {
+  if (bigView_) bigView_->setHidden(true);
+}
+
+void MyFavoriteViewCtrl::buttonAction(ui::View& sender) {
+  deleteIndex_ = sender.tag() - kDeleteTagBase;
+  base::logf("sender  %d", std::to_string(sender.tag()));
+  base::logf("_deleteIndex   %d", std::to_string(deleteIndex_));
+  // The entry is remembered by its key: an answer arriving before "确定" may shift the rows.
+  deleteKey_ = deleteIndex_ >= 0 && static_cast<std::size_t>(deleteIndex_) < keys_.size()
+                   ? keys_[static_cast<std::size_t>(deleteIndex_)]
+                   : 0;
+  std::weak_ptr<MyFavoriteViewCtrl> weak = std::static_pointer_cast<MyFavoriteViewCtrl>(shared_from_this());
+  ui::AlertView::make("删除收藏广告", std::nullopt, std::static_pointer_cast<ui::AlertViewDelegate>(weak.lock()),
+                      "取消", {"确定"})
+      ->show();
+}
+
+void MyFavoriteViewCtrl::clickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
+  (void)alert;
+  if (buttonIndex != 1) return;
+  const int index = indexOfKey(deleteKey_);
+  if (index < 0) return;  // already gone from the list
+  auto model = BaseModel::initWithContent<ADModel>(adArray_[static_cast<std::size_t>(index)]);
+  deleteADWithADID(model->idNumValue());
+}
+
+int MyFavoriteViewCtrl::indexOfKey(std::uint64_t key) const {
+  for (std::size_t i = 0; i < keys_.size(); ++i)
+    if (keys_[i] == key) return static_cast<int>(i);
+  return -1;
+}
+
+void MyFavoriteViewCtrl::getcollectADList() {
+  showHudWithText(std::nullopt);
+  setTitle("正在获取");
+  const std::string uid = Tool::GetUID();
+  const std::string deviceId = Tool::GetUnique();
+  const std::string tstamp = Tool::GetTimeStampStr();
+  net::Fields fields{{"uid", uid}, {"deviceId", deviceId}, {"tstamp", tstamp}};
+  fields.push_back({"sign", Tool::Sign(uid, deviceId, tstamp)});
+  std::weak_ptr<MyFavoriteViewCtrl> weak = std::static_pointer_cast<MyFavoriteViewCtrl>(shared_from_this());
+  ServiceRequest::send(
+      "viewfavorite.action", fields,
+      [weak](const base::Json& answer) {
+        base::logf(" COLLECTED_LIST_URL - JSON: %@", base::describe(answer));
+        if (auto self = weak.lock()) self->onListAnswer(answer);
+      },
+      [](const std::string& error) { base::logf("COLLECTED_LIST_URL - Error: %@", error); });
+  setTitle("我的收藏");
+}
+
+void MyFavoriteViewCtrl::onListAnswer(const base::Json& answer) {
+  std::weak_ptr<MyFavoriteViewCtrl> weak = std::static_pointer_cast<MyFavoriteViewCtrl>(shared_from_this());
+  auto hideLater = [this, weak](double seconds) {
+    hideLater_.after(seconds, [weak] {
+      if (auto self = weak.lock()) self->hideHud();
+    });
+  };
+  if (ServiceRequest::hasErrMsg(answer)) {
+    showErrorHUDWithText(ServiceRequest::errMsg(answer));
+    hideLater(kHideAfterList);
+    return;
+  }
+  const base::Value list = base::valueAt(answer, "ad");
+  if (list && list->is_array()) {
+    for (const auto& entry : *list) {
+      adArray_.push_back(entry);
+      keys_.push_back(nextKey_++);
+    }
+  }
+  collectionView_->reloadData();
+  hideLater(kHideAfterList);
+}
+
+void MyFavoriteViewCtrl::deleteADWithADID(std::int64_t adId) {
+  const std::string uid = Tool::GetUID();
+  const std::string deviceId = Tool::GetUnique();
+  const std::string aid = std::to_string(adId);
+  const std::string tstamp = Tool::GetTimeStampStr();
+  net::Fields fields{{"uid", uid}, {"deviceId", deviceId}, {"aid", aid}, {"tstamp", tstamp}};
+  fields.push_back({"sign", Tool::Sign(uid, deviceId, aid, tstamp)});
+  std::weak_ptr<MyFavoriteViewCtrl> weak = std::static_pointer_cast<MyFavoriteViewCtrl>(shared_from_this());
+  const std::uint64_t key = deleteKey_;
+  ServiceRequest::send(
+      "delfavorite.action", fields,
+      [weak, key](const base::Json& answer) {
+        base::logf(" DELETE_URL - JSON: %@", base::describe(answer));
+        base::logf("errMsg =  %@", base::describe(base::valueAt(answer, "errMsg")));
+        if (auto self = weak.lock()) self->onDeleteAnswer(key, answer);
+      },
+      [](const std::string& error) { base::logf("DELETE_URL - Error: %@", error); });
+}
+
+void MyFavoriteViewCtrl::onDeleteAnswer(std::uint64_t key, const base::Json& answer) {
+  std::weak_ptr<MyFavoriteViewCtrl> weak = std::static_pointer_cast<MyFavoriteViewCtrl>(shared_from_this());
+  auto hideLater = [weak](base::DelayedCalls& calls) {
+    calls.after(kHideAfterDelete, [weak] {
+      if (auto self = weak.lock()) self->hideHud();
+    });
+  };
+  if (ServiceRequest::hasErrMsg(answer)) {
+    showErrorHUDWithText(ServiceRequest::errMsg(answer));
+    hideLater(hideLater_);
+    return;
+  }
+  showSuccessHUDWithText(std::string("删除成功"));
+  if (const int index = indexOfKey(key); index >= 0) {
+    adArray_.erase(adArray_.begin() + index);
+    keys_.erase(keys_.begin() + index);
+  }
+  base::logf("array   %@ ", base::describe(base::Json(adArray_)));
+  collectionView_->reloadData();
+  hideLater(hideLater_);
+}
+
+void MyFavoriteViewCtrl::openLeftView() {
+  if (auto drawer = drawerController()) drawer->toggleLeft(true);
+}
+
+void MyFavoriteViewCtrl::openRightView() {
+  if (auto drawer = drawerController()) drawer->toggleRight(true);
+}

@@ -1,0 +1,412 @@
+#include "app/app_delegate.h"
+
+#include <execinfo.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "app/base_nav_ctrl.h"
+#include "core/request.h"
+#include "core/tool.h"
+#include "platform/base/files.h"
+#include "platform/base/log.h"
+#include "platform/base/settings.h"
+#include "platform/base/strings_file.h"
+#include "platform/device/audio.h"
+#include "platform/device/device.h"
+#include "platform/device/reachability.h"
+#include "platform/sdk/offer_wall.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/application.h"
+#include "platform/ui/drawer_controller.h"
+#include "platform/ui/window.h"
+#include "shell/left_menu_ctrl.h"
+#include "shell/main_center_view_ctrl.h"
+#include "shell/right_menu_ctrl.h"
+
+namespace {
+
+constexpr double kNotificationInterval = 1.8;
+constexpr double kExitFadeDuration = 1.0;
+constexpr const char* kNotificationActionKey = "你锁屏啦，通知时间到啦";
+
+AppDelegate::ExitHook& exitHook() {
+  static AppDelegate::ExitHook hook;
+  return hook;
+}
+
+// The bundle's translation of a key ("Localizable.strings"), or the key itself.
+std::string localizedString(const std::string& key) {
+  if (auto path = base::Files::pathForResource("Localizable", "strings")) {
+    if (auto table = base::readStringsFile(*path)) {
+      auto it = table->find(key);
+      if (it != table->end()) return it->second;
+    }
+  }
+  return key;
+}
+
+// "%@" of an optional text: the text, or "(null)".
+std::string describeText(const std::optional<std::string>& text) { return text ? *text : "(null)"; }
+
+std::string describeJson(const base::Json& json) { return json.is_null() ? "(null)" : json.dump(); }
+
+}  // namespace
+
+void AppDelegate::setExitHook(ExitHook hook) { exitHook() = std::move(hook); }
+
+AppDelegate::~AppDelegate() {
+  if (observing_) base::NotificationCenter::defaultCenter().removeObserver(this);
+  if (reachability_) reachability_->stopNotifier();
+}
+
+bool AppDelegate::didFinishLaunchingWithOptions(const base::Json& /*launchOptions*/) {
+  // 1. The window, with the main screen's bounds.
+  const auto& facts = device::Device::facts();
+  ui::Screen::setSize(ui::Size(facts.screenWidth, facts.screenHeight));
+  window = ui::Window::make();
+
+  // 2. Launch values of the shared state.
+  canRequestOpenApp = false;
+  currentWallBack = 0;
+  currentSDK = -1;
+  notifiNum = 0;
+  msgIndex_ = 0;
+
+  // 3. The uncaught-exception logger.
+  std::set_terminate(&AppDelegate::uncaughtExceptionHandler);
+
+  // 4. The chain's message lists.
+  msgArr_.clear();
+  msgArr_.reserve(2);
+  msgArr2_.clear();
+  msgArr2_.reserve(2);
+
+  // 5. The client version.
+  Tool::SaveVersion();
+
+  // 6. Reachability.
+  NetWorkObserver();
+
+  // 7. The outside clients, with the identifiers their services issued to this client.
+  sdk::DianRu::shared().prepare(base::Settings::get("dianruAppKey", ""));
+  sdk::WXApi::registerApp(base::Settings::get("wechatAppId", ""));
+  sdk::Qumi::shared().start(base::Settings::get("qumiAppId", ""), base::Settings::get("qumiSecret", ""),
+                            sdk::Qumi::kChannel);
+  sdk::WeiboSDK::registerApp(base::Settings::get("weiboAppKey", ""));
+  sdk::WeiboSDK::enableDebugMode(true);
+
+  // 8. Badge.
+  ui::Application::shared().setApplicationIconBadgeNumber(0);
+
+  // 9. Audio session for playback; errors are ignored.
+  auto& audio = device::AudioSession::sharedInstance();
+  audio.setCategory(device::AVAudioSessionCategoryPlayback);
+  audio.setActive(true);
+
+  // 10. First launch: the first-launch screen; else the deck at once.
+  if (Tool::GetUID().empty()) {
+    auto launch = std::make_shared<LaunchViewCtrl>();
+    launch->delegate = std::weak_ptr<LaunchEndDelegate>(shared_from_this());
+    window->setRootViewController(launch);
+    window->makeKeyAndVisible();
+    sdk::YouMi::shared().setFullScreenWindow(std::weak_ptr<void>(window));
+  } else {
+    launchEnd2();
+  }
+  return true;
+}
+
+void AppDelegate::launchEnd() { launchEnd2(); }
+
+void AppDelegate::launchEnd2() {
+  auto home = std::make_shared<MainCenterViewCtrl>(MainCenterViewCtrl::kNibName);
+  center = home;
+  auto centerStack = BaseNavCtrl::make(home);
+  auto left = std::make_shared<LeftMenuCtrl>(LeftMenuCtrl::kNibName);
+  auto right = std::make_shared<RightMenuCtrl>(RightMenuCtrl::kNibName);
+
+  auto deck = ui::DrawerController::make(centerStack, left, right);
+  deck->navigationControllerIntegrated = true;
+  deck->delegateReachesChildren = true;
+  deck->panAnywhere = true;
+  deck->elastic = true;
+  deck->leftLedge = 140;
+  deck->rightLedge = 180;
+  mainDeckCtrl = deck;
+
+  if (!window) window = ui::Window::make();
+  window->setRootViewController(deck);
+  window->makeKeyAndVisible();
+}
+
+void AppDelegate::applicationWillResignActive() {}
+
+void AppDelegate::applicationDidEnterBackground() {
+  sdk::DianRu::shared().pause();
+  auto& app = ui::Application::shared();
+  app.setApplicationIconBadgeNumber(0);
+  base::log("### -->backgroundinghandler");
+
+  // Each entry into the background has its own task; its expiration handler and its
+  // hand-back share that one identifier.
+  auto task = std::make_shared<ui::BackgroundTaskId>(ui::kInvalidBackgroundTask);
+  *task = app.beginBackgroundTask([task] {
+    base::RunLoop::main().post([task] {
+      if (*task != ui::kInvalidBackgroundTask) {
+        ui::Application::shared().endBackgroundTask(*task);
+        *task = ui::kInvalidBackgroundTask;
+        base::log("111111111");
+      }
+    });
+  });
+  // The hand-off to other work, which passes back to the main loop to end the task.
+  base::RunLoop::main().post([task] {
+    base::RunLoop::main().post([task] {
+      if (*task != ui::kInvalidBackgroundTask) {
+        ui::Application::shared().endBackgroundTask(*task);
+        *task = ui::kInvalidBackgroundTask;
+        base::log("222222222");
+      }
+    });
+  });
+}
+
+void AppDelegate::playSound() {
+  if (auto path = base::Files::pathForResource("none", "mp3")) {
+    device::Error error;
+    if (auto player = device::AudioPlayer::make(*path, &error)) {
+      player->volume = 1.0f;
+      player->numberOfLoops = -1;
+      player->prepareToPlay();
+      player->play();
+      player_ = player;  // kept playing while the delegate lives
+      requestNotificationTip();
+      base::log("player ");
+    }
+  }
+  auto& audio = device::AudioSession::sharedInstance();
+  audio.setActive(true);
+  audio.setCategory(device::AVAudioSessionCategoryPlayback);
+}
+
+void AppDelegate::requestNotificationTip() {
+  msgArr_.clear();
+  const std::string uid = Tool::GetUID();
+  if (base::isEmptyValue(base::Json(uid))) return;
+
+  net::Fields fields{{"uid", uid}, {"platType", "2"}, {"tstamp", Tool::GetTimeStampStr()}};
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  ServiceRequest::send(
+      "finishtips.action", fields,
+      [weak](const base::Json& answer) {
+        auto self = weak.lock();
+        if (!self) return;
+        base::logf(" FinshTipURL - JSON: %@", describeJson(answer));
+        const base::Value err = base::valueAt(answer, "errMsg");
+        base::logf("errMsg %@", base::stringValue(err).value_or(base::describe(err)));
+        if (ServiceRequest::hasErrMsg(answer)) {
+          self->canRequestOpenApp = false;
+          return;
+        }
+        base::Value messages = base::valueAt(answer, "messages");
+        const bool isList = messages && messages->is_array();
+        if (messages && !messages->is_null() && !isList) {
+          base::logf("FinshTipURL - Error: %@", "\"messages\" is not a list: " + messages->dump());
+        }
+        const std::size_t count = isList ? messages->size() : 0;
+        base::logf("msgArr have num %d ", std::to_string(count));
+        if (isList) {
+          for (const auto& element : *messages) {
+            std::string text = element.is_string() ? element.get<std::string>() : describeJson(element);
+            base::logf("msg  %@ ", text);
+            self->msgArr_.push_back(text);
+            self->msgArr2_.push_back(text);
+          }
+        }
+        self->canRequestOpenApp = true;
+        self->showLocalNotifiWithMessage();
+      },
+      [weak](const std::string& error) {
+        auto self = weak.lock();
+        if (!self) return;
+        base::logf("FinshTipURL - Error: %@", error);
+        self->canRequestOpenApp = false;
+      });
+}
+
+void AppDelegate::showLocalNotifiWithMessage() {
+  if (msgArr_.empty()) return;
+  if (msgIndex_ < static_cast<int>(msgArr_.size())) {
+    const std::string& message = msgArr_[static_cast<std::size_t>(msgIndex_)];
+    ui::LocalNotification n;
+    n.fireDate = 0;  // at once
+    n.alertBody = base::format("%@", {message});
+    base::logf("[_msgArr objectAtIndex:_msgIndex]  %@ ", message);
+    n.soundName = "default";
+    n.alertAction = localizedString(kNotificationActionKey);
+    n.userInfo = base::Json{{"nfkey", 1}};
+    auto& app = ui::Application::shared();
+    app.scheduleLocalNotification(std::move(n));
+    ++notifiNum;
+    app.setApplicationIconBadgeNumber(notifiNum);
+    ++msgIndex_;
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    chainCalls_.after(kNotificationInterval, [weak] {
+      if (auto self = weak.lock()) self->showLocalNotifiWithMessage();
+    });
+  } else {
+    msgIndex_ = 0;
+  }
+}
+
+void AppDelegate::showLocalNotifiWithMessageInActive() {
+  requestNotificationTip();
+  if (msgArr2_.empty()) return;
+  std::string joined;
+  for (const auto& m : msgArr2_) joined += base::format("%@\n", {m});
+  base::log("in Active ");
+  ui::showAlert(joined, std::nullopt, "确定");
+  msgArr2_.clear();
+}
+
+void AppDelegate::applicationWillEnterForeground() {}
+
+void AppDelegate::applicationDidBecomeActive() {
+  sdk::DianRu::shared().resume();
+  ui::Application::shared().setApplicationIconBadgeNumber(0);
+  notifiNum = 0;
+}
+
+void AppDelegate::applicationWillTerminate() {}
+
+void AppDelegate::clickedButtonAtIndex(ui::AlertView& /*alert*/, int buttonIndex) {
+  if (buttonIndex == 0) exitApplication();
+}
+
+void AppDelegate::exitApplication() {
+  std::weak_ptr<ui::Window> faded = window;
+  ui::animate(
+      kExitFadeDuration,
+      [faded] {
+        if (auto w = faded.lock()) w->setAlpha(0);
+      },
+      [](bool /*finished*/) {
+        if (exitHook()) {
+          exitHook()(0);
+        } else {
+          std::exit(0);
+        }
+      });
+}
+
+void AppDelegate::NetWorkObserver() {
+  auto& center = base::NotificationCenter::defaultCenter();
+  if (observing_) center.removeObserver(this, device::kReachabilityChangedNotification);
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  center.addObserver(this, device::kReachabilityChangedNotification, [weak](const base::Notification& note) {
+    if (auto self = weak.lock()) self->netWorkStatueChanged(note);
+  });
+  observing_ = true;
+
+  if (reachability_) reachability_->stopNotifier();
+  reachability_ =
+      device::Reachability::reachabilityWithHostname(base::Settings::get("reachabilityHost", "www.apple.com"));
+  reachability_->reachableBlock = [](device::Reachability&) { base::RunLoop::main().post([] {}); };
+  reachability_->unreachableBlock = [](device::Reachability&) { base::RunLoop::main().post([] {}); };
+  reachability_->startNotifier();
+}
+
+void AppDelegate::netWorkStatueChanged(const base::Notification& note) {
+  auto monitor = device::Reachability::fromNotification(note);
+  if (!monitor) return;
+  isReachable = monitor->currentReachabilityStatus() != device::NetworkStatus::NotReachable;
+}
+
+void AppDelegate::onReq(const sdk::BaseReq& req) {
+  if (const auto* show = dynamic_cast<const sdk::ShowMessageFromWXReq*>(&req)) {
+    base::logf("%@", show->mediaObjectDescription);
+  }
+  // Get-message and launch requests are accepted and do nothing.
+}
+
+void AppDelegate::onResp(const sdk::BaseResp& resp) {
+  if (dynamic_cast<const sdk::SendMessageToWXResp*>(&resp) == nullptr) return;
+  ui::showAlert(resp.errCode == sdk::WXSuccess ? "分享成功" : "分享失败", std::nullopt, "OK");
+}
+
+void AppDelegate::didReceiveWeiboResponse(const sdk::WBBaseResponse& response) {
+  std::optional<std::string> message;
+  if (dynamic_cast<const sdk::WBSendMessageToWeiboResponse*>(&response)) {
+    message = base::format(
+        "响应状态: %d\n响应UserInfo数据: %@\n原请求UserInfo数据: %@",
+        {std::to_string(response.statusCode), describeJson(response.userInfo), describeJson(response.requestUserInfo)});
+    if (response.statusCode == sdk::WeiboSDKResponseStatusCodeSuccess) {
+      ui::showAlert("分享新浪微博成功", std::nullopt, "确定");
+    }
+  } else if (const auto* auth = dynamic_cast<const sdk::WBAuthorizeResponse*>(&response)) {
+    message = base::format(
+        "响应状态: %d\nresponse.userId: %@\nresponse.accessToken: %@\n响应UserInfo数据: %@\n原请求UserInfo数据: %@",
+        {std::to_string(response.statusCode), auth->userID, auth->accessToken, describeJson(response.userInfo),
+         describeJson(response.requestUserInfo)});
+    wbtoken = auth->accessToken;
+    ui::showAlert("验证成功", std::nullopt, "确定");
+    base::logf("wbtoken  %@ ", describeText(wbtoken));
+  }
+  base::logf(" Sina response －－－－  message  %@ ", describeText(message));
+}
+
+void AppDelegate::didReceiveWeiboRequest(const sdk::WBBaseRequest& request) {
+  if (dynamic_cast<const sdk::WBProvideMessageForWeiboRequest*>(&request)) {
+    base::logf("  request %@ ", "WBProvideMessageForWeiboRequest " + describeJson(request.userInfo));
+  }
+}
+
+bool AppDelegate::handleOpenURL(const std::string& url) {
+  switch (currentSDK) {
+    case 0:
+      return sdk::WXApi::handleOpenURL(url, this);
+    case 1:
+      return sdk::WeiboSDK::handleOpenURL(url, this);
+    case 2:
+      return false;  // the Tencent Weibo client: never set
+    default:
+      return false;
+  }
+}
+
+bool AppDelegate::openURL(const std::string& url, const std::string& /*sourceApplication*/,
+                          const base::Json& /*annotation*/) {
+  return handleOpenURL(url);
+}
+
+void AppDelegate::logUncaughtException(std::exception_ptr exception) {
+  std::string what = "(null)";
+  if (exception) {
+    try {
+      std::rethrow_exception(exception);
+    } catch (const std::exception& e) {
+      what = e.what();
+    } catch (...) {
+      what = "unknown exception";
+    }
+  }
+  base::logf("CRASH: %@", what);
+
+  void* frames[64];
+  const int count = backtrace(frames, 64);
+  std::string stack;
+  if (char** symbols = backtrace_symbols(frames, count)) {
+    for (int i = 0; i < count; ++i) {
+      if (!stack.empty()) stack += "\n";
+      stack += symbols[i];
+    }
+    std::free(symbols);
+  }
+  base::logf("Stack Trace: %@", stack);
+}
+
+void AppDelegate::uncaughtExceptionHandler() {
+  logUncaughtException(std::current_exception());
+  std::abort();
+}

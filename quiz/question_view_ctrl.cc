@@ -1,0 +1,497 @@
+#include "quiz/question_view_ctrl.h"
+
+#include <cstdio>
+
+#include "core/request.h"
+#include "core/tool.h"
+#include "platform/base/log.h"
+#include "platform/ui/activity_indicator.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/bar_items.h"
+#include "platform/ui/image_cache.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+// The status bar (20) and the navigation bar (44) above the screen's content.
+constexpr double kBarsHeight = 64;
+constexpr double kSlideDuration = 0.2;
+constexpr const char* kTimeoutText = "服务超时,稍后再尝试";
+
+std::string counterText(std::int64_t done, const base::Value& total) {
+  const std::int64_t of = base::isEmptyValue(total) ? QuestionViewCtrl::kDailyLimit : base::integerValue(total);
+  return std::to_string(static_cast<int>(done)) + "/" + std::to_string(static_cast<int>(of));
+}
+
+// Splits on "|" the way the platform's string splitting does (empty parts kept).
+std::vector<std::string> splitOptions(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (true) {
+    const auto bar = text.find('|', start);
+    parts.push_back(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::shared_ptr<QuestionViewCtrl> QuestionViewCtrl::init() {
+  auto screen = std::make_shared<QuestionViewCtrl>();
+  screen->setTitle("答问题赢奖励");
+  screen->view();
+  return screen;
+}
+
+QuestionViewCtrl::QuestionViewCtrl() : HudCarrier([this] { return view(); }) {}
+
+QuestionViewCtrl::~QuestionViewCtrl() {
+  // The popup lives on the window, not in this screen's view: it goes with the screen, so
+  // leaving quizzes leaves no transparent cards behind on the window.
+  if (merchantView_) merchantView_->removeFromSuperview();
+}
+
+void QuestionViewCtrl::viewDidLoad() {
+  view()->setBackgroundColor(ui::Color::lightGray());
+  // The content starts under the navigation bar: the ad fills the H - 64 points below it.
+  setEdgesForExtendedLayout(ui::RectEdgeNone);
+
+  std::weak_ptr<QuestionViewCtrl> weak = std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
+  navigationItem().leftBarButtonItem =
+      ui::BarButtonItem::withCustomView(ui::imageBarButton("navback", ui::Size(30, 30), [weak](ui::View* sender) {
+        if (auto self = weak.lock()) self->backToView(sender);
+      }));
+
+  showItem_ = makeBarItem("答题", &QuestionViewCtrl::showQuestion);
+  hideItem_ = makeBarItem("关闭", &QuestionViewCtrl::hideQuestion);
+  nextItem_ = makeBarItem("下一题", &QuestionViewCtrl::nextQuestion);
+
+  initSubViews();
+  loadQuestionData();
+}
+
+std::shared_ptr<ui::BarButtonItem> QuestionViewCtrl::makeBarItem(const std::string& title,
+                                                                 void (QuestionViewCtrl::*action)(ui::View*)) {
+  std::weak_ptr<QuestionViewCtrl> weak = std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
+  auto button = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect(0, 0, 60, 44));
+  button->setBackgroundColor(ui::Color::clear());
+  button->setTitle(title);
+  button->setTitleColor(ui::Color::white());
+  button->titleLabel()->setFont(ui::Font::boldSystemFont(17));
+  button->addTarget(ui::ControlEventTouchUpInside, [weak, action, raw = button.get()] {
+    if (auto self = weak.lock()) ((*self).*action)(raw);
+  });
+  return ui::BarButtonItem::withCustomView(button);
+}
+
+std::shared_ptr<ui::Button> QuestionViewCtrl::makeOption(ui::Rect frame, int tag) {
+  std::weak_ptr<QuestionViewCtrl> weak = std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
+  auto button = ui::make<ui::Button>(ui::ButtonType::Custom, frame);
+  button->setTitleColor(ui::Color::white());
+  button->titleLabel()->setFont(ui::Font::systemFont(15));
+  button->setTag(tag);
+  button->addTarget(ui::ControlEventTouchUpInside, [weak, raw = button.get()] {
+    if (auto self = weak.lock()) self->butAction(raw);
+  });
+  return button;
+}
+
+void QuestionViewCtrl::initSubViews() {
+  const ui::Rect screen = ui::Screen::bounds();
+  const double W = screen.width(), H = screen.height();
+  std::weak_ptr<QuestionViewCtrl> weak = std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
+
+  questionImg_ = ui::make<ui::ImageView>(ui::Rect(0, 0, W, H - kBarsHeight));
+  questionImg_->setBackgroundColor(ui::Color::darkGray());
+  questionImg_->setName("questionImg");
+  view()->addSubview(questionImg_);
+
+  auto sideButton = [&](ui::Rect frame, const std::string& image, int tag) {
+    auto button = ui::make<ui::Button>(ui::ButtonType::Custom, frame);
+    button->setBackgroundImage(ui::Image::named(image));
+    button->setName(image);
+    button->setTag(tag);
+    button->addTarget(ui::ControlEventTouchUpInside, [weak, raw = button.get()] {
+      if (auto self = weak.lock()) self->butAction(raw);
+    });
+    view()->addSubview(button);
+    return button;
+  };
+  merchantBut_ = sideButton(ui::Rect(W - 105, questionImg_->frame().height() - 50, 45, 45), "merchant", kMerchantTag);
+  collectBut_ = sideButton(ui::Rect(merchantBut_->frame().maxX() + 10, merchantBut_->frame().y(), 45, 45), "collect",
+                           kCollectTag);
+
+  answerView_ = ui::make<ui::View>(ui::Rect(0, -kPanelHeight, W, kPanelHeight));
+  answerView_->setBackgroundColor(ui::Color::black());
+  answerView_->setName("answerView");
+  view()->addSubview(answerView_);
+
+  question_ = ui::make<ui::Label>(ui::Rect(0, 0, W, 30));
+  question_->setTextColor(ui::Color::white());
+  question_->setTextAlignment(ui::TextAlignment::Center);
+  question_->setFont(ui::Font::systemFont(18));
+  answerView_->addSubview(question_);
+
+  finish_ = ui::make<ui::Label>(ui::Rect(W - 40, 0, 40, 30));
+  finish_->setTextColor(ui::Color::white());
+  finish_->setTextAlignment(ui::TextAlignment::Right);
+  finish_->setFont(ui::Font::systemFont(12));
+  answerView_->addSubview(finish_);
+
+  const double optionWidth = W / 2 - 20;
+  answers_[0] = makeOption(ui::Rect(15, question_->frame().maxY() + 5, optionWidth, 20), kFirstOptionTag);
+  const ui::Rect first = answers_[0]->frame();
+  answers_[1] = makeOption(ui::Rect(first.maxX() + 6, first.y(), optionWidth, 20), kFirstOptionTag + 1);
+  answers_[2] = makeOption(ui::Rect(first.x(), first.maxY() + 10, optionWidth, 20), kFirstOptionTag + 2);
+  answers_[3] =
+      makeOption(ui::Rect(answers_[1]->frame().x(), answers_[2]->frame().y(), optionWidth, 20), kFirstOptionTag + 3);
+  for (const auto& option : answers_) answerView_->addSubview(option);
+
+  panelClose_ =
+      ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect(0, kPanelHeight - 30, answerView_->frame().width(), 30));
+  panelClose_->setTitle("关闭");
+  panelClose_->setTitleColor(ui::Color::lightGray());
+  panelClose_->titleLabel()->setFont(ui::Font::systemFont(15));
+  panelClose_->setName("panelClose");
+  panelClose_->addTarget(ui::ControlEventTouchUpInside, [weak, raw = panelClose_.get()] {
+    if (auto self = weak.lock()) self->close(raw);
+  });
+  answerView_->addSubview(panelClose_);
+}
+
+void QuestionViewCtrl::viewDidAppear(bool animated) {
+  ViewController::viewDidAppear(animated);
+  setButtonsHidden(false);
+}
+
+void QuestionViewCtrl::viewWillDisappear(bool animated) {
+  ViewController::viewWillDisappear(animated);
+  if (merchantView_) merchantView_->setAlpha(0);
+  setButtonsHidden(true);
+}
+
+void QuestionViewCtrl::setButtonsHidden(bool hidden) {
+  if (merchantBut_) merchantBut_->setHidden(hidden);
+  if (collectBut_) collectBut_->setHidden(hidden);
+}
+
+void QuestionViewCtrl::setRightItem(const std::shared_ptr<ui::BarButtonItem>& item) {
+  navigationItem().rightBarButtonItem = item;
+  if (auto nav = navigationController(); nav && nav->topViewController().get() == this) nav->updateNavigationBar();
+}
+
+void QuestionViewCtrl::slidePanel(double y) {
+  std::weak_ptr<ui::View> panel = answerView_;
+  ui::animate(kSlideDuration, [panel, y] {
+    if (auto p = panel.lock()) {
+      ui::Rect frame = p->frame();
+      frame.origin.y = y;
+      p->setFrame(frame);
+    }
+  });
+}
+
+void QuestionViewCtrl::setCounter(std::int64_t done) { finish_->setText(counterText(done, stype_)); }
+
+void QuestionViewCtrl::showHudWithText(const std::optional<std::string>& text) {
+  hideCalls_.cancelAll();
+  HudCarrier::showHudWithText(text);
+}
+
+void QuestionViewCtrl::showSuccessHUDWithText(const std::optional<std::string>& text) {
+  hideCalls_.cancelAll();
+  HudCarrier::showSuccessHUDWithText(text);
+}
+
+void QuestionViewCtrl::showSuccessHUDWithText(const std::optional<std::string>& text,
+                                              const std::optional<std::string>& detail) {
+  hideCalls_.cancelAll();
+  HudCarrier::showSuccessHUDWithText(text, detail);
+}
+
+void QuestionViewCtrl::showErrorHUDWithText(const std::optional<std::string>& text) {
+  hideCalls_.cancelAll();
+  HudCarrier::showErrorHUDWithText(text);
+}
+
+void QuestionViewCtrl::showErrorHUDWithText(const std::optional<std::string>& text,
+                                            const std::optional<std::string>& detail) {
+  hideCalls_.cancelAll();
+  HudCarrier::showErrorHUDWithText(text, detail);
+}
+
+void QuestionViewCtrl::hideHudAfter(double seconds) {
+  std::weak_ptr<QuestionViewCtrl> weak = std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
+  hideCalls_.after(seconds, [weak] {
+    if (auto self = weak.lock()) self->hideHud();
+  });
+}
+
+// ---- controls ----
+
+void QuestionViewCtrl::butAction(ui::View* sender) {
+  if (sender == nullptr) return;
+  const int tag = sender->tag();
+  if (tag >= kFirstOptionTag && tag < kFirstOptionTag + 4) {
+    const auto title = answers_[tag - kFirstOptionTag]->titleForState(ui::ControlStateNormal);
+    if (!title || base::isEmptyValue(base::Json(*title))) return;
+    rightAnswerTheQuestion(*title);
+  } else if (tag == kMerchantTag) {
+    showMerchantView();
+  } else if (tag == kCollectTag) {
+    collectAD();
+  }
+}
+
+void QuestionViewCtrl::showMerchantView() {
+  if (merchantView_) {
+    // Shows the sponsor of the question now on screen, not the one of the first tap.
+    merchantView_->setMerchantModel(merchantModel_);
+    merchantView_->setAlpha(1.0);
+    merchantView_->showAnimation();
+    return;
+  }
+  const ui::Rect screen = ui::Screen::bounds();
+  merchantView_ = MerchantView::initWithFrame(ui::Rect(0, screen.height() / 2 - 100, screen.width(), 200));
+  merchantView_->setMerchantModel(merchantModel_);
+  if (ui::View* window = view()->window()) window->addSubview(merchantView_);
+}
+
+void QuestionViewCtrl::showQuestion(ui::View* sender) {
+  (void)sender;
+  setRightItem(hideItem_);
+  slidePanel(0);
+  if (merchantView_) merchantView_->setAlpha(0);
+}
+
+void QuestionViewCtrl::hideQuestion(ui::View* sender) {
+  (void)sender;
+  setRightItem(showItem_);
+  slidePanel(-kPanelHeight);
+}
+
+void QuestionViewCtrl::close(ui::View* sender) {
+  (void)sender;
+  setRightItem(isSuccess_ ? nextItem_ : showItem_);
+  slidePanel(-kPanelHeight);
+}
+
+void QuestionViewCtrl::nextQuestion(ui::View* sender) {
+  (void)sender;
+  setRightItem(showItem_);
+  slidePanel(-kPanelHeight);
+  loadQuestionData();
+}
+
+void QuestionViewCtrl::backToView(ui::View* sender) {
+  (void)sender;
+  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
+// ---- the question ----
+
+void QuestionViewCtrl::loadQuestionData() {
+  isSuccess_ = false;
+  const std::string uid = Tool::GetUID(), deviceId = Tool::GetUnique(), tstamp = Tool::GetTimeStampStr();
+  net::Fields fields{{"uid", uid}, {"deviceId", deviceId}, {"tstamp", tstamp}};
+  fields.push_back({"sign", Tool::Sign(uid, deviceId, tstamp)});
+  std::weak_ptr<QuestionViewCtrl> weak = std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
+  questionRequest_ = ServiceRequest::post(
+      "question.action", fields,
+      [weak](const base::Json& answer) {
+        base::logf(" QUESTION_URL - JSON: %@", base::describe(answer));
+        if (auto self = weak.lock()) self->showQuestionAnswer(answer);
+      },
+      [weak](const std::string& error) {
+        base::logf("QUESTION_URL - Error: %@", error);
+        if (auto self = weak.lock()) {
+          self->showErrorHUDWithText(kTimeoutText);
+          self->hideHudAfter(2.3);
+        }
+      });
+}
+
+void QuestionViewCtrl::showQuestionAnswer(const base::Json& answer) {
+  size_ = base::valueAt(answer, "size");
+  stype_ = base::valueAt(answer, "stype");
+  std::weak_ptr<QuestionViewCtrl> weak = std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
+
+  if (base::isEmptyValue(size_)) {
+    showErrorHUDWithText("已经没有广告了");
+    delayed_.after(1.5, [weak] {
+      if (auto self = weak.lock())
+        if (auto nav = self->navigationController()) nav->popViewControllerAnimated(false);
+    });
+    return;
+  }
+  if (base::integerValue(size_) == kDailyLimit) {
+    showSuccessHUDWithText("今天已经答完10道题目");
+    setButtonsHidden(true);
+    delayed_.after(1.5, [weak] {
+      if (auto self = weak.lock())
+        if (auto nav = self->navigationController()) nav->popToRootViewControllerAnimated(false);
+    });
+    return;
+  }
+
+  setRightItem(showItem_);
+  setCounter(base::integerValue(size_));
+  aid_ = base::valueAt(answer, "id");
+  loadAdImage(base::stringValue(base::valueAt(answer, "img")));
+  question_->setText(base::stringValue(base::valueAt(answer, "question")).value_or(""));
+  rightAnswer_ = base::stringValue(base::valueAt(answer, "answer"));
+  merchantModel_ = BaseModel::initWithContent<MerchantModel>(base::valueAt(answer, "merchant"));
+  const auto options = base::stringValue(base::valueAt(answer, "options"));
+  const std::vector<std::string> parts = options ? splitOptions(*options) : std::vector<std::string>{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    // A part this question lacks leaves the option untitled (no title of an earlier question stays).
+    answers_[i]->setTitle(i < parts.size() ? std::optional<std::string>(parts[i]) : std::nullopt);
+  }
+  hideHudAfter(1.0);
+}
+
+void QuestionViewCtrl::loadAdImage(const std::optional<std::string>& url) {
+  if (!url) return;
+  // A large white spinner in the middle of the ad while it loads.
+  auto spinner = ui::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::WhiteLarge);
+  spinner->setCenter(questionImg_->bounds().center());
+  spinner->setName("questionImgSpinner");
+  questionImg_->addSubview(spinner);
+  spinner->startAnimating();
+
+  std::weak_ptr<QuestionViewCtrl> weak = std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
+  std::weak_ptr<ui::ActivityIndicatorView> weakSpinner = spinner;
+  ui::setImageWithURL(*questionImg_, *url, ui::Image::named("placeholder"),
+                      [weak, weakSpinner](std::optional<ui::Image> image, const std::string& error) {
+                        if (auto s = weakSpinner.lock()) {
+                          s->stopAnimating();
+                          s->removeFromSuperview();
+                        }
+                        auto self = weak.lock();
+                        if (!self) return;
+                        if (!error.empty()) base::logf("QuestionViewCtrl - ad image not loaded: %@", error);
+                        self->questionImg_->setImage(image);
+                        self->setButtonsHidden(false);
+                      });
+}
+
+// ---- the answer ----
+
+std::string QuestionViewCtrl::escapeAnswer(const std::string& text) {
+  static const std::string kKept = "-_.!~*'();/?:@&=+$,#";
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (alnum || (c != 0 && kKept.find(static_cast<char>(c)) != std::string::npos)) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 0x0F]);
+    }
+  }
+  return out;
+}
+
+void QuestionViewCtrl::rightAnswerTheQuestion(const std::string& choice) {
+  showHudWithText(std::nullopt);
+  if (!rightAnswer_ || choice != *rightAnswer_) {
+    showErrorHUDWithText("答错了");
+    hideHudAfter(0.8);
+    return;
+  }
+  if (isSuccess_) {
+    showErrorHUDWithText("已经答过题了");
+    hideHudAfter(0.8);
+    return;
+  }
+  if (base::isEmptyValue(aid_)) {
+    // A question without its ad identifier cannot be answered to the service.
+    showErrorHUDWithText("题目信息不完整");
+    hideHudAfter(2.3);
+    return;
+  }
+
+  const std::string uid = Tool::GetUID(), deviceId = Tool::GetUnique();
+  const std::string tid = std::to_string(listModel_ ? listModel_->idNumValue() : 0);
+  const std::string aid = base::textValue(aid_);
+  const std::string tstamp = Tool::GetTimeStampStr();
+  net::Fields fields{{"uid", uid},      {"deviceId", deviceId},           {"tid", tid},      {"aid", aid},
+                     {"platType", "2"}, {"answer", escapeAnswer(choice)}, {"tstamp", tstamp}};
+  fields.push_back({"sign", Tool::Sign(uid, deviceId, tid, aid, "2", tstamp)});
+
+  std::weak_ptr<QuestionViewCtrl> weak = std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
+  answerRequest_ = ServiceRequest::post(
+      "answer.action", fields,
+      [weak](const base::Json& answer) {
+        base::logf(" ANSWER_URL - JSON: %@", base::describe(answer));
+        auto self = weak.lock();
+        if (!self) return;
+        if (ServiceRequest::hasErrMsg(answer)) {
+          self->showErrorHUDWithText(ServiceRequest::errMsg(answer));
+          self->hideHudAfter(2.3);
+          return;
+        }
+        const std::int64_t size = base::integerValue(self->size_);
+        if (size == kDailyLimit) {
+          self->showSuccessHUDWithText("今天已经答完题目");
+          return;
+        }
+        self->showSuccessHUDWithText("答对了", base::format("已经答对了第%@题了", {std::to_string(size + 1)}));
+        self->hideHudAfter(2.0);
+        self->setCounter(size + 1);
+        self->setRightItem(self->nextItem_);
+        self->isSuccess_ = true;
+        Tool::appDlg()->canRequestOpenApp = true;
+      },
+      [weak](const std::string& error) {
+        base::logf("ANSWER_URL - Error: %@", error);
+        if (auto self = weak.lock()) {
+          // The spinner shown when the answer went out would otherwise stay up for good.
+          self->showErrorHUDWithText(kTimeoutText);
+          self->hideHudAfter(2.3);
+        }
+      });
+}
+
+// ---- the favourite ----
+
+void QuestionViewCtrl::collectAD() {
+  showHudWithText(std::nullopt);
+  if (base::isEmptyValue(aid_)) {
+    // Nothing was saved: no success is claimed.
+    showErrorHUDWithText("没有可收藏的广告");
+    hideHudAfter(2.3);
+    return;
+  }
+  const std::string uid = Tool::GetUID(), deviceId = Tool::GetUnique();
+  const std::string aid = base::textValue(aid_);
+  const std::string tstamp = Tool::GetTimeStampStr();
+  net::Fields fields{{"uid", uid}, {"deviceId", deviceId}, {"aid", aid}, {"tstamp", tstamp}};
+  fields.push_back({"sign", Tool::Sign(uid, deviceId, aid, tstamp)});
+
+  std::weak_ptr<QuestionViewCtrl> weak = std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
+  collectRequest_ = ServiceRequest::post(
+      "addfavorite.action", fields,
+      [weak](const base::Json& answer) {
+        base::logf(" COLLECT_URL - JSON: %@", base::describe(answer));
+        auto self = weak.lock();
+        if (!self) return;
+        if (ServiceRequest::hasErrMsg(answer)) {
+          self->showErrorHUDWithText(ServiceRequest::errMsg(answer));
+        } else {
+          self->showSuccessHUDWithText("收藏成功", "在我的收藏可查看已收藏广告");
+        }
+        self->hideHudAfter(2.3);
+      },
+      [weak](const std::string& error) {
+        base::logf("COLLECT_URL - Error: %@", error);
+        if (auto self = weak.lock()) {
+          self->showErrorHUDWithText(kTimeoutText);
+          self->hideHudAfter(2.3);
+        }
+      });
+}

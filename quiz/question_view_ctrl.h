@@ -1,0 +1,132 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/hud_helpers.h"
+#include "core/list_model.h"
+#include "platform/base/json.h"
+#include "platform/base/run_loop.h"
+#include "platform/net/transport.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/view_controller.h"
+#include "quiz/merchant_model.h"
+#include "quiz/merchant_view.h"
+
+// The daily quiz: one sponsor's ad at a time, a question panel the user slides down over it,
+// four options checked on the device against the right answer that came with the question.
+// Only a right choice goes to the service, which then counts it; the balances are refreshed
+// on the home screen afterwards. The current ad can be saved to the favourites and its
+// sponsor shown in a popup.
+//
+// Opening it (the task list, for the task whose idNum is 20):
+//   auto quiz = QuestionViewCtrl::init();  // builds the screen and sends the first question request
+//   quiz->setListModel(task);              // before the user can answer: its idNum goes as tid
+//   nav->pushViewController(quiz, true);
+class QuestionViewCtrl : public ui::ViewController, public HudCarrier {
+ public:
+  // Option buttons carry the tags 13..16, the sponsor button 17, the favourite button 18.
+  static constexpr int kFirstOptionTag = 13;
+  static constexpr int kMerchantTag = 17;
+  static constexpr int kCollectTag = 18;
+  // The client's own limit of right answers a day.
+  static constexpr int kDailyLimit = 10;
+  // The panel's height; it rests at y = -kPanelHeight (out of sight) or y = 0.
+  static constexpr double kPanelHeight = 130;
+
+  // Makes the screen: sets the title and loads the view at once, which builds the bar and the
+  // views and sends the first question request.
+  static std::shared_ptr<QuestionViewCtrl> init();
+  QuestionViewCtrl();
+  ~QuestionViewCtrl() override;
+
+  void viewDidLoad() override;
+  void viewDidAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+
+  const std::shared_ptr<ListModel>& listModel() const { return listModel_; }
+  void setListModel(std::shared_ptr<ListModel> model) { listModel_ = std::move(model); }
+  const std::shared_ptr<MerchantModel>& merchantModel() const { return merchantModel_; }
+  void setMerchantModel(std::shared_ptr<MerchantModel> model) { merchantModel_ = std::move(model); }
+  bool isSuccess() const { return isSuccess_; }
+
+  // Control actions.
+  void butAction(ui::View* sender);  // by the sender's tag: options, sponsor, favourite
+  void showQuestion(ui::View* sender);
+  void hideQuestion(ui::View* sender);
+  void nextQuestion(ui::View* sender);
+  void close(ui::View* sender);
+  void backToView(ui::View* sender);
+
+  // The HUD helpers. A new message cancels the delayed hide of the one before it, so each
+  // message stays up for its own time.
+  void showHudWithText(const std::optional<std::string>& text);
+  void showSuccessHUDWithText(const std::optional<std::string>& text);
+  void showSuccessHUDWithText(const std::optional<std::string>& text, const std::optional<std::string>& detail);
+  void showErrorHUDWithText(const std::optional<std::string>& text);
+  void showErrorHUDWithText(const std::optional<std::string>& text, const std::optional<std::string>& detail);
+  using HudCarrier::hideHud;
+
+  // The three requests.
+  void loadQuestionData();
+  void rightAnswerTheQuestion(const std::string& choice);
+  void collectAD();
+
+  // The option text as the client escapes it before it goes among the fields (UTF-8 percent
+  // escapes of everything but letters, digits and "-_.!~*'();/?:@&=+$,#").
+  static std::string escapeAnswer(const std::string& text);
+
+  // Parts, for the dispatch's tests, the driver and this screen's tests.
+  const std::shared_ptr<ui::ImageView>& questionImg() const { return questionImg_; }
+  const std::shared_ptr<ui::Button>& merchantBut() const { return merchantBut_; }
+  const std::shared_ptr<ui::Button>& collectBut() const { return collectBut_; }
+  const std::shared_ptr<ui::View>& answerView() const { return answerView_; }
+  const std::shared_ptr<ui::Label>& question() const { return question_; }
+  const std::shared_ptr<ui::Label>& finish() const { return finish_; }
+  const std::shared_ptr<ui::Button>& answerButton(int index) const { return answers_[index]; }  // 0..3
+  const std::shared_ptr<ui::Button>& panelCloseButton() const { return panelClose_; }
+  const std::shared_ptr<MerchantView>& merchantView() const { return merchantView_; }
+  const std::shared_ptr<ui::BarButtonItem>& showItem() const { return showItem_; }
+  const std::shared_ptr<ui::BarButtonItem>& hideItem() const { return hideItem_; }
+  const std::shared_ptr<ui::BarButtonItem>& nextItem() const { return nextItem_; }
+  const base::Value& size() const { return size_; }
+  const base::Value& stype() const { return stype_; }
+  const base::Value& aid() const { return aid_; }
+  const std::optional<std::string>& rightAnswer() const { return rightAnswer_; }
+
+ private:
+  void initSubViews();
+  std::shared_ptr<ui::BarButtonItem> makeBarItem(const std::string& title, void (QuestionViewCtrl::*action)(ui::View*));
+  std::shared_ptr<ui::Button> makeOption(ui::Rect frame, int tag);
+  void setRightItem(const std::shared_ptr<ui::BarButtonItem>& item);
+  void slidePanel(double y);
+  void setCounter(std::int64_t done);
+  void hideHudAfter(double seconds);
+  void showQuestionAnswer(const base::Json& answer);
+  void loadAdImage(const std::optional<std::string>& url);
+  void setButtonsHidden(bool hidden);
+  void showMerchantView();
+
+  std::shared_ptr<ListModel> listModel_;
+  std::shared_ptr<MerchantModel> merchantModel_;
+  base::Value size_, stype_, aid_;
+  std::optional<std::string> rightAnswer_;
+  bool isSuccess_ = false;
+
+  std::shared_ptr<ui::ImageView> questionImg_;
+  std::shared_ptr<ui::Button> merchantBut_, collectBut_;
+  std::shared_ptr<ui::View> answerView_;
+  std::shared_ptr<ui::Label> question_, finish_;
+  std::shared_ptr<ui::Button> answers_[4];
+  std::shared_ptr<ui::Button> panelClose_;
+  std::shared_ptr<ui::BarButtonItem> showItem_, hideItem_, nextItem_;
+  std::shared_ptr<MerchantView> merchantView_;
+
+  net::Handle questionRequest_, answerRequest_, collectRequest_;
+  base::DelayedCalls delayed_;    // the pops at the end of the quiz
+  base::DelayedCalls hideCalls_;  // the delayed hides of the HUD
+};

@@ -1,0 +1,327 @@
+// The home screen's start-up request chain: the open-app report, the banner list, the
+// post-banner step with the text dictionary download, and the version check.
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "core/open_app_report.h"
+#include "core/request.h"
+#include "core/tool.h"
+#include "platform/base/files.h"
+#include "platform/base/log.h"
+#include "platform/base/strings_file.h"
+#include "platform/device/device.h"
+#include "platform/net/http_client.h"
+#include "platform/ui/application.h"
+#include "shell/main_center_view_ctrl.h"
+
+namespace {
+
+constexpr const char* kTextStrings = "Text.strings";
+constexpr double kTextDownloadTimeout = 60.0;
+constexpr double kTextGetTimeout = 20.0;
+
+std::filesystem::path textStringsPath() { return base::Files::documentsDir() / kTextStrings; }
+
+std::string textDictionaryUrl() { return ServiceRequest::url("dl/Text.strings") + "?" + Tool::GetTimeStampStr(); }
+
+}  // namespace
+
+// ---- pure helpers ----
+
+std::string MainCenterViewCtrl::escapeField(std::string_view text) { return OpenAppReport::escapeField(text); }
+
+double MainCenterViewCtrl::decimalValue(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  // Only a plain decimal form (digits, a fraction, an exponent): no "inf", "nan" or hex.
+  std::size_t end = i;
+  while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+  if (end < text.size() && text[end] == '.') {
+    ++end;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+  }
+  if (end == i || (end == i + 1 && text[i] == '.')) return 0.0;
+  if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+    std::size_t e = end + 1;
+    if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
+    std::size_t digits = e;
+    while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+    if (digits > e) end = digits;
+  }
+  double value = 0.0;
+  const auto [ptr, ec] = std::from_chars(text.data() + i, text.data() + end, value, std::chars_format::general);
+  (void)ptr;
+  if (ec == std::errc::result_out_of_range)
+    value = HUGE_VAL;
+  else if (ec != std::errc())
+    value = 0.0;
+  return negative ? -value : value;
+}
+
+std::optional<double> MainCenterViewCtrl::versionNumber(const base::Value& version) {
+  if (!version) return std::nullopt;
+  if (version->is_number()) return version->get<double>();
+  if (version->is_string()) return decimalValue(version->get<std::string>());
+  return std::nullopt;
+}
+
+// ---- 1. the open-app report ----
+
+void MainCenterViewCtrl::RequestFirstUID() {
+  showHudWithText(std::nullopt);
+
+  const std::string wifiName = Tool::getWifiName();
+  const std::string wifiMac = Tool::getWifiMacAddress();
+  const net::Fields fields = OpenAppReport::fields(wifiName.empty() ? std::string() : escapeField(wifiName),
+                                                   wifiMac.empty() ? std::string() : escapeField(wifiMac));
+  auto weak = weakSelf();
+  ServiceRequest::send(
+      "openapp.action", fields,
+      [weak](const base::Json& answer) {
+        if (auto s = weak.lock()) s->handleOpenAppAnswer(answer);
+      },
+      [weak](const std::string& error) {
+        base::logf("OPENAPP_URL - Error: %@", error);
+        auto s = weak.lock();
+        if (!s) return;
+        s->requestOpenAppTimes_.failed(
+            [weak] {
+              if (auto s2 = weak.lock()) s2->RequestFirstUID();
+            },
+            [weak] {
+              auto s2 = weak.lock();
+              if (!s2) return;
+              s2->showErrorHUDWithText(std::string("网络超时,稍后再尝试"));
+              s2->chainCalls_.after(kTimeOutHudDelay, [weak] {
+                if (auto s3 = weak.lock()) s3->hideHud();
+              });
+              s2->setTitle("未链接");
+            });
+      });
+  Tool::appDlg()->canRequestOpenApp = false;
+}
+
+void MainCenterViewCtrl::handleOpenAppAnswer(const base::Json& answer) {
+  base::logf(" OPENAPP_URL - JSON: %@", answer.dump());
+  base::logf(" errMsg: %@", base::describe(base::valueAt(answer, "errMsg")));
+  if (!answer.is_object()) {
+    // Nothing can be read from it; stored values stay as they are.
+    base::logf("OPENAPP_URL - answer is not a dictionary, nothing stored: %@", answer.dump());
+  } else if (ServiceRequest::hasErrMsg(answer)) {
+    setTitle("沐岚");
+  } else {
+    auto at = [&answer](const char* key) { return base::valueAt(answer, key); };
+    if (auto uid = at("uid"); uid && !uid->is_null()) Tool::SaveUID(uid);
+    Tool::SaveAccount(at("account"), "account");
+    Tool::SaveIP(at("ip"));
+    Tool::SaveExchange(base::integerValue(at("exchange")));
+    Tool::SaveTotal(base::integerValue(at("total")));
+    Tool::SaveDonation(base::integerValue(at("donation")));
+    if (auto v = at("alipay"); !base::isEmptyValue(v)) Tool::SaveAccount(v, "alipayAccount");
+    if (auto v = at("qq"); !base::isEmptyValue(v)) Tool::SaveAccount(v, "qqAccount");
+    if (auto v = at("qqgroup"); !base::isEmptyValue(v)) Tool::SaveQqGroup(v);
+    Tool::SaveGetRedBag(base::integerValue(at("redbag")));
+  }
+  requestOpenAppTimes_.succeeded();
+  auto weak = weakSelf();
+  chainCalls_.after(kChainDelay, [weak] {
+    if (auto s = weak.lock()) s->loadADImage();
+  });
+}
+
+// ---- 2. the banner list ----
+
+void MainCenterViewCtrl::loadADImage() {
+  const std::string stored = Tool::GetUID();
+  const std::string uid = base::isEmptyValue(base::Json(stored)) ? std::string("0") : stored;
+  const std::string deviceId = Tool::GetUnique();
+  const std::string tstamp = Tool::GetTimeStampStr();
+  net::Fields fields{
+      {"uid", uid},
+      {"deviceId", deviceId},
+      {"tstamp", tstamp},
+      {"platType", "2"},
+      {"sign", Tool::Sign(uid, deviceId, tstamp)},
+  };
+  auto weak = weakSelf();
+  ServiceRequest::send(
+      "adlist.action", fields,
+      [weak](const base::Json& answer) {
+        if (auto s = weak.lock()) s->handleBannerAnswer(answer);
+      },
+      [weak](const std::string& error) {
+        base::logf("ADList_URL - Error: %@", error);
+        auto s = weak.lock();
+        if (!s) return;
+        s->requestADlistTimes_.failed(
+            [weak] {
+              if (auto s2 = weak.lock()) s2->loadADImage();
+            },
+            [weak] {
+              if (auto s2 = weak.lock()) s2->hideHud();
+            });
+      });
+}
+
+void MainCenterViewCtrl::handleBannerAnswer(const base::Json& answer) {
+  base::logf(" ADList_URL - JSON: %@", answer.dump());
+  banners_.clear();
+  if (answer.is_array()) {
+    for (const auto& element : answer) banners_.push_back(BaseModel::initWithContent<ADModel>(element));
+  } else {
+    // An object (an "errMsg", say) or a scalar holds no banners: read as an empty list.
+    base::logf("ADList_URL - answer is not a list, read as no banners: %@", answer.dump());
+  }
+  const std::size_t count = banners_.size();
+  if (count >= 2) {
+    tableViewHasHeader(true);
+    if (pageControl_) {
+      pageControl_->setNumberOfPages(static_cast<int>(count));
+      if (headerView_ && pageControl_->superview() != headerView_.get()) headerView_->addSubview(pageControl_);
+    }
+  }
+  if (count == 0) {
+    tableViewHasHeader(false);
+    hideHud();
+    return;
+  }
+  fillBanners();
+  requestADlistTimes_.succeeded();
+  loadDataSuccess();
+}
+
+// ---- 3. the post-banner step ----
+
+void MainCenterViewCtrl::loadDataSuccess() {
+  if (tableView_) tableView_->reloadData();
+  hideHud();
+  const std::string uid = Tool::GetUID();
+  if (!base::isEmptyValue(base::Json(uid))) setTitle(base::format("拓瑞ID:%@", {uid}));
+  if (Tool::hadGotRedPacket() != 1 && !redPacketView_) showRedPacketView();
+  Tool::ShowMyScoreWithController(shared_from_this());
+
+  const auto path = textStringsPath();
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    if (!std::filesystem::remove(path, ec) || ec) base::logf("Unable to delete file: %@", ec.message());
+  }
+  if (device::Device::systemVersionNumber() >= 7.0) {
+    downloadTextString();
+  } else {
+    downloadTextStringWithIOS_6();
+  }
+
+  Tool::CheckTaskStatusWithTaskID(0);
+  auto weak = weakSelf();
+  chainCalls_.after(kChainDelay, [weak] {
+    if (auto s = weak.lock()) s->CheckVersion();
+  });
+}
+
+// ---- 4. the text dictionary ----
+// Saved as "Text.strings" in the documents folder whatever name the answer suggests: the
+// server never chooses a path here.
+
+void MainCenterViewCtrl::downloadTextString() {
+  const std::string path = textStringsPath().string();
+  textDownload_ = net::download(textDictionaryUrl(), path, kTextDownloadTimeout, [path](const net::Response& r) {
+    base::logf("File downloaded to: %@", r.ok() ? path : std::string("(null)"));
+  });
+}
+
+void MainCenterViewCtrl::downloadTextStringWithIOS_6() {
+  net::Request request;
+  request.method = "GET";
+  request.url = textDictionaryUrl();
+  request.timeoutSeconds = kTextGetTimeout;
+  const auto path = textStringsPath();
+  textDownload_ = net::transport().send(std::move(request), [path](net::Response r) {
+    if (!r.ok() || r.status < 200 || r.status > 299) return;  // a failed transfer is ignored
+    if (!base::isValidUtf8(r.body)) {
+      base::log("Text.strings: the answer is not UTF-8 text, not saved");
+      return;
+    }
+    if (!base::Files::writeFileAtomic(path, r.body)) {
+      base::log("Text.strings: could not be written");
+      return;
+    }
+    base::log(".....");
+  });
+}
+
+// ---- 5. the version check ----
+
+void MainCenterViewCtrl::CheckVersion() {
+  const std::string uid = Tool::GetUID();
+  if (base::isEmptyValue(base::Json(uid))) return;
+  const std::string deviceId = Tool::GetUnique();
+  const std::string tstamp = Tool::GetTimeStampStr();
+  net::Fields fields{
+      {"uid", uid},
+      {"deviceId", deviceId},
+      {"platType", "2"},
+      {"tstamp", tstamp},
+      {"version", base::textValue(Tool::GetVersion())},
+      {"sign", Tool::Sign(uid, deviceId, "2", tstamp)},
+  };
+  auto weak = weakSelf();
+  ServiceRequest::send(
+      "checkversion.action", fields,
+      [weak](const base::Json& answer) {
+        if (auto s = weak.lock()) s->handleVersionAnswer(answer);
+      },
+      [weak](const std::string& error) {
+        base::logf("CHECKSVERSION_URL - Error: %@", error);
+        auto s = weak.lock();
+        if (!s) return;
+        s->requestCheckVerTimes_.failed([weak] {
+          if (auto s2 = weak.lock()) s2->CheckVersion();
+        });
+      });
+}
+
+void MainCenterViewCtrl::handleVersionAnswer(const base::Json& answer) {
+  base::logf(" CHECKSVERSION_URL - JSON: %@", answer.dump());
+  if (!answer.is_object()) {
+    base::logf("CHECKSVERSION_URL - answer is not a dictionary, no update offered: %@", answer.dump());
+  } else if (!ServiceRequest::hasErrMsg(answer)) {
+    const base::Value dlurl = base::valueAt(answer, "dlurl");
+    if (dlurl && dlurl->is_string()) {
+      downloadURL_ = dlurl->get<std::string>();
+    } else {
+      if (dlurl && !dlurl->is_null()) base::logf("CHECKSVERSION_URL - dlurl is not a text: %@", dlurl->dump());
+      downloadURL_.reset();
+    }
+    if (downloadURL_ && !base::isEmptyValue(base::Json(*downloadURL_))) Tool::SaveDownloadUrl(dlurl);
+
+    const base::Value version = base::valueAt(answer, "version");
+    if (!base::isEmptyValue(version)) {
+      const auto server = versionNumber(version);
+      if (!server) base::logf("CHECKSVERSION_URL - version is neither a text nor a number: %@", version->dump());
+      const double client = decimalValue(base::textValue(Tool::GetVersion()));
+      if (server && *server > client) showUpdateAlert();
+    }
+  }
+  requestCheckVerTimes_.succeeded();
+}
+
+void MainCenterViewCtrl::showUpdateAlert() {
+  ui::AlertView::make("有新版本更新", "请尽快更新,部分新增功能会在新版本中才能使用",
+                      std::weak_ptr<ui::AlertViewDelegate>(self()), std::string("取消更新并退出"), {"更新软件"})
+      ->show();
+}
+
+void MainCenterViewCtrl::clickedButtonAtIndex(ui::AlertView& /*alert*/, int buttonIndex) {
+  if (buttonIndex == 0) {
+    Tool::appDlg()->exitApplication();
+  } else if (buttonIndex == 1) {
+    if (downloadURL_ && !base::isEmptyValue(base::Json(*downloadURL_)))
+      ui::Application::shared().openURL(*downloadURL_);
+  }
+}

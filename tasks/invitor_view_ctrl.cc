@@ -1,0 +1,117 @@
+#include "tasks/invitor_view_ctrl.h"
+
+#include <utility>
+
+#include "core/request.h"
+#include "core/tool.h"
+#include "platform/base/log.h"
+#include "platform/ui/navigation_controller.h"
+#include "tasks/task_screen_frame.h"
+
+namespace {
+
+constexpr const char* kEndpoint = "inviter.action";
+constexpr const char* kPlatType = "2";
+
+}  // namespace
+
+std::shared_ptr<InvitorViewCtrl> InvitorViewCtrl::initWithNibName(std::optional<std::string> nibName,
+                                                                  std::optional<std::string> bundle) {
+  (void)nibName;
+  (void)bundle;
+  auto screen = std::make_shared<InvitorViewCtrl>();
+  screen->view()->setBackgroundColor(ui::Color::white());
+  screen->setTitle("填写邀请码");
+  return screen;
+}
+
+InvitorViewCtrl::InvitorViewCtrl() = default;
+
+void InvitorViewCtrl::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  initSubViews();
+}
+
+void InvitorViewCtrl::setListModel(std::shared_ptr<ListModel> model) {
+  if (model) listModel_ = std::move(model);
+}
+
+void InvitorViewCtrl::initSubViews() {
+  auto root = view();
+  std::weak_ptr<InvitorViewCtrl> weak = std::static_pointer_cast<InvitorViewCtrl>(shared_from_this());
+  std::weak_ptr<ui::TextFieldDelegate> delegate = weak;
+
+  TaskScreenFrame::installBackButton(*this, [weak] {
+    if (auto s = weak.lock()) s->backToView();
+  });
+
+  auto input = TaskScreenFrame::addInput(*root, "invited", ui::Point(20, 20), "填写邀请码", delegate);
+  inviteText_ = input.field;
+  inviteText_->setName("inviteText");
+  inviteText_->setKeyboardType(ui::KeyboardType::Default);
+  inviteText_->setReturnKeyType(ui::ReturnKeyType::Done);
+
+  const ui::Rect commitFrame(input.image->frame().minX(), inviteText_->frame().maxY() + 20,
+                             TaskScreenFrame::kInputWidth, TaskScreenFrame::kButtonHeight);
+  commit_ = TaskScreenFrame::makeActionButton(commitFrame, "确认", [weak] {
+    if (auto s = weak.lock()) s->commit();
+  });
+  commit_->titleLabel()->setFont(ui::Font::systemFont(15));
+  commit_->setName("commit");
+  root->addSubview(commit_);
+}
+
+void InvitorViewCtrl::commit() {
+  base::log("commit");
+  const std::string inviter = inviteText_ ? inviteText_->text() : std::string();
+  if (inviter.empty()) {
+    TaskScreenFrame::alert("请输入邀请码");
+    return;
+  }
+  const std::string uid = Tool::GetUID();
+  const std::string deviceId = Tool::GetUnique();
+  const std::string tstamp = Tool::GetTimeStampStr();
+  net::Fields fields{
+      {"uid", uid}, {"deviceId", deviceId}, {"platType", kPlatType}, {"tstamp", tstamp}, {"inviter", inviter}};
+  fields.push_back({"sign", Tool::Sign(uid, deviceId, std::string(kPlatType), inviter, tstamp)});
+
+  // A failed transfer is ignored: no message, no retry, no log.
+  auto self = std::static_pointer_cast<InvitorViewCtrl>(shared_from_this());
+  ServiceRequest::send(
+      kEndpoint, fields, [self](const base::Json& answer) { self->inviterAnswered(answer); },
+      [self](const std::string&) {});
+}
+
+void InvitorViewCtrl::inviterAnswered(const base::Json& answer) {
+  base::logf(" inviter - JSON: %@", base::describe(answer));
+  if (ServiceRequest::hasErrMsg(answer)) {
+    const std::string message = ServiceRequest::errMsg(answer);
+    base::logf(" mobilecheck  errMsg : %@", message);
+    TaskScreenFrame::alert(message);
+    return;
+  }
+  const base::Value success = base::valueAt(answer, "success");
+  if (!success || success->is_null()) return;
+  base::logf("success %@", base::describe(success));
+  std::weak_ptr<ui::AlertViewDelegate> delegate = std::static_pointer_cast<InvitorViewCtrl>(shared_from_this());
+  ui::AlertView::make(base::textValue(success), std::nullopt, delegate, "确定")->show();
+  Tool::appDlg()->currentWallBack = -1;
+}
+
+void InvitorViewCtrl::clickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
+  (void)alert;
+  if (buttonIndex == 0) backToView();
+}
+
+void InvitorViewCtrl::backToView() {
+  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
+void InvitorViewCtrl::textFieldDidBeginEditing(ui::TextField& field) {
+  activityTextField_ = std::static_pointer_cast<ui::TextField>(field.shared_from_this());
+}
+
+bool InvitorViewCtrl::textFieldShouldReturn(ui::TextField& field) {
+  if (&field == inviteText_.get()) field.resignFirstResponder();
+  return true;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "core/list_model.h"
+
+namespace SQLite {
+class Database;
+}  // namespace SQLite
+
+// The local task cache: the task list of the last successful list answer, one row per task in
+// the table "ListModel" of "<documents>/ListModelRecord.sqlite". Nothing is kept in memory:
+// every call opens the file, does its work and closes it again. Every value goes into the SQL
+// as a bound parameter.
+//
+//   TaskCache::insertListModel(tasks);                  // after each successful list answer
+//   auto rows = TaskCache::fetchAllListModelFromLocal();  // the table's rows, in insertion order
+//
+// Texts come back as they were stored (absent when stored absent or null); number properties
+// come back as 32-bit integers, 0 when they were absent. A file that is not a database (or is
+// damaged) is logged, moved aside as "ListModelRecord.sqlite.broken" (kept, never deleted) and
+// replaced with a fresh one.
+class TaskCache {
+ public:
+  TaskCache() = delete;
+
+  static std::filesystem::path databasePath();
+
+  // Replaces every row with the records, in order. False for an empty array, when the file
+  // cannot be opened, when emptying fails (the old rows stay) or when an insert fails (the new
+  // rows are all dropped, so the table is empty rather than holding part of the list).
+  static bool insertListModel(const std::vector<std::shared_ptr<ListModel>>& models);
+  // Every row in insertion order; empty when the file cannot be opened.
+  static std::vector<std::shared_ptr<ListModel>> fetchAllListModelFromLocal();
+  // Empties the table on a connection of its own (the row counter keeps growing).
+  static bool deleteTable();
+  // Creates the table on the given connection when it is missing.
+  static bool checkTableCreatedInDb(SQLite::Database& db);
+  // Replaces every row with the one record and confirms it with the alert "保存成功".
+  static bool insertOneModel(const std::shared_ptr<ListModel>& model);
+  // Rewrites every column of the rows whose idNum equals each record's idNum; the result of
+  // the last update (false for an empty array).
+  static bool updateListModel(const std::vector<std::shared_ptr<ListModel>>& models);
+};

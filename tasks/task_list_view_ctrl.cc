@@ -1,0 +1,321 @@
+#include "tasks/task_list_view_ctrl.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "core/request.h"
+#include "core/tool.h"
+#include "platform/base/log.h"
+#include "platform/device/device.h"
+#include "platform/ui/button.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/window.h"
+#include "quiz/question_view_ctrl.h"
+#include "shell/kvt_cell.h"
+#include "tasks/invitor_view_ctrl.h"
+#include "tasks/regist_view_ctrl.h"
+#include "tasks/task_cache.h"
+#include "tasks/verifi_code_view_ctrl.h"
+#include "walls/task_detail_view_ctrl.h"
+#include "web/base_web_view_ctrl.h"
+
+namespace {
+
+constexpr double kBarsHeight = 64;  // status bar and navigation bar above the table
+constexpr double kHideAfterList = 2.0;
+constexpr double kHideAfterTimeOut = 2.3;
+constexpr const char* kTimeOut = "请求超时";
+constexpr const char* kQueryFormat = "uid=%@&tid=%@&deviceId=%@&wifiName=%@&wifiMac=%@&tstamp=%@";
+
+// The offer-wall tasks: the task detail screen with its network's wall.
+bool isWallTask(std::int64_t idNum) {
+  switch (idNum) {
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 32:
+    case 34:
+    case 35:
+    case 45:
+    case 46:
+    case 47:
+    case 56:
+    case 60:
+    case 68:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<TaskListViewCtrl> TaskListViewCtrl::initWithNibName(std::optional<std::string> nibName,
+                                                                    std::optional<std::string> bundle) {
+  (void)nibName;
+  (void)bundle;
+  return std::make_shared<TaskListViewCtrl>();
+}
+
+TaskListViewCtrl::TaskListViewCtrl() : HudCarrier([this] { return view(); }) { setTitle("做任务"); }
+
+std::weak_ptr<TaskListViewCtrl> TaskListViewCtrl::weakSelf() {
+  return std::static_pointer_cast<TaskListViewCtrl>(shared_from_this());
+}
+
+void TaskListViewCtrl::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  if (device::Device::systemVersionNumber() >= 7.0) {
+    setEdgesForExtendedLayout(ui::RectEdgeTop);
+    view()->setBackgroundColor(ui::Color::white());
+  } else {
+    view()->setBackgroundColor(ui::Color::clear());
+  }
+
+  auto weak = weakSelf();
+  auto makeBack = [weak](ui::Rect frame) {
+    auto back = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    back->setFrame(frame);
+    back->setBackgroundImage(ui::Image::named("navback"));
+    back->setName("navback");
+    back->addTarget(ui::ControlEventTouchUpInside, [weak, raw = back.get()] {
+      if (auto self = weak.lock()) self->backToView(raw);
+    });
+    return back;
+  };
+  navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(makeBack(ui::Rect(0, 0, 30, 30)));
+  auto nav = navigationController();
+  if (nav && nav->viewControllers().size() >= 3) {
+    navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(makeBack(ui::Rect(5, 0, 15, 20)));
+  }
+  if (nav) nav->updateNavigationBar();
+  loadData();
+}
+
+void TaskListViewCtrl::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  auto app = Tool::appDlg();
+  if (app->currentWallBack != 0) {
+    loadData();
+    app->currentWallBack = 0;
+  }
+}
+
+void TaskListViewCtrl::backToView(ui::View* sender) {
+  (void)sender;
+  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
+void TaskListViewCtrl::hideHudAfter(double seconds) {
+  auto weak = weakSelf();
+  delayed_.after(seconds, [weak] {
+    if (auto self = weak.lock()) self->hideHud();
+  });
+}
+
+// ---- the list request ----
+
+void TaskListViewCtrl::loadData() {
+  showHudWithText(std::nullopt);
+  const std::string uid = Tool::GetUID();
+  const std::string deviceId = Tool::GetUnique();
+  const std::string tstamp = Tool::GetTimeStampStr();
+  net::Fields fields{{"uid", uid},
+                     {"deviceId", deviceId},
+                     {"platType", "2"},
+                     {"tstamp", tstamp},
+                     {"version", base::textValue(Tool::GetVersion())}};
+  fields.push_back({"sign", ServiceRequest::sign({uid, deviceId, "2", tstamp})});
+  auto weak = weakSelf();
+  ServiceRequest::send(
+      "tasklist.action", fields,
+      [weak](const base::Json& answer) {
+        if (auto self = weak.lock()) self->onListAnswer(answer);
+      },
+      [weak](const std::string& error) {
+        if (auto self = weak.lock()) self->onListFailure(error);
+      });
+}
+
+void TaskListViewCtrl::onListAnswer(const base::Json& answer) {
+  base::logf(" LIST_URL - JSON: %@", base::describe(answer));
+  requestListTimes_.succeeded();
+  if (ServiceRequest::hasErrMsg(answer)) {
+    showErrorHUDWithText(ServiceRequest::errMsg(answer));
+    hideHudAfter(kHideAfterList);
+    return;
+  }
+  std::vector<std::shared_ptr<ListModel>> list;
+  const base::Value tasks = base::valueAt(answer, "tasks");
+  if (tasks && tasks->is_array()) {
+    list.reserve(tasks->size());
+    for (const auto& entry : *tasks) list.push_back(BaseModel::initWithContent<ListModel>(entry));
+  }
+  listMutArr_ = std::move(list);
+  (void)TaskCache::insertListModel(listMutArr_);
+  initSubViews();
+  hideHudAfter(kHideAfterList);
+}
+
+void TaskListViewCtrl::onListFailure(const std::string& error) {
+  base::logf("LIST_URL - Error: %@", error);
+  auto weak = weakSelf();
+  requestListTimes_.failed(
+      [weak] {
+        if (auto self = weak.lock()) self->loadData();
+      },
+      [weak] {
+        if (auto self = weak.lock()) {
+          self->showErrorHUDWithText(std::string(kTimeOut));
+          self->hideHudAfter(kHideAfterTimeOut);
+        }
+      });
+}
+
+// ---- the table ----
+
+void TaskListViewCtrl::initSubViews() {
+  // The previous table goes: one table on the screen, however often the list is loaded.
+  if (tableView) tableView->removeFromSuperview();
+  const ui::Rect screen = ui::Screen::bounds();
+  auto table =
+      ui::make<ui::TableView>(ui::Rect(0, 0, screen.width(), screen.height() - kBarsHeight), ui::TableViewStyle::Plain);
+  table->setBackgroundColor(ui::Color::white());
+  auto self = std::static_pointer_cast<TaskListViewCtrl>(shared_from_this());
+  table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+  table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+  table->setRowHeight(kRowHeight);
+  table->setShowsVerticalScrollIndicator(false);
+  table->setName("taskTable");
+  if (edgesForExtendedLayout() & ui::RectEdgeTop) {
+    // The view runs under the bars: the system insets the table's content by their height, so
+    // the first row starts below the navigation bar.
+    table->setContentInset(ui::EdgeInsets(kBarsHeight, 0, 0, 0));
+    table->setContentOffset(ui::Point(0, -kBarsHeight));
+  }
+  view()->addSubview(table);
+  tableView = table;
+}
+
+std::shared_ptr<ListModel> TaskListViewCtrl::recordAt(int row) const {
+  auto cached = TaskCache::fetchAllListModelFromLocal();
+  const auto& source = cached.empty() ? listMutArr_ : cached;
+  if (row < 0 || static_cast<std::size_t>(row) >= source.size()) return nullptr;
+  return source[static_cast<std::size_t>(row)];
+}
+
+int TaskListViewCtrl::numberOfRowsInSection(ui::TableView& t, int section) {
+  (void)t;
+  (void)section;
+  const auto cached = TaskCache::fetchAllListModelFromLocal();
+  return static_cast<int>(cached.empty() ? listMutArr_.size() : cached.size());
+}
+
+std::shared_ptr<ui::TableViewCell> TaskListViewCtrl::cellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) {
+  auto cell = std::dynamic_pointer_cast<KVTCell>(t.dequeueReusableCellWithIdentifier(kCellIdentifier));
+  if (!cell) cell = KVTCell::initWithStyle(ui::TableViewCellStyle::Default, std::string(kCellIdentifier));
+  cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
+  cell->setListModel(recordAt(ip.row));
+  auto selected = ui::make<ui::View>(cell->bounds());
+  selected->setBackgroundColor(ui::Color::rgb255(6, 75, 77, 0.3));
+  cell->setSelectedBackgroundView(selected);
+  if (device::Device::systemVersionNumber() >= 7.0) cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Default);
+  return cell;
+}
+
+// ---- the task dispatch ----
+
+void TaskListViewCtrl::pushTaskScreen(std::shared_ptr<ui::ViewController> screen, ui::TableView& t,
+                                      const ui::IndexPath& ip) {
+  if (auto nav = navigationController()) nav->pushViewController(std::move(screen), true);
+  t.deselectRowAtIndexPath(ip, true);
+}
+
+void TaskListViewCtrl::didSelectRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) {
+  auto cell = std::dynamic_pointer_cast<KVTCell>(t.cellForRowAtIndexPath(ip));
+  std::shared_ptr<ListModel> record = cell ? cell->listModel() : nullptr;
+  if (!record) record = std::make_shared<ListModel>();  // reads as idNum 0, taskType 0
+
+  // Made on every tap, whatever the task: its creation sets the offer walls up.
+  baseTaskVc_ = TaskDetailViewCtrl::initWithNibName();
+
+  const std::int64_t idNum = record->idNumValue();
+  if (idNum == 2 || idNum == 3) {
+    auto regist = RegistViewCtrl::initWithNibName();
+    regist->setListModel(record);
+    return pushTaskScreen(regist, t, ip);
+  }
+  if (idNum == 160) {
+    auto invitor = InvitorViewCtrl::initWithNibName();
+    invitor->setListModel(record);
+    return pushTaskScreen(invitor, t, ip);
+  }
+  if (idNum == 161) {
+    auto verify = VerifiCodeViewCtrl::initWithNibName();
+    verify->setListModel(record);
+    return pushTaskScreen(verify, t, ip);
+  }
+  if (idNum == 20) {
+    auto quiz = QuestionViewCtrl::init();
+    quiz->setListModel(record);
+    return pushTaskScreen(quiz, t, ip);
+  }
+  if (isWallTask(idNum)) {
+    baseTaskVc_->setListModel(record);
+    return pushTaskScreen(baseTaskVc_, t, ip);
+  }
+
+  switch (record->taskTypeValue()) {
+    case 1:
+    case 2:  // download task: the cell's popup; the row stays selected
+      if (cell) cell->showTaskView();
+      return;
+    case 3: {  // web task
+      auto web = BaseWebViewCtrl::init();
+      if (base::isEmptyValue(record->detailsUrl)) return;  // the row stays selected
+      const std::string url = webTaskUrl(*record);
+      web->setUrl(url);
+      base::logf("url %@", url);
+      web->setTitle(record->titleText());
+      return pushTaskScreen(web, t, ip);
+    }
+    default:
+      t.deselectRowAtIndexPath(ip, true);
+      return;
+  }
+}
+
+std::string TaskListViewCtrl::escapeQueryValue(const std::string& text) {
+  static constexpr const char* kKept = "-._~:/@!*'(),";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (alnum || (c != 0 && std::string_view(kKept).find(static_cast<char>(c)) != std::string_view::npos)) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+std::string TaskListViewCtrl::webTaskUrl(const ListModel& task) {
+  const std::string detailsUrl = base::textValue(task.detailsUrl);
+  const std::string wifiName = Tool::getWifiName();
+  const std::string wifiMac = Tool::getWifiMacAddress();
+  const std::string query =
+      base::format(kQueryFormat, {Tool::GetUID(), std::to_string(task.idNumValue()), Tool::GetUnique(),
+                                  base::isEmptyValue(base::Json(wifiName)) ? std::string() : escapeQueryValue(wifiName),
+                                  base::isEmptyValue(base::Json(wifiMac)) ? std::string() : escapeQueryValue(wifiMac),
+                                  Tool::GetTimeStampStr()});
+  const bool endsWithQuestionMark = !detailsUrl.empty() && detailsUrl.back() == '?';
+  return detailsUrl + (endsWithQuestionMark ? "" : "?") + query;
+}

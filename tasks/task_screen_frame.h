@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/button.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/text_field.h"
+#include "platform/ui/text_view.h"
+#include "platform/ui/view.h"
+#include "platform/ui/view_controller.h"
+
+// What the task screens (register, mobile binding, inviter code, daily sign-in) share: the back
+// button, the input look, the action button, the header block and the one-button alerts.
+class TaskScreenFrame {
+ public:
+  TaskScreenFrame() = delete;
+
+  // The action buttons' colour (RGB 6/75/77) and the inputs' size.
+  static constexpr ui::Color kButtonColor = ui::Color::rgb255(6, 75, 77, 1);
+  static constexpr double kInputWidth = 280;
+  static constexpr double kInputHeight = 36;
+  static constexpr double kButtonHeight = 25;
+
+  // The left bar item: a 30 x 30 custom button with the background image "navback" running
+  // `backToView` (the screen pops one level, animated). Named "navback".
+  static void installBackButton(ui::ViewController& screen, std::function<void()> backToView);
+
+  // An input: the background image of 280 x 36 at `imageFrame`'s origin and its field, a sibling
+  // lying 45 points from the image's left, 3 below its top, as wide as the image less 45 (or
+  // `fieldWidth`), 25 high. Both are added to `container`; the field's delegate is `delegate`.
+  struct Input {
+    std::shared_ptr<ui::ImageView> image;
+    std::shared_ptr<ui::TextField> field;
+  };
+  static Input addInput(ui::View& container, const std::string& imageName, ui::Point origin,
+                        const std::string& placeholder, std::weak_ptr<ui::TextFieldDelegate> delegate,
+                        std::optional<double> fieldWidth = std::nullopt);
+
+  // A custom button of the frame's colour with a white title (none when absent), running
+  // `action` on touch-up-inside.
+  static std::shared_ptr<ui::Button> makeActionButton(ui::Rect frame, std::optional<std::string> title,
+                                                      std::function<void()> action);
+
+  // The header block: icon (55 x 55 at x 20, y `iconY`), big title, subtitle (font size and
+  // width given; colour of the buttons) and the non-editable text view with `payCon`, shrunk to
+  // fit its text. All added to `container`.
+  struct Header {
+    std::shared_ptr<ui::ImageView> icon;
+    std::shared_ptr<ui::Label> bigTitle;
+    std::shared_ptr<ui::Label> subTitle;
+    std::shared_ptr<ui::TextView> textInfo;
+  };
+  static Header addHeader(ui::View& container, const std::string& iconImage, double iconY, const std::string& bigTitle,
+                          const std::string& subTitle, double subTitleFontSize, double subTitleWidth,
+                          const std::string& payCon);
+
+  // A system alert with the single button "确定" and no delegate; `message` absent: title only.
+  static void alert(const std::string& title, std::optional<std::string> message = std::nullopt);
+
+  // Whether `inner` lies wholly inside `outer` (an empty `inner` at a point inside counts).
+  static bool rectContainsRect(const ui::Rect& outer, const ui::Rect& inner);
+};

@@ -1,0 +1,217 @@
+#include "tasks/verifi_code_view_ctrl.h"
+
+#include <utility>
+
+#include "core/request.h"
+#include "core/tool.h"
+#include "platform/base/log.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/navigation_controller.h"
+#include "tasks/task_screen_frame.h"
+
+namespace {
+
+constexpr const char* kCodeEndpoint = "bindmobile.action";
+constexpr const char* kCheckEndpoint = "mobilecheck.action";
+constexpr const char* kPlatType = "2";
+
+}  // namespace
+
+std::shared_ptr<VerifiCodeViewCtrl> VerifiCodeViewCtrl::initWithNibName(std::optional<std::string> nibName,
+                                                                        std::optional<std::string> bundle) {
+  (void)nibName;
+  (void)bundle;
+  auto screen = std::make_shared<VerifiCodeViewCtrl>();
+  screen->view()->setBackgroundColor(ui::Color::white());
+  screen->setTitle("手机验证码");
+  return screen;
+}
+
+VerifiCodeViewCtrl::VerifiCodeViewCtrl() = default;
+
+void VerifiCodeViewCtrl::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  initSubViews();
+  std::weak_ptr<VerifiCodeViewCtrl> weak = std::static_pointer_cast<VerifiCodeViewCtrl>(shared_from_this());
+  auto tap = std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
+    if (auto s = weak.lock()) s->hideKeyboard();
+  });
+  view()->addGestureRecognizer(tap);
+}
+
+void VerifiCodeViewCtrl::setListModel(std::shared_ptr<ListModel> model) {
+  if (model) listModel_ = std::move(model);
+}
+
+void VerifiCodeViewCtrl::initSubViews() {
+  auto root = view();
+  std::weak_ptr<VerifiCodeViewCtrl> weak = std::static_pointer_cast<VerifiCodeViewCtrl>(shared_from_this());
+  std::weak_ptr<ui::TextFieldDelegate> delegate = weak;
+
+  TaskScreenFrame::installBackButton(*this, [weak] {
+    if (auto s = weak.lock()) s->backToView();
+  });
+
+  auto phone = TaskScreenFrame::addInput(*root, "phoneTextField", ui::Point(20, 20), "输入手机号", delegate);
+  phoneText_ = phone.field;
+  phoneText_->setName("phoneText");
+  phoneText_->setKeyboardType(ui::KeyboardType::NumberPad);
+  phoneText_->setReturnKeyType(ui::ReturnKeyType::Next);
+
+  auto code = TaskScreenFrame::addInput(*root, "invited", ui::Point(20, phoneText_->frame().maxY() + 20), "输入验证码",
+                                        delegate, TaskScreenFrame::kInputWidth - 150);
+  inviteCode2Text_ = code.field;
+  inviteCode2Text_->setName("inviteCode2Text");
+  inviteCode2Text_->setKeyboardType(ui::KeyboardType::Default);
+  inviteCode2Text_->setReturnKeyType(ui::ReturnKeyType::Done);
+
+  timeLab_ = ui::make<ui::Label>(ui::Rect(inviteCode2Text_->frame().maxX() + 20, code.image->frame().minY(), 85, 30));
+  timeLab_->setBackgroundColor(ui::Color::darkGray());
+  timeLab_->setTextColor(ui::Color::white());
+  timeLab_->setTextAlignment(ui::TextAlignment::Center);
+  timeLab_->setFont(ui::Font::systemFont(13));
+  timeLab_->setText("点击刷新获取");
+  timeLab_->setName("timeLab");
+  timeLab_->setUserInteractionEnabled(true);
+  timeLab_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
+    if (auto s = weak.lock()) s->getInviteCode();
+  }));
+  root->addSubview(timeLab_);
+
+  const ui::Rect commitFrame(code.image->frame().minX(), inviteCode2Text_->frame().maxY() + 20,
+                             TaskScreenFrame::kInputWidth, TaskScreenFrame::kButtonHeight);
+  commit_ = TaskScreenFrame::makeActionButton(commitFrame, "确认", [weak] {
+    if (auto s = weak.lock()) s->commit();
+  });
+  commit_->titleLabel()->setFont(ui::Font::systemFont(15));
+  commit_->setName("commit");
+  root->addSubview(commit_);
+}
+
+bool VerifiCodeViewCtrl::checkPhoneTextField() {
+  const std::string number = phoneText_ ? phoneText_->text() : std::string();
+  if (number.empty()) {
+    TaskScreenFrame::alert("请输入手机号吗", std::string());
+    return false;
+  }
+  if (!Tool::checkIsNum(number)) {
+    TaskScreenFrame::alert("请填写正确手机号");
+    return false;
+  }
+  return Tool::isValidateMobileNum(number);  // shows its own alert when it refuses
+}
+
+void VerifiCodeViewCtrl::getInviteCode() {
+  if (second_ > 0) return;
+  if (!checkPhoneTextField()) return;
+  base::log("getInviteCode  2 ");
+  getCodeData();
+
+  // The countdown starts with the request, whatever its answer.
+  second_ = kCountdownSeconds;
+  timeLab_->setText(base::format("%ds", {std::to_string(second_)}));
+  std::weak_ptr<VerifiCodeViewCtrl> weak = std::static_pointer_cast<VerifiCodeViewCtrl>(shared_from_this());
+  timer_.start(1.0, true, [weak] {
+    if (auto s = weak.lock()) s->secondsChange();
+  });
+  // The running countdown keeps the screen alive, also after the user has left it.
+  auto& loop = base::RunLoop::main();
+  loop.cancel(keepAlive_);
+  auto self = shared_from_this();
+  keepAlive_ = loop.postDelayed(kCountdownSeconds + 2.0, [self] {});
+}
+
+void VerifiCodeViewCtrl::secondsChange() {
+  if (second_ >= 1) {
+    --second_;
+    timeLab_->setText(base::format("%ds", {std::to_string(second_)}));
+    return;
+  }
+  timeLab_->setText("点击获取");
+  timer_.invalidate();
+  base::RunLoop::main().cancel(keepAlive_);  // the caller holds the screen while this runs
+  keepAlive_ = 0;
+}
+
+void VerifiCodeViewCtrl::getCodeData() {
+  const std::string uid = Tool::GetUID();
+  const std::string deviceId = Tool::GetUnique();
+  const std::string tstamp = Tool::GetTimeStampStr();
+  const std::string mobile = phoneText_ ? phoneText_->text() : std::string();
+  net::Fields fields{
+      {"uid", uid}, {"deviceId", deviceId}, {"platType", kPlatType}, {"tstamp", tstamp}, {"mobile", mobile}};
+  fields.push_back({"sign", Tool::Sign(uid, deviceId, std::string(kPlatType), mobile, tstamp)});
+
+  // A failed transfer is ignored: no message, no retry, no log.
+  auto self = std::static_pointer_cast<VerifiCodeViewCtrl>(shared_from_this());
+  ServiceRequest::send(
+      kCodeEndpoint, fields, [self](const base::Json& answer) { self->codeAnswered(answer); },
+      [self](const std::string&) {});
+}
+
+void VerifiCodeViewCtrl::codeAnswered(const base::Json& answer) {
+  base::logf(" bindmobile - JSON: %@", base::describe(answer));
+  base::logf("success %@", base::describe(base::valueAt(answer, "success")));
+  base::logf(" bindmobile  errMsg : %@", base::describe(base::valueAt(answer, "errMsg")));
+  if (ServiceRequest::hasErrMsg(answer)) TaskScreenFrame::alert(ServiceRequest::errMsg(answer));
+}
+
+void VerifiCodeViewCtrl::commit() {
+  base::log("commit");
+  if (!checkPhoneTextField()) return;
+  const std::string code = inviteCode2Text_ ? inviteCode2Text_->text() : std::string();
+  if (code.empty()) {
+    TaskScreenFrame::alert("请输验证码");
+    return;
+  }
+  const std::string uid = Tool::GetUID();
+  const std::string deviceId = Tool::GetUnique();
+  const std::string tstamp = Tool::GetTimeStampStr();
+  const std::string mobile = phoneText_->text();
+  net::Fields fields{{"uid", uid},       {"deviceId", deviceId}, {"platType", kPlatType},
+                     {"tstamp", tstamp}, {"mobile", mobile},     {"code", code}};
+  fields.push_back({"sign", Tool::Sign(uid, deviceId, std::string(kPlatType), mobile, code, tstamp)});
+
+  auto self = std::static_pointer_cast<VerifiCodeViewCtrl>(shared_from_this());
+  ServiceRequest::send(
+      kCheckEndpoint, fields, [self](const base::Json& answer) { self->checkAnswered(answer); },
+      [self](const std::string&) {});
+}
+
+void VerifiCodeViewCtrl::checkAnswered(const base::Json& answer) {
+  base::logf(" mobilecheck - JSON: %@", base::describe(answer));
+  if (ServiceRequest::hasErrMsg(answer)) {
+    const std::string message = ServiceRequest::errMsg(answer);
+    base::logf(" mobilecheck  errMsg : %@", message);
+    TaskScreenFrame::alert(message);
+    return;
+  }
+  const base::Value success = base::valueAt(answer, "success");
+  if (!success || success->is_null()) return;
+  base::logf("success %@", base::describe(success));
+  std::weak_ptr<ui::AlertViewDelegate> delegate = std::static_pointer_cast<VerifiCodeViewCtrl>(shared_from_this());
+  ui::AlertView::make(base::textValue(success), std::nullopt, delegate, "确定")->show();
+  Tool::appDlg()->currentWallBack = -1;
+}
+
+void VerifiCodeViewCtrl::clickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
+  (void)alert;
+  if (buttonIndex == 0) backToView();
+}
+
+void VerifiCodeViewCtrl::hideKeyboard() {
+  if (activityTextField_) activityTextField_->resignFirstResponder();
+}
+
+void VerifiCodeViewCtrl::backToView() {
+  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
+void VerifiCodeViewCtrl::textFieldDidBeginEditing(ui::TextField& field) {
+  activityTextField_ = std::static_pointer_cast<ui::TextField>(field.shared_from_this());
+}
+
+bool VerifiCodeViewCtrl::textFieldShouldReturn(ui::TextField& field) {
+  if (&field == inviteCode2Text_.get()) field.resignFirstResponder();
+  return true;
+}

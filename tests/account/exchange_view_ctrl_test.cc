@@ -1,0 +1,314 @@
+// The exchange form: fills from the stored balances and the text dictionary, the kind choice,
+// the submit checks and the confirmation, the fields' Return key and the keyboard.
+
+#include <gtest/gtest.h>
+
+#include "tests/account/exchange_fixture.h"
+
+namespace {
+
+using exchangetest::ExchangeTest;
+
+std::string labelText(const std::shared_ptr<ui::Label>& l) { return l->text().value_or("<nil>"); }
+
+TEST_F(ExchangeTest, BalanceAndSuggestionFollowTheStoredBalances) {
+  struct Case {
+    const char* name;
+    std::int64_t exchange, donation;
+    int kind;
+    std::string label, amount;  // amount field before: "7"
+  };
+  const Case cases[] = {
+      {"QQ 250000 suggests 2", 250000, 0, 1, "250000", "2"},
+      {"QQ 199999 keeps the field", 199999, 0, 1, "199999", "7"},
+      {"Alipay 250000 suggests 2", 250000, 0, 2, "250000", "2"},
+      {"gift 35000 suggests 3", 0, 35000, 3, "35000", "3"},
+      {"gift 19999 keeps the field", 0, 19999, 3, "19999", "7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    base::UserDefaults::resetStandard();
+    storeUser(c.exchange, c.donation);
+    open();
+    screen_->wantTo->setText("7");
+    if (c.kind == 2) screen_->selectType2();
+    if (c.kind == 3) screen_->selectType3();
+    if (c.kind == 1) screen_->selectType1();
+    EXPECT_EQ(labelText(screen_->canExchLab), c.label);
+    EXPECT_EQ(screen_->wantTo->text(), c.amount);
+  }
+}
+
+TEST_F(ExchangeTest, TextDictionaryGivesTitlesExplanationsAndMinimums) {
+  writeText(textStrings());
+  storeUser(0, 0);
+  open();
+  EXPECT_EQ(screen_->typy(), 1);
+  EXPECT_EQ(screen_->detailText->text(), "QQ说明");
+  EXPECT_EQ(screen_->qqAtLease(), 2);
+  EXPECT_EQ(screen_->alAtLease(), 3);
+  EXPECT_EQ(screen_->prAtLease(), 1);
+
+  struct Step {
+    void (MainExchangeViewCtrl::*select)();
+    int typy;
+    const char *title, *detail, *tip1, *tip2;
+    std::shared_ptr<ui::ImageView> MainExchangeViewCtrl::*image;
+  };
+  const Step steps[] = {
+      {&MainExchangeViewCtrl::selectType2, 2, "支付宝兑换", "支付宝说明",
+       "-输入要兑换金额数目(单位:元):", "-输入要兑换的支付宝账号:", &MainExchangeViewCtrl::alipayImage},
+      {&MainExchangeViewCtrl::selectType3, 3, "赠送拓币", "赠送说明",
+       "-输入要赠送的拓币数目(单位:万):", "-输入要赠送的人拓瑞ID号:", &MainExchangeViewCtrl::presentImage},
+      {&MainExchangeViewCtrl::selectType1, 1, "Q币兑换", "QQ说明",
+       "-输入要兑换Q币数目(单位:个):", "-输入要兑换的QQ账号:", &MainExchangeViewCtrl::qqImage},
+  };
+  for (const auto& s : steps) {
+    ((*screen_).*s.select)();
+    EXPECT_EQ(screen_->typy(), s.typy);
+    EXPECT_EQ(labelText(screen_->bTitle), s.title);
+    EXPECT_EQ(screen_->detailText->text(), s.detail);
+    EXPECT_EQ(labelText(screen_->tipLab1), s.tip1);
+    EXPECT_EQ(labelText(screen_->tipLab2), s.tip2);
+    EXPECT_EQ(screen_->selectView->frame().minX(), ((*screen_).*s.image)->frame().minX());
+  }
+}
+
+TEST_F(ExchangeTest, MissingOrBrokenDictionary) {
+  storeUser(0, 0);
+  open();  // no file: the nib's texts stay until a kind is chosen
+  EXPECT_EQ(labelText(screen_->bTitle), "Q币兑换");
+  screen_->selectType2();
+  EXPECT_EQ(labelText(screen_->bTitle), "");
+  EXPECT_EQ(screen_->alAtLease(), 0);
+
+  writeText(textStrings());
+  screen_->viewWillAppear(false);
+  EXPECT_EQ(screen_->alAtLease(), 3);
+  writeText("\"QQExTitle\" = ");  // not a readable dictionary
+  screen_->viewWillAppear(false);
+  EXPECT_EQ(screen_->alAtLease(), 0);
+  EXPECT_EQ(screen_->detailText->text(), "");
+}
+
+TEST_F(ExchangeTest, TurnsAndTapsChooseTheKind) {
+  storeUser(0, 0);
+  open();
+  struct Turn {
+    bool right;
+    int from, to;
+  };
+  const Turn turns[] = {{true, 1, 2}, {true, 2, 3}, {true, 3, 1}, {false, 1, 3}, {false, 3, 2}, {false, 2, 1}};
+  for (const auto& t : turns) {
+    ASSERT_EQ(screen_->typy(), t.from);
+    t.right ? screen_->turnRight(nullptr) : screen_->turnLeft(nullptr);
+    EXPECT_EQ(screen_->typy(), t.to);
+  }
+  // The choices answer taps on their images and labels.
+  EXPECT_NE(ui::tapView(*screen_->preLab), ui::TapResult::Nothing);
+  EXPECT_EQ(screen_->typy(), 3);
+  EXPECT_NE(ui::tapView(*screen_->alipayImage), ui::TapResult::Nothing);
+  EXPECT_EQ(screen_->typy(), 2);
+}
+
+TEST_F(ExchangeTest, StoredAccountsPrefillTheAccountField) {
+  storeUser(0, 0);
+  open();
+  screen_->distination->setText("typed");
+  screen_->selectType1();  // no stored QQ account: the field keeps its text
+  EXPECT_EQ(screen_->distination->text(), "typed");
+  screen_->selectType3();  // no stored recipient: emptied
+  EXPECT_EQ(screen_->distination->text(), "");
+  screen_->distination->setText("777");
+  screen_->selectType1();
+  EXPECT_EQ(screen_->distination->text(), "777");
+
+  Tool::SaveAccount(base::Json("12345"), "toUid");
+  Tool::SaveAccount(base::Json("(null)"), "alipayAccount");
+  Tool::SaveAccount(base::Json("88888"), "qqAccount");
+  screen_->selectType2();  // "(null)" counts as empty
+  EXPECT_EQ(screen_->distination->text(), "777");
+  screen_->selectType3();
+  EXPECT_EQ(screen_->distination->text(), "12345");
+  screen_->selectType1();
+  EXPECT_EQ(screen_->distination->text(), "88888");
+}
+
+TEST_F(ExchangeTest, SubmitChecksInOrder) {
+  struct Case {
+    const char* name;
+    int kind;
+    std::int64_t exchange;
+    bool account;  // a stored "account"
+    std::string amount, to, pass;
+    std::string alert;  // "title|message"; "confirm" for the confirmation
+  };
+  const std::string register_ = "不能提交|请前往注册页面注册账号";
+  const Case cases[] = {
+      {"no stored account", 1, 900000, false, "2", "10001", "pw", register_},
+      {"empty password", 1, 900000, true, "2", "10001", "", "不能提交|数据为空"},
+      {"empty account field", 1, 900000, true, "2", "", "pw", "不能提交|数据为空"},
+      {"amount 1.5", 1, 900000, true, "1.5", "10001", "pw", "提示|请输入数字"},
+      {"QQ above balance and minimum", 1, 150000, true, "2", "10001", "pw", "不能提交|超过自身拥有可兑换的拓币"},
+      {"QQ amount 0", 1, 900000, true, "0", "10001", "pw", "不能提交|兑换Q币至少2个以上"},
+      {"QQ below minimum", 1, 900000, true, "1", "10001", "pw", "不能提交|兑换Q币至少2个以上"},
+      {"QQ account with letters", 1, 900000, true, "2", "10a01", "pw", "提示|请输入正确的QQ号码"},
+      {"QQ ok", 1, 900000, true, "2", "10001", "pw", "confirm"},
+      {"Alipay above balance and below minimum", 2, 150000, true, "2", "a@b.cn", "pw", "不能提交|少于3元不可以兑现"},
+      {"Alipay above balance", 2, 150000, true, "4", "a@b.cn", "pw", "不能提交|超过自身拥有可兑换的拓币"},
+      {"Alipay Chinese account", 2, 900000, true, "3", "丁@b.cn", "pw", "请输入正确的账号|账号包含中文或其他非法字符"},
+      {"Alipay bad mobile", 2, 900000, true, "3", "2380013800", "pw", "填写错误|请检查是否填写有效手机格式"},
+      {"Alipay bad e-mail", 2, 900000, true, "3", "a@b", "pw", "填写错误|请检查是否填写有效邮箱格式"},
+      {"Alipay mobile ok", 2, 900000, true, "3", "13800138000", "pw", "confirm"},
+      {"gift below minimum", 3, 900000, true, "0", "12345678", "pw", "不能赠送|可赠送的拓币数至少1万以上"},
+      {"gift above exchange / 10000", 3, 600000, true, "61", "12345678", "pw", "不能赠送|超过自身拥有的拓币"},
+      {"gift nine digits", 3, 600000, true, "30", "123456789", "pw", "不能赠送|请填写正确的拓瑞ID号"},
+      {"gift to self", 3, 600000, true, "30", "00100001", "pw", "不能赠送|请填写除了自己以外的拓瑞ID号"},
+      {"gift against exchange, not donation", 3, 600000, true, "30", "12345678", "pw", "confirm"},
+  };
+  writeText(textStrings());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    base::UserDefaults::resetStandard();
+    ui::AlertQueue::shared().reset();
+    storeUser(c.exchange, 0);
+    if (!c.account) Tool::SaveAccount(std::nullopt, "account");
+    open();
+    if (c.kind == 2) screen_->selectType2();
+    if (c.kind == 3) screen_->selectType3();
+    submit(c.amount, c.to, c.pass);
+    const auto texts = alertTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    if (c.alert == "confirm") {
+      EXPECT_TRUE(hudShowing());
+      EXPECT_EQ(texts[0].find(c.kind == 3 ? "确认提交赠送申请|" : "确认提交申请兑换|"), 0u) << texts[0];
+    } else {
+      EXPECT_EQ(texts[0], c.alert + "|确定");
+      EXPECT_FALSE(hudShowing());
+      EXPECT_EQ(screen_->password->text(), c.pass);  // the form keeps the input
+    }
+  }
+  EXPECT_TRUE(front_->requests().empty());
+}
+
+TEST_F(ExchangeTest, NoStoredUserMeansTheButtonDoesNothing) {
+  open();
+  submit("2", "10001", "pw");
+  EXPECT_TRUE(alertTexts().empty());
+  EXPECT_FALSE(hudShowing());
+}
+
+TEST_F(ExchangeTest, ConfirmationTexts) {
+  struct Case {
+    int kind;
+    std::string amount, to, hud, text;
+  };
+  const Case cases[] = {
+      {1, "3", "10001", "正在提交兑换...", "确认提交申请兑换|确定要兑换3个Q币到\n\"10001\"\n这个QQ号上?|取消|确定"},
+      {2, "3", "a@b.cn", "正在提交兑换...",
+       "确认提交申请兑换|确定要兑换3元到\n\"a@b.cn\"\n这个支付宝账号上?|取消|确定"},
+      {3, "25", "100002", "正在提交赠送...", "确认提交赠送申请|确定要赠送25万到\n\"100002\"\n这个拓瑞ID号?|取消|确定"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ui::AlertQueue::shared().reset();
+    storeUser(900000, 0);
+    open();
+    if (c.kind == 2) screen_->selectType2();
+    if (c.kind == 3) screen_->selectType3();
+    submit(c.amount, c.to, "pw");
+    ASSERT_EQ(alertTexts().size(), 1u);
+    EXPECT_EQ(alertTexts()[0], c.text);
+    ASSERT_TRUE(screen_->HUD());
+    EXPECT_EQ(screen_->HUD()->labelText(), c.hud);
+    EXPECT_TRUE(ui::Application::shared().isNetworkActivityIndicatorVisible());
+  }
+}
+
+TEST_F(ExchangeTest, ReturnKeyMovesThroughDigitFieldsOnly) {
+  storeUser(0, 0);
+  open();
+  screen_->selectType2();
+  ASSERT_TRUE(screen_->wantTo->typeText("3"));
+  EXPECT_TRUE(screen_->wantTo->pressReturn());
+  EXPECT_TRUE(screen_->distination->isFirstResponder());
+  screen_->distination->setText("a@b.cn");  // an e-mail address is refused here, also on the Alipay page
+  EXPECT_FALSE(screen_->distination->pressReturn());
+  EXPECT_TRUE(screen_->distination->isFirstResponder());
+  EXPECT_EQ(alertTexts(), std::vector<std::string>{"提示|请输入数字|确定"});
+  screen_->distination->setText("13800138000");
+  EXPECT_TRUE(screen_->distination->pressReturn());
+  EXPECT_TRUE(screen_->password->isFirstResponder());
+  EXPECT_TRUE(screen_->password->pressReturn());
+  EXPECT_FALSE(screen_->password->isFirstResponder());
+}
+
+TEST_F(ExchangeTest, KeyboardInsetsAndVisibleArea) {
+  storeUser(0, 0);
+  open();
+  ui::setKeyboardHeight(216);
+  ASSERT_TRUE(screen_->password->becomeFirstResponder());
+  loop().runUntilIdle();
+  EXPECT_EQ(screen_->keyBoardHeight(), 216);
+  const double visible = 568 - 171 - 216;
+  EXPECT_EQ(screen_->frameRect(), ui::Rect(0, 0, 320, visible));
+  EXPECT_EQ(screen_->mainScrollView->contentInset().bottom, 216);
+  const ui::Rect f = screen_->password->frame();
+  EXPECT_EQ(screen_->mainScrollView->contentOffset().y, f.maxY() - visible + 10);
+
+  screen_->password->resignFirstResponder();
+  loop().runUntilIdle();
+  EXPECT_EQ(screen_->mainScrollView->contentInset().bottom, 0);
+  EXPECT_EQ(screen_->mainScrollView->contentOffset().y, f.maxY() - visible + 10);  // the offset stays
+}
+
+TEST_F(ExchangeTest, TallScreenMovesTheFormOnce) {
+  storeUser(0, 0);
+  open();  // 568 points high
+  const double y = screen_->commitBut->frame().minY();
+  EXPECT_EQ(screen_->tipLab2->frame().maxY(), screen_->image2->frame().minY());
+  screen_->exchList(nullptr);  // a pushed page, then back
+  loop().fastForwardBy(1.0);
+  nav_->popViewControllerAnimated(false);
+  loop().fastForwardBy(1.0);
+  EXPECT_EQ(screen_->commitBut->frame().minY(), y);
+}
+
+TEST_F(ExchangeTest, AppearanceRefreshFillsTheChosenPage) {
+  writeText(textStrings());
+  storeUser(900000, 350000);
+  Tool::SaveAccount(base::Json("10001"), "qqAccount");
+  Tool::SaveAccount(base::Json("100002"), "toUid");
+  open();
+  screen_->selectType3();
+  screen_->mustKnow(nullptr);
+  loop().fastForwardBy(1.0);
+  nav_->popViewControllerAnimated(false);
+  loop().fastForwardBy(1.0);
+  EXPECT_EQ(screen_->typy(), 3);
+  EXPECT_EQ(labelText(screen_->bTitle), "赠送拓币");
+  EXPECT_EQ(screen_->detailText->text(), "赠送说明");
+  EXPECT_EQ(labelText(screen_->canExchLab), "350000");
+  EXPECT_EQ(screen_->distination->text(), "100002");
+}
+
+TEST_F(ExchangeTest, BackButtonPopsTheScreen) {
+  auto root = std::make_shared<ui::ViewController>();
+  nav_ = BaseNavCtrl::make(root);
+  window_ = ui::Window::make();
+  window_->setRootViewController(nav_);
+  window_->makeKeyAndVisible();
+  screen_ = std::make_shared<MainExchangeViewCtrl>();
+  nav_->pushViewController(screen_, false);
+  loop().runUntilIdle();
+  EXPECT_EQ(screen_->title(), "兑换与赠送");
+  auto back = screen_->navigationItem().leftBarButtonItem;
+  ASSERT_TRUE(back && back->customView());
+  EXPECT_EQ(back->customView()->frame().size, ui::Size(30, 25));
+  EXPECT_TRUE(nav_->interactivePopGestureRecognizer().isEnabled());
+  ui::tapView(*back->customView());
+  loop().fastForwardBy(1.0);
+  EXPECT_EQ(nav_->topViewController(), root);
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/base/notification_center.h"
+#include "platform/net/transport.h"
+#include "platform/ui/action_sheet.h"
+#include "platform/ui/application.h"
+#include "platform/ui/image_cache.h"
+#include "platform/ui/touch.h"
+#include "platform/ui/window.h"
+#include "service/in_process_transport.h"
+#include "tests/core/core_fixture.h"
+
+namespace accounttest {
+
+// CoreTest plus the screens' stand-ins reset and an in-process service front, with the state
+// and endpoints the derived fixture names, as the transport; a window for the screen.
+class ServiceScreenTest : public coretest::CoreTest {
+ protected:
+  virtual base::Json serviceState() const = 0;
+  virtual void installEndpoints(service::Service& service) const = 0;
+
+  void SetUp() override {
+    CoreTest::SetUp();
+    resetPlatform();
+    service_ = std::make_shared<service::Service>(serviceState());
+    installEndpoints(*service_);
+    front_ = std::make_shared<service::InProcessTransport>(service_);
+    net::setTransport(front_);
+  }
+  void TearDown() override {
+    window_.reset();
+    loop().runUntilIdle();
+    net::setTransport(nullptr);
+    resetPlatform();
+    CoreTest::TearDown();
+  }
+  static void resetPlatform() {
+    ui::Screen::reset();
+    ui::Application::shared().reset();
+    ui::ActionSheet::resetAll();
+    ui::ImageCache::shared().reset();
+    ui::resetKeyboard();
+    base::NotificationCenter::defaultCenter().reset();
+  }
+
+  std::shared_ptr<service::Service> service_;
+  std::shared_ptr<service::InProcessTransport> front_;
+  std::shared_ptr<ui::Window> window_;
+};
+
+}  // namespace accounttest

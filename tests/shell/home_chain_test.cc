@@ -1,0 +1,454 @@
+// The home screen's start-up request chain against the in-process service front.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/shell/home_fixture.h"
+
+namespace {
+
+using hometest::HomeTest;
+using service::Script;
+using ::testing::ElementsAre;
+
+TEST_F(HomeTest, ChainRunsInOrderWithItsDelays) {
+  transport_->scriptAlways("adlist.action", Script::json(hometest::banners(2)));
+  showHome();
+  EXPECT_THAT(chainOrder(), ElementsAre("openapp.action"));
+  EXPECT_TRUE(hudShowing());
+
+  loop().fastForwardBy(1.99);
+  EXPECT_EQ(sent("adlist.action"), 0u);
+  loop().fastForwardBy(0.01);
+  EXPECT_THAT(chainOrder(), ElementsAre("openapp.action", "adlist.action", "Text.strings", "checkstatus.action"));
+  loop().fastForwardBy(0.5);
+  EXPECT_FALSE(hudShowing());
+  EXPECT_EQ(home_->title(), "拓瑞ID:100001");
+  EXPECT_EQ(nav_->navigationBar().titleText(), "拓瑞ID:100001");
+
+  loop().fastForwardBy(1.49);
+  EXPECT_EQ(sent("checkversion.action"), 0u);
+  loop().fastForwardBy(0.01);
+  EXPECT_EQ(sent("checkversion.action"), 1u);
+  loop().fastForwardBy(30);
+  EXPECT_EQ(transport_->requests().size() - sent("1.png") - sent("2.png"), 5u)
+      << "the chain ends with the version check";
+
+  for (const auto& r : transport_->requests()) EXPECT_TRUE(r.signValid) << r.endpoint;
+  const auto openApp = transport_->requestsTo("openapp.action").front();
+  EXPECT_TRUE(openApp.signChecked);
+  std::vector<std::string> names;
+  for (const auto& f : openApp.fields) names.push_back(f.name);
+  EXPECT_THAT(names, ElementsAre("channelId", "city", "clientId", "deviceId", "deviceType", "member", "os", "osVersion",
+                                 "platType", "province", "sign", "tstamp", "uid", "version", "wifiMac", "wifiName"));
+  EXPECT_EQ(openApp.field("clientId"), "21");
+  EXPECT_EQ(openApp.field("os"), "ios");
+  EXPECT_EQ(openApp.field("deviceType"), "iPhone");
+  EXPECT_EQ(openApp.field("osVersion"), "7.1");
+  EXPECT_EQ(openApp.field("version"), "1.211");
+  EXPECT_EQ(openApp.field("channelId"), "10000");
+  EXPECT_EQ(openApp.field("member"), "0");
+  EXPECT_TRUE(transport_->requestsTo("checkversion.action").front().signChecked);
+  EXPECT_TRUE(transport_->requestsTo("adlist.action").front().signChecked);
+  EXPECT_EQ(transport_->requestsTo("checkstatus.action").front().field("tid"), "0");
+}
+
+TEST_F(HomeTest, FirstLaunchWithNothingStoredStopsBeforeTheVersionCheck) {
+  transport_->scriptAlways("openapp.action", Script::json({{"total", 0}}));
+  transport_->scriptAlways("adlist.action", Script::json(hometest::banners(1)));
+  runChain(30);
+  const auto openApp = transport_->requestsTo("openapp.action").front();
+  EXPECT_EQ(openApp.field("uid"), "");
+  EXPECT_EQ(openApp.field("province"), "");
+  EXPECT_EQ(openApp.field("city"), "");
+  EXPECT_EQ(transport_->requestsTo("adlist.action").front().field("uid"), "0");
+  EXPECT_EQ(sent("checkstatus.action"), 0u);
+  EXPECT_EQ(sent("checkversion.action"), 0u);
+  EXPECT_EQ(home_->title(), "沐岚") << "no user identifier: the title stays";
+}
+
+TEST_F(HomeTest, UserPropertyStringsGivesChannelAndMember) {
+  ASSERT_TRUE(base::Files::writeFileAtomic(base::Files::bundleDir() / "UserProperty.strings",
+                                           "\"CID\" = \"20001\";\n\"UID\" = \"(null)\";\n"));
+  showHome();
+  const auto openApp = transport_->requestsTo("openapp.action").front();
+  EXPECT_EQ(openApp.field("channelId"), "20001");
+  EXPECT_EQ(openApp.field("member"), "0");
+  EXPECT_TRUE(openApp.signValid);
+}
+
+// Province, city and Wi-Fi values are escaped by the client, then again by the form encoding.
+TEST_F(HomeTest, OpenAppFieldsAreEscapedTwice) {
+  struct Case {
+    std::optional<std::string> province, city;
+    std::string wifiName, wifiMac;
+    std::string wantProvince, wantCity, wantWifiName, wantWifiMac;
+  };
+  const Case cases[] = {
+      {"广东", "深圳", "My Net", "A0:B1:C2:D3:E4:F5", "%E5%B9%BF%E4%B8%9C", "%E6%B7%B1%E5%9C%B3", "My%20Net",
+       "A0:B1:C2:D3:E4:F5"},
+      {"广东", std::nullopt, "", "", "", "", "", ""},
+      {std::nullopt, "深圳", "咖啡", "", "", "", "%E5%92%96%E5%95%A1", ""},
+      {"(null)", "深圳", "x&uid=1+2", "", "", "", "x%26uid%3D1%2B2", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wifiName);
+    restart();
+    if (c.province) Tool::SaveProvice(base::Json(*c.province));
+    if (c.city) Tool::SaveCity(base::Json(*c.city));
+    device::Device::facts().wifiName = c.wifiName;
+    device::Device::facts().wifiBSSID = c.wifiMac;
+    showHome();
+    const auto r = transport_->requestsTo("openapp.action").front();
+    EXPECT_EQ(r.field("province"), c.wantProvince);
+    EXPECT_EQ(r.field("city"), c.wantCity);
+    EXPECT_EQ(r.field("wifiName"), c.wantWifiName);
+    EXPECT_EQ(r.field("wifiMac"), c.wantWifiMac);
+    EXPECT_FALSE(r.has("x") || r.has("uid=1")) << "a value adds no field";
+    if (c.wantWifiName == "My%20Net") {
+      EXPECT_NE(r.body.find("wifiName=My%2520Net"), std::string::npos) << r.body;
+    }
+  }
+}
+
+TEST_F(HomeTest, OpenAppAnswerStoresItsValues) {
+  struct Case {
+    const char* name;
+    base::Json answer;
+    std::vector<std::pair<std::string, std::string>> want;  // user-defaults key -> described value
+    const char* title;
+  };
+  const std::vector<Case> cases = {
+      {"full",
+       {{"uid", "100001"},
+        {"account", "acc"},
+        {"ip", "1.2.3.4"},
+        {"exchange", 5},
+        {"total", "7"},
+        {"donation", 3},
+        {"alipay", "a@b.cn"},
+        {"qq", "123"},
+        {"qqgroup", "999"},
+        {"redbag", 1}},
+       {{"uid", "\"100001\""},
+        {"account", "\"acc\""},
+        {"ip", "\"1.2.3.4\""},
+        {"exchange", "5"},
+        {"total", "7"},
+        {"donation", "3"},
+        {"alipayAccount", "\"a@b.cn\""},
+        {"qqAccount", "\"123\""},
+        {"qqgroup", "\"999\""},
+        {"redBag", "1"}},
+       "沐岚"},
+      {"null and empty",
+       {{"uid", nullptr},
+        {"account", nullptr},
+        {"alipay", nullptr},
+        {"qq", ""},
+        {"qqgroup", "(null)"},
+        {"total", nullptr}},
+       {{"uid", "\"old\""},
+        {"account", "(null)"},
+        {"ip", "(null)"},
+        {"exchange", "0"},
+        {"total", "0"},
+        {"donation", "0"},
+        {"alipayAccount", "\"oldA\""},
+        {"qqAccount", "\"oldQ\""},
+        {"qqgroup", "\"oldG\""},
+        {"redBag", "0"}},
+       "沐岚"},
+      {"errMsg",
+       {{"errMsg", "稍后"}, {"uid", "x"}, {"total", 9}, {"account", nullptr}},
+       {{"uid", "\"old\""}, {"account", "\"oldAcc\""}, {"ip", "\"9.9.9.9\""}, {"total", "5"}},
+       "沐岚"},
+      {"not a dictionary",
+       base::Json::array({1, 2}),
+       {{"uid", "\"old\""}, {"account", "\"oldAcc\""}, {"total", "5"}},
+       "沐岚"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    auto& d = base::UserDefaults::standard();
+    d.setObject("uid", base::Json("old"));
+    d.setObject("account", base::Json("oldAcc"));
+    d.setObject("ip", base::Json("9.9.9.9"));
+    d.setObject("alipayAccount", base::Json("oldA"));
+    d.setObject("qqAccount", base::Json("oldQ"));
+    d.setObject("qqgroup", base::Json("oldG"));
+    d.setInteger("total", 5);
+    home_ = nullptr;
+    transport_->scriptAlways("openapp.action", Script::json(c.answer));
+    home_ = std::make_shared<MainCenterViewCtrl>();
+    home_->setTitle("other");
+    home_->view();  // the first load sends the report
+    loop().runUntilIdle();
+    ASSERT_EQ(sent("openapp.action"), 1u);
+    for (const auto& [key, value] : c.want) EXPECT_EQ(stored(key), value) << key;
+    if (std::string(c.name) == "errMsg") {
+      EXPECT_EQ(home_->title(), c.title);
+    }
+    EXPECT_EQ(home_->requestOpenAppTimes(), 0);
+    loop().fastForwardBy(2.0);
+    EXPECT_EQ(sent("adlist.action"), 1u) << "the chain goes on";
+  }
+}
+
+TEST_F(HomeTest, SevenFailedOpenAppReportsStopTheChain) {
+  transport_->scriptAlways("openapp.action", Script::fail("could not connect"));
+  showHome();
+  for (int i = 1; i < 7; ++i) {
+    EXPECT_EQ(home_->requestOpenAppTimes(), i);
+    loop().fastForwardBy(2.0);
+    EXPECT_EQ(sent("openapp.action"), static_cast<std::size_t>(i + 1));
+    EXPECT_TRUE(hudShowing());
+  }
+  EXPECT_EQ(home_->requestOpenAppTimes(), 0);
+  EXPECT_EQ(home_->title(), "未链接");
+  ASSERT_TRUE(hudShowing());
+  EXPECT_EQ(hud()->labelText(), "网络超时,稍后再尝试");
+  EXPECT_EQ(hud()->mode(), ui::HUDMode::CustomView);
+  loop().fastForwardBy(2.29);
+  EXPECT_TRUE(hudShowing());
+  loop().fastForwardBy(0.01 + ui::ProgressHUD::kHideDuration);
+  EXPECT_FALSE(hudShowing());
+  loop().fastForwardBy(60);
+  EXPECT_EQ(sent("openapp.action"), 7u);
+  EXPECT_EQ(sent("adlist.action"), 0u);
+  EXPECT_TRUE(ui::AlertQueue::shared().history().empty());
+}
+
+TEST_F(HomeTest, SixFailuresThenASuccessGoOn) {
+  for (int i = 0; i < 6; ++i) transport_->scriptOnce("openapp.action", Script::fail("timed out"));
+  showHome();
+  loop().fastForwardBy(6 * 2.0);
+  EXPECT_EQ(sent("openapp.action"), 7u);
+  EXPECT_EQ(home_->requestOpenAppTimes(), 0);
+  EXPECT_NE(home_->title(), "未链接");
+  loop().fastForwardBy(2.0);
+  EXPECT_EQ(sent("adlist.action"), 1u);
+}
+
+TEST_F(HomeTest, BannerListStops) {
+  struct Case {
+    const char* name;
+    std::vector<Script> answers;  // one per attempt; the last one repeats
+    std::size_t wantAttempts;
+    int wantCounter;
+  };
+  const std::vector<Case> cases = {
+      {"empty list", {Script::json(base::Json::array())}, 1, 0},
+      {"an object", {Script::json({{"errMsg", "none"}})}, 1, 0},
+      {"two failures, then empty", {Script::fail("x"), Script::fail("x"), Script::json(base::Json::array())}, 3, 2},
+      {"seven failures", {Script::fail("x")}, 7, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    for (std::size_t i = 0; i + 1 < c.answers.size(); ++i) transport_->scriptOnce("adlist.action", c.answers[i]);
+    transport_->scriptAlways("adlist.action", c.answers.back());
+    runChain(60);
+    EXPECT_EQ(sent("adlist.action"), c.wantAttempts);
+    EXPECT_EQ(home_->requestADlistTimes(), c.wantCounter);
+    EXPECT_FALSE(hudShowing());
+    EXPECT_EQ(sent("checkstatus.action"), 0u);
+    EXPECT_EQ(sent("checkversion.action"), 0u);
+    EXPECT_EQ(sent("Text.strings"), 0u);
+    EXPECT_TRUE(ui::AlertQueue::shared().history().empty());
+    if (c.wantAttempts != 7) {
+      EXPECT_EQ(home_->tableView()->frame(), ui::Rect(0, 0, 320, 568 - 64)) << "the table covers the banner area";
+    }
+  }
+}
+
+TEST(HomeVersion, DecimalReading) {
+  struct Case {
+    std::string text;
+    double value;
+  };
+  const Case cases[] = {{"1.211", 1.211}, {"1.3", 1.3}, {"1.2110", 1.211}, {" 2", 2.0},  {"1.10", 1.1},
+                        {"abc", 0.0},     {"", 0.0},    {"-1.5x", -1.5},   {"nan", 0.0}, {"1e1", 10.0}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(MainCenterViewCtrl::decimalValue(c.text), c.value) << c.text;
+  EXPECT_LT(MainCenterViewCtrl::decimalValue("1.10"), MainCenterViewCtrl::decimalValue("1.9"));
+}
+
+TEST_F(HomeTest, VersionAnswerOffersTheUpdate) {
+  struct Case {
+    base::Json answer;
+    bool alert;
+  };
+  const std::vector<Case> cases = {
+      {{{"version", "1.3"}, {"dlurl", "http://dl.test/app"}}, true},
+      {{{"version", "1.2110"}}, false},
+      {{{"version", "1.211"}}, false},
+      {{{"version", "1.10"}}, false},
+      {{{"version", 2}}, true},
+      {{{"version", {{"major", 2}}}}, false},
+      {{{"version", "(null)"}}, false},
+      {{{"errMsg", "later"}, {"version", "9"}, {"dlurl", "http://dl.test/x"}}, false},
+      {base::Json::array({"9"}), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer.dump());
+    restart();
+    Tool::SaveUID(base::Json("100001"));
+    transport_->scriptAlways("checkversion.action", Script::json(c.answer));
+    home_ = std::make_shared<MainCenterViewCtrl>();
+    home_->CheckVersion();
+    loop().runUntilIdle();
+    const auto& alerts = ui::AlertQueue::shared().history();
+    ASSERT_EQ(alerts.size(), c.alert ? 1u : 0u);
+    if (c.alert) {
+      EXPECT_EQ(alerts[0]->title(), "有新版本更新");
+      EXPECT_EQ(alerts[0]->message(), "请尽快更新,部分新增功能会在新版本中才能使用");
+      EXPECT_THAT(alerts[0]->buttonTitles(), ElementsAre("取消更新并退出", "更新软件"));
+    }
+    EXPECT_EQ(home_->requestCheckVerTimes(), 0);
+    const bool errMsg = c.answer.is_object() && c.answer.contains("errMsg");
+    if (errMsg) {
+      EXPECT_EQ(stored("dlurl"), "(null)");
+    }
+  }
+}
+
+// The application's delegate as the home screen sees it: it ends the process on button 0.
+class ExitingDelegate : public AppDelegateBase {
+ public:
+  void exitApplication() override { exits.push_back(0); }
+  std::vector<int> exits;
+};
+
+TEST_F(HomeTest, UpdateAlertButtons) {
+  auto app = std::make_shared<ExitingDelegate>();
+  AppDelegateBase::setShared(app);
+  Tool::SaveUID(base::Json("100001"));
+  struct Case {
+    base::Json answer;
+    const char* button;
+    std::vector<std::string> opened;
+    std::size_t exits;
+  };
+  const std::vector<Case> cases = {
+      {{{"version", "1.3"}, {"dlurl", "http://dl.test/app"}}, "更新软件", {"http://dl.test/app"}, 0},
+      {{{"version", "1.3"}}, "更新软件", {}, 0},
+      {{{"version", "1.3"}, {"dlurl", "http://dl.test/app"}}, "取消更新并退出", {}, 1},
+  };
+  for (const auto& c : cases) {
+    ui::Application::shared().reset();
+    ui::AlertQueue::shared().reset();
+    app->exits.clear();
+    transport_->scriptAlways("checkversion.action", Script::json(c.answer));
+    home_ = std::make_shared<MainCenterViewCtrl>();
+    home_->CheckVersion();
+    loop().runUntilIdle();
+    ASSERT_TRUE(ui::AlertQueue::shared().tapButton(c.button));
+    EXPECT_EQ(ui::Application::shared().openedURLs(), c.opened);
+    EXPECT_EQ(app->exits.size(), c.exits);
+    EXPECT_EQ(ui::AlertQueue::shared().current(), nullptr);
+  }
+  EXPECT_EQ(stored("dlurl"), "\"http://dl.test/app\"");
+}
+
+TEST_F(HomeTest, VersionCheckRetriesSilently) {
+  Tool::SaveUID(base::Json("100001"));
+  transport_->scriptAlways("checkversion.action", Script::fail("down"));
+  home_ = std::make_shared<MainCenterViewCtrl>();
+  home_->CheckVersion();
+  loop().fastForwardBy(60);
+  EXPECT_EQ(sent("checkversion.action"), 7u);
+  EXPECT_EQ(home_->requestCheckVerTimes(), 0);
+  EXPECT_TRUE(ui::AlertQueue::shared().history().empty());
+}
+
+// The text dictionary: the old file goes, the new one is saved under "Text.strings" whatever
+// the answer suggests; before system 7 a plain GET whose body is written as UTF-8 text.
+TEST_F(HomeTest, TextDictionaryDownload) {
+  struct Case {
+    const char* system;
+    Script answer;
+    std::optional<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"7.1", Script::raw(200, "application/octet-stream", "\"qqTitle\" = \"Q币\";"), "\"qqTitle\" = \"Q币\";"},
+      {"7.1", Script::fail("down"), std::nullopt},
+      {"6.1", Script::raw(200, "text/plain", "\"qqTitle\" = \"Q币\";"), "\"qqTitle\" = \"Q币\";"},
+      {"6.1", Script::raw(404, "text/plain", "missing"), std::nullopt},
+      {"6.1", Script::raw(200, "text/plain", std::string("\xff\xfe\x00x", 4)), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.system) + " " + c.answer.answer.body);
+    restart();
+    const auto file = base::Files::documentsDir() / "Text.strings";
+    ASSERT_TRUE(base::Files::writeFileAtomic(file, "old"));
+    device::Device::facts().systemVersion = c.system;
+    transport_->scriptAlways("Text.strings", c.answer);
+    transport_->scriptAlways("adlist.action", Script::json(hometest::banners(1)));
+    base::LogCapture logs;
+    runChain(3);
+    ASSERT_EQ(sent("Text.strings"), 1u);
+    EXPECT_EQ(transport_->requestsTo("Text.strings").front().method, "GET");
+    EXPECT_EQ(base::Files::readFile(file), c.want);
+    if (std::string(c.system) == "7.1" && c.want) {
+      EXPECT_TRUE(logs.contains("File downloaded to: " + file.string()));
+    }
+    if (std::string(c.system) == "6.1" && c.want) {
+      EXPECT_TRUE(logs.contains("....."));
+    }
+    std::size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(base::Files::documentsDir())) {
+      if (e.path().filename().string().find("Text") != std::string::npos) ++files;
+    }
+    EXPECT_EQ(files, c.want ? 1u : 0u) << "no stray copies";
+  }
+}
+
+TEST_F(HomeTest, ChainRunsAgainOnlyWhenAskedTo) {
+  transport_->scriptAlways("adlist.action", Script::json(hometest::banners(2)));
+  runChain();
+  ASSERT_EQ(sent("openapp.action"), 1u);
+  // Back from a pushed screen with the flag clear: nothing is sent.
+  nav_->pushViewController(std::make_shared<ui::ViewController>(), false);
+  nav_->popViewControllerAnimated(false);
+  loop().fastForwardBy(10);
+  EXPECT_EQ(sent("openapp.action"), 1u);
+  // With the flag set, the whole chain runs again and the flag is cleared.
+  Tool::appDlg()->canRequestOpenApp = true;
+  nav_->pushViewController(std::make_shared<ui::ViewController>(), false);
+  nav_->popViewControllerAnimated(false);
+  EXPECT_FALSE(Tool::appDlg()->canRequestOpenApp);
+  loop().fastForwardBy(10);
+  EXPECT_EQ(sent("openapp.action"), 2u);
+  EXPECT_EQ(sent("adlist.action"), 2u);
+  EXPECT_EQ(sent("checkversion.action"), 2u);
+}
+
+TEST_F(HomeTest, DemoServiceRunsTheWholeChain) {
+  std::string error;
+  std::shared_ptr<service::Service> demo = service::Service::load(TUOBI_SOURCE_DIR "/service/demo.json", &error);
+  ASSERT_NE(demo, nullptr) << error;
+  demo->setBaseUrl("http://service.test");
+  transport_ = std::make_shared<service::InProcessTransport>(demo);
+  net::setTransport(transport_);
+  Tool::SaveUID(base::Json("100001"));
+  runChain(10);
+  EXPECT_EQ(home_->title(), "拓瑞ID:100001");
+  ASSERT_EQ(home_->banners().size(), 3u);
+  EXPECT_EQ(home_->banners()[0]->imgText(), "http://service.test/dl/banner1.png");
+  EXPECT_EQ(stored("total"), "1280");
+  EXPECT_EQ(base::Files::readFile(base::Files::documentsDir() / "Text.strings"),
+            base::Files::readFile(TUOBI_SOURCE_DIR "/service/dl/Text.strings"));
+  for (const auto& r : transport_->requests()) EXPECT_TRUE(r.signValid) << r.endpoint;
+  EXPECT_EQ(sent("checkversion.action"), 1u);
+  ASSERT_EQ(ui::AlertQueue::shared().history().size(), 1u) << "the task-status message only, no update offered";
+  EXPECT_EQ(ui::AlertQueue::shared().history()[0]->title(), "恭喜您完成任务,获得50拓币");
+  EXPECT_EQ(home_->downloadURL(), "https://www.product.test/download");
+}
+
+}  // namespace

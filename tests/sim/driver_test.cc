@@ -1,0 +1,346 @@
+#include "sim/driver.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "platform/ui/button.h"
+#include "platform/ui/drawer_controller.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/text_field.h"
+#include "platform/ui/view_controller.h"
+#include "platform/ui/window.h"
+#include "sim/session.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A small screen: a button that counts its taps, two labels with the same
+// text, a text field, inside a navigation stack on a window.
+class SimDriverTest : public testsupport::ManualClockTest {
+ protected:
+  void SetUp() override {
+    ManualClockTest::SetUp();
+    ui::AlertQueue::shared().reset();
+    ui::Application::shared().reset();
+    window = ui::Window::make();
+    home = std::make_shared<ui::ViewController>();
+    home->setTitle("Home");
+    nav = ui::NavigationController::make(home);
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+
+    auto v = home->view();
+    go = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    go->setFrame(ui::Rect(20, 100, 120, 40));
+    go->setTitle("Go");
+    go->addTarget(ui::ControlEventTouchUpInside, [this] { ++taps; });
+    v->addSubview(go);
+    for (double y : {200.0, 260.0}) {
+      auto l = ui::make<ui::Label>(ui::Rect(20, y, 200, 30));
+      l->setText("Same");
+      v->addSubview(l);
+    }
+    hiddenButton = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    hiddenButton->setFrame(ui::Rect(20, 320, 120, 40));
+    hiddenButton->setTitle("Hidden");
+    hiddenButton->setHidden(true);
+    hiddenButton->addTarget(ui::ControlEventTouchUpInside, [this] { ++taps; });
+    v->addSubview(hiddenButton);
+    field = ui::make<ui::TextField>(ui::Rect(20, 400, 200, 30));
+    field->setPlaceholder("账号");
+    v->addSubview(field);
+  }
+  void TearDown() override {
+    ui::AlertQueue::shared().reset();
+    window.reset();
+    ManualClockTest::TearDown();
+  }
+
+  sim::Driver driver() {
+    return sim::Driver([this] { return window; }, {}, 0.3, 1.0);
+  }
+
+  std::shared_ptr<ui::Window> window;
+  std::shared_ptr<ui::ViewController> home;
+  std::shared_ptr<ui::NavigationController> nav;
+  std::shared_ptr<ui::Button> go, hiddenButton;
+  std::shared_ptr<ui::TextField> field;
+  int taps = 0;
+};
+
+TEST(SimParseTest, SplitsVerbAndArgumentAndSkipsComments) {
+  struct Case {
+    const char* line;
+    bool command;
+    const char* verb;
+    const char* argument;
+  } cases[] = {
+      {"", false, "", ""},
+      {"   ", false, "", ""},
+      {"# a comment", false, "", ""},
+      {"  # indented comment", false, "", ""},
+      {"show", true, "show", ""},
+      {"tap <<开始拓瑞", true, "tap", "<<开始拓瑞"},
+      {"  type  账号 = demo  \r", true, "type", "账号 = demo"},
+      {"tap #title#1", true, "tap", "#title#1"},
+      {"wait\t2", true, "wait", "2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    auto cmd = sim::parseCommand(c.line);
+    ASSERT_EQ(cmd.has_value(), c.command);
+    if (!cmd) continue;
+    EXPECT_EQ(cmd->verb, c.verb);
+    EXPECT_EQ(cmd->argument, c.argument);
+  }
+}
+
+// Each command's outcome; refused ones leave the screen as it was and touch nothing.
+TEST_F(SimDriverTest, CommandsAnswerAsTheyShould) {
+  struct Case {
+    const char* line;
+    bool ok;
+    const char* says;  // a fragment of the message ("" for none)
+    int taps;          // the button's taps after the command
+  } cases[] = {
+      {"show", true, "", 0},
+      {"# nothing", true, "", 0},
+      {"tap Go", true, "", 1},
+      {"tap @80,120", true, "", 2},  // the button's centre in window coordinates
+      {"frobnicate now", false, "unknown command \"frobnicate\"", 2},
+      {"tap Nowhere", false, "no visible view with text \"Nowhere\"", 2},
+      {"tap Hidden", false, "no visible view with text \"Hidden\"", 2},
+      {"tap Same", false, "2 visible views show \"Same\"", 2},
+      {"tap", false, "tap needs", 2},
+      {"tap @x,1", false, "two numbers", 2},
+      {"tap @5000,10", false, "outside the screen", 2},
+      {"tap #9/9/9", false, "no view at #9/9/9", 2},
+      {"type hello", false, "no text field is being edited", 2},
+      {"type Password = x", false, "no visible text field \"Password\"", 2},
+      {"return", false, "no text field is being edited", 2},
+      {"wait soon", false, "wait needs a number", 2},
+      {"wait -1", false, "wait needs a number", 2},
+      {"drawer left", false, "no side drawer on screen", 2},
+      {"drawer sideways", false, "no side drawer on screen", 2},
+      {"alert OK", false, "no alert or sheet on screen", 2},
+      {"back", false, "nothing to go back to", 2},
+      {"swipe sideways", false, "swipe needs left, right, up or down", 2},
+      {"swipe left", false, "no scroll view under the screen centre", 2},
+      {"background", false, "no background events", 2},
+      {"url tuobi://x", false, "no incoming URLs", 2},
+      {"show extra", false, "takes no argument", 2},
+  };
+  auto d = driver();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string before = d.screen();
+    const auto outcome = d.execute(c.line);
+    EXPECT_EQ(outcome.ok, c.ok);
+    EXPECT_NE(outcome.message.find(c.says), std::string::npos) << outcome.message;
+    EXPECT_EQ(taps, c.taps);
+    if (!c.ok) {
+      EXPECT_EQ(d.screen(), before);
+    }
+  }
+  EXPECT_FALSE(d.finished());
+}
+
+TEST_F(SimDriverTest, AmbiguousTextListsPathsThatTapWorks) {
+  auto d = driver();
+  const auto outcome = d.execute("tap Same");
+  ASSERT_FALSE(outcome.ok);
+  // The listing names each view's path, which "tap #PATH" takes.
+  const auto labels = sim::visibleViewsWithText(*window, "Same");
+  ASSERT_EQ(labels.size(), 2u);
+  const std::string path = sim::pathOf(*labels[0]);
+  EXPECT_NE(outcome.message.find("#" + path), std::string::npos) << outcome.message;
+  EXPECT_EQ(d.execute("tap #" + sim::pathOf(*go)).ok, true);
+  EXPECT_EQ(taps, 1);
+  go->setName("goButton");
+  EXPECT_TRUE(d.execute("tap #goButton").ok);
+  EXPECT_EQ(taps, 2);
+}
+
+TEST_F(SimDriverTest, TypingReturnAndFieldsByPlaceholder) {
+  auto d = driver();
+  ASSERT_TRUE(d.execute("type 账号 = demo").ok);
+  EXPECT_EQ(field->text(), "demo");
+  EXPECT_TRUE(field->isFirstResponder());
+  ASSERT_TRUE(d.execute("type 123").ok);  // into the field being edited
+  EXPECT_EQ(field->text(), "demo123");
+  EXPECT_NE(d.screen().find("[field] demo123"), std::string::npos);
+  EXPECT_TRUE(d.execute("return").ok);
+}
+
+TEST_F(SimDriverTest, WaitAndSettleRunTheLoopClock) {
+  auto d = driver();
+  int fired = 0;
+  base::postDelayed(2.0, [&] { ++fired; });
+  const double start = loop().now();
+  ASSERT_TRUE(d.execute("wait 1.5").ok);
+  EXPECT_EQ(fired, 0);
+  EXPECT_DOUBLE_EQ(loop().now() - start, 1.5);
+  ASSERT_TRUE(d.execute("tap Go").ok);  // settles 0.3 s after the tap
+  EXPECT_EQ(fired, 0);
+  ASSERT_TRUE(d.execute("wait 0.2").ok);
+  EXPECT_EQ(fired, 1);
+}
+
+TEST_F(SimDriverTest, AlertButtonsBackAndQuit) {
+  auto d = driver();
+  int clicked = -1;
+  auto a = ui::AlertView::make("Title", "Message", {}, "取消", {"确定"});
+  a->setOnClick([&](int i) { clicked = i; });
+  a->show();
+  EXPECT_NE(d.screen().find("Title"), std::string::npos);
+  const auto wrong = d.execute("alert Nope");
+  EXPECT_FALSE(wrong.ok);
+  EXPECT_NE(wrong.message.find("\"确定\""), std::string::npos) << wrong.message;
+  EXPECT_TRUE(d.execute("alert 确定").ok);
+  EXPECT_EQ(clicked, 1);
+
+  auto pushed = std::make_shared<ui::ViewController>();
+  pushed->setTitle("Pushed");
+  nav->pushViewController(pushed, false);
+  ASSERT_EQ(nav->viewControllers().size(), 2u);
+  EXPECT_TRUE(d.execute("back").ok);
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+
+  EXPECT_TRUE(d.execute("quit").ok);
+  EXPECT_TRUE(d.finished());
+  EXPECT_EQ(d.exitStatus(), 0);
+  EXPECT_FALSE(d.execute("tap Go").ok);  // nothing runs after the end
+  EXPECT_EQ(taps, 0);
+}
+
+TEST_F(SimDriverTest, ApplicationHooksAndExitStatus) {
+  std::vector<std::string> calls;
+  sim::AppHooks hooks;
+  hooks.enterBackground = [&] { calls.push_back("background"); };
+  hooks.enterForeground = [&] { calls.push_back("foreground"); };
+  hooks.openURL = [&](const std::string& url) {
+    calls.push_back(url);
+    return url.rfind("wx", 0) == 0;
+  };
+  sim::Driver d([this] { return window; }, hooks, 0.3, 1.0);
+  EXPECT_TRUE(d.execute("background").ok);
+  EXPECT_TRUE(d.execute("foreground").ok);
+  EXPECT_EQ(d.execute("url wx123://pay").message, "the application took the URL");
+  EXPECT_EQ(d.execute("url other://x").message, "the application refused the URL");
+  EXPECT_EQ(calls, (std::vector<std::string>{"background", "foreground", "wx123://pay", "other://x"}));
+  // The application's exit (after its fade) ends a wait early with its status.
+  base::postDelayed(1.0, [&] { d.requestExit(3); });
+  const double start = loop().now();
+  EXPECT_TRUE(d.execute("wait 30").ok);
+  EXPECT_TRUE(d.finished());
+  EXPECT_EQ(d.exitStatus(), 3);
+  EXPECT_LT(loop().now() - start, 2.0);
+}
+
+TEST_F(SimDriverTest, DrawerAndSwipeReachTheDeckAndTheScrollView) {
+  // A paging carousel in the middle of the screen, inside a deck with two menus.
+  auto carousel = ui::make<ui::ScrollView>(ui::Rect(0, 200, 320, 150));
+  carousel->setPagingEnabled(true);
+  carousel->setContentSize(ui::Size(320 * 3, 150));
+  carousel->setName("carousel");
+  home->view()->addSubview(carousel);
+  auto left = std::make_shared<ui::ViewController>(), right = std::make_shared<ui::ViewController>();
+  window->setRootViewController(nullptr);
+  auto deck = ui::DrawerController::make(nav, left, right);
+  window->setRootViewController(deck);
+  auto d = driver();
+
+  ASSERT_TRUE(d.execute("swipe left").ok);
+  EXPECT_DOUBLE_EQ(carousel->contentOffset().x, 320);
+  ASSERT_TRUE(d.execute("swipe right carousel").ok);
+  EXPECT_DOUBLE_EQ(carousel->contentOffset().x, 0);
+  EXPECT_FALSE(d.execute("swipe up nothing").ok);
+
+  ASSERT_TRUE(d.execute("drawer left").ok);
+  EXPECT_EQ(deck->state(), ui::DrawerState::LeftOpen);
+  ASSERT_TRUE(d.execute("drawer right").ok);
+  EXPECT_EQ(deck->state(), ui::DrawerState::RightOpen);
+  ASSERT_TRUE(d.execute("drawer close").ok);
+  EXPECT_EQ(deck->state(), ui::DrawerState::Closed);
+}
+
+TEST(SimOptionsTest, BaseUrlsAndArguments) {
+  struct Case {
+    const char* url;
+    const char* normalised;  // nullptr: refused
+  } cases[] = {
+      {"http://127.0.0.1:8787", "http://127.0.0.1:8787"},
+      {"https://example.test/api/", "https://example.test/api"},
+      {"ftp://127.0.0.1", nullptr},
+      {"127.0.0.1:8787", nullptr},
+      {"http://", nullptr},
+      {"http://a b", nullptr},
+      {"http://host/?x=1", nullptr},
+      {"http://user@host", nullptr},
+      {"http://host/\"; rm -rf /", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    auto n = sim::normaliseBaseUrl(c.url);
+    ASSERT_EQ(n.has_value(), c.normalised != nullptr);
+    if (n) {
+      EXPECT_EQ(*n, c.normalised);
+    }
+  }
+
+  std::string error;
+  const char* good[] = {"tuobi-sim", "--base-url", "http://127.0.0.1:9/", "--data", "d", "--script", "s",
+                        "--settle",  "0.1"};
+  auto o = sim::parseOptions(9, good, &error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->baseUrl, "http://127.0.0.1:9");
+  EXPECT_EQ(o->data, fs::path("d"));
+  EXPECT_EQ(o->script, fs::path("s"));
+  EXPECT_DOUBLE_EQ(o->settle, 0.1);
+  EXPECT_FALSE(o->bundle.empty());
+
+  const char* missing[] = {"tuobi-sim", "--data", "d"};
+  EXPECT_FALSE(sim::parseOptions(3, missing, &error));
+  EXPECT_NE(error.find("--base-url"), std::string::npos);
+  const char* unknown[] = {"tuobi-sim", "--base-url", "http://h", "--frob"};
+  EXPECT_FALSE(sim::parseOptions(4, unknown, &error));
+  const char* noValue[] = {"tuobi-sim", "--base-url"};
+  EXPECT_FALSE(sim::parseOptions(2, noValue, &error));
+  const char* badSettle[] = {"tuobi-sim", "--base-url", "http://h", "--settle", "-1"};
+  EXPECT_FALSE(sim::parseOptions(5, badSettle, &error));
+}
+
+TEST(SimBundleTest, CopiesRegularFilesAndSkipsLinks) {
+  testsupport::TempDir tmp;
+  const fs::path from = tmp.path() / "bundle", to = tmp.path() / "data" / "Bundle";
+  fs::create_directories(from / "images");
+  std::ofstream(from / "settings.json") << "{}";
+  std::ofstream(from / "images" / "a.png") << "png";
+  std::ofstream(tmp.path() / "secret.txt") << "secret";
+  fs::create_symlink(tmp.path() / "secret.txt", from / "link.txt");
+  fs::create_directories(to);
+  std::ofstream(to / "settings.json") << "old";
+
+  std::string error;
+  ASSERT_TRUE(sim::copyBundle(from, to, &error)) << error;
+  std::ifstream settings(to / "settings.json");
+  std::string text((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "{}");
+  EXPECT_TRUE(fs::exists(to / "images" / "a.png"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(to / "link.txt")));
+
+  EXPECT_FALSE(sim::copyBundle(tmp.path() / "absent", to, &error));
+  EXPECT_NE(error.find("does not exist"), std::string::npos);
+}
+
+}  // namespace

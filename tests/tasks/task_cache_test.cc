@@ -1,0 +1,157 @@
+#include "tasks/task_cache.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+
+#include "platform/base/log.h"
+#include "tests/core/core_fixture.h"
+
+namespace {
+
+using Records = std::vector<std::shared_ptr<ListModel>>;
+
+std::shared_ptr<ListModel> task(const base::Json& content) { return BaseModel::initWithContent<ListModel>(content); }
+
+std::vector<std::int64_t> idNums(const Records& records) {
+  std::vector<std::int64_t> out;
+  for (const auto& r : records) out.push_back(r->idNumValue());
+  return out;
+}
+
+class TaskCacheTest : public coretest::CoreTest {
+ protected:
+  std::filesystem::path path() const { return TaskCache::databasePath(); }
+
+  // The row counter values of the table, read directly.
+  std::vector<int> rowIds() const {
+    SQLite::Database db(path().string());
+    SQLite::Statement q(db, "SELECT id FROM ListModel ORDER BY id");
+    std::vector<int> ids;
+    while (q.executeStep()) ids.push_back(q.getColumn(0).getInt());
+    return ids;
+  }
+
+  base::LogCapture log_;
+};
+
+TEST_F(TaskCacheTest, FreshInstallationReadCreatesTheFileAndAnEmptyTable) {
+  EXPECT_EQ(path(), base::Files::documentsDir() / "ListModelRecord.sqlite");
+  EXPECT_FALSE(std::filesystem::exists(path()));
+  EXPECT_TRUE(TaskCache::fetchAllListModelFromLocal().empty());
+  EXPECT_TRUE(std::filesystem::exists(path()));
+  EXPECT_TRUE(rowIds().empty());
+}
+
+TEST_F(TaskCacheTest, RecordsReadBackAsStoredWithAbsentNumbersAsZero) {
+  const std::string hostile = "x'); DROP TABLE ListModel; --";
+  ASSERT_TRUE(TaskCache::insertListModel({
+      task({{"id", 17},
+            {"title", hostile},
+            {"packageName", "com.example.app"},
+            {"detailsUrl", "http://tasks.test/a?b=1&c=\"2\""},
+            {"memo", nullptr},
+            {"priceOut1", "50"},
+            {"priceIn1", 3.9},
+            {"status", true},
+            {"summary", 42}}),
+      task({{"id", "12abc"}, {"taskType", 3}, {"recommend", 7}, {"priceOut5", 2147483648LL}}),
+  }));
+  const Records back = TaskCache::fetchAllListModelFromLocal();
+  ASSERT_EQ(back.size(), 2u);
+  const ListModel& a = *back[0];
+  EXPECT_EQ(a.idNum, base::Json(17));
+  EXPECT_EQ(a.title, base::Json(hostile));
+  EXPECT_EQ(a.packageName, base::Json("com.example.app"));
+  EXPECT_EQ(a.detailsUrl, base::Json("http://tasks.test/a?b=1&c=\"2\""));
+  EXPECT_EQ(a.summary, base::Json("42"));  // a text column keeps the number's text
+  EXPECT_FALSE(a.memo.has_value());        // null and absent texts come back absent
+  EXPECT_FALSE(a.payCon.has_value());
+  EXPECT_EQ(a.priceOut1, base::Json(50));
+  EXPECT_EQ(a.priceIn1, base::Json(3));
+  EXPECT_EQ(a.status, base::Json(1));
+  EXPECT_EQ(a.priceIn3, base::Json(0));  // absent numbers come back 0
+  EXPECT_EQ(a.appByte, base::Json(0));
+  const ListModel& b = *back[1];
+  EXPECT_EQ(b.idNum, base::Json(12));
+  EXPECT_EQ(b.taskType, base::Json(3));
+  EXPECT_EQ(b.recommend, base::Json(7));  // the "ingeger" columns hold integers too
+  EXPECT_EQ(b.priceOut5, base::Json(2147483647));
+  EXPECT_FALSE(b.title.has_value());
+}
+
+TEST_F(TaskCacheTest, ReplacementsKeepOnlyTheLatestListInItsOrder) {
+  ASSERT_TRUE(TaskCache::insertListModel({task({{"id", 1}}), task({{"id", 2}}), task({{"id", 3}})}));
+  ASSERT_TRUE(TaskCache::insertListModel({task({{"id", 9}}), task({{"id", 4}})}));
+  EXPECT_EQ(idNums(TaskCache::fetchAllListModelFromLocal()), (std::vector<std::int64_t>{9, 4}));
+  EXPECT_EQ(rowIds(), (std::vector<int>{4, 5}));  // emptying does not reset the counter
+
+  EXPECT_FALSE(TaskCache::insertListModel({}));
+  EXPECT_TRUE(TaskCache::fetchAllListModelFromLocal().empty());
+}
+
+TEST_F(TaskCacheTest, AnInsertFailingPartWayLeavesNoPartOfTheList) {
+  ASSERT_TRUE(TaskCache::insertListModel({task({{"id", 1}})}));
+  {
+    SQLite::Database db(path().string(), SQLite::OPEN_READWRITE);
+    db.exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON ListModel WHEN NEW.idNum = 99 "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  }
+  EXPECT_FALSE(TaskCache::insertListModel({task({{"id", 5}}), task({{"id", 99}}), task({{"id", 6}})}));
+  EXPECT_TRUE(log_.contains("Failure on line"));
+  EXPECT_TRUE(TaskCache::fetchAllListModelFromLocal().empty());
+}
+
+TEST_F(TaskCacheTest, ABrokenFileIsKeptAsideAndReplaced) {
+  const std::string garbage(4096, 'x');
+  { std::ofstream(path(), std::ios::binary) << garbage; }
+
+  EXPECT_TRUE(TaskCache::fetchAllListModelFromLocal().empty());
+  EXPECT_TRUE(log_.contains("not a usable database"));
+  std::filesystem::path aside = path();
+  aside += ".broken";
+  ASSERT_TRUE(std::filesystem::exists(aside));
+  EXPECT_EQ(base::Files::readFile(aside), garbage);
+
+  ASSERT_TRUE(TaskCache::insertListModel({task({{"id", 7}})}));
+  EXPECT_EQ(idNums(TaskCache::fetchAllListModelFromLocal()), (std::vector<std::int64_t>{7}));
+}
+
+TEST_F(TaskCacheTest, AFileThatCannotBeOpenedFailsEveryCallAndIsLeftAlone) {
+  std::filesystem::create_directories(path() / "keep");
+  EXPECT_TRUE(TaskCache::fetchAllListModelFromLocal().empty());
+  EXPECT_FALSE(TaskCache::insertListModel({task({{"id", 1}})}));
+  EXPECT_FALSE(TaskCache::deleteTable());
+  EXPECT_FALSE(TaskCache::updateListModel({task({{"id", 1}})}));
+  EXPECT_TRUE(log_.contains("数据库打开失败"));
+  EXPECT_TRUE(std::filesystem::is_directory(path() / "keep"));
+}
+
+TEST_F(TaskCacheTest, InsertOneModelLeavesOneRowAndConfirms) {
+  Records five;
+  for (int i = 1; i <= 5; ++i) five.push_back(task({{"id", i}}));
+  ASSERT_TRUE(TaskCache::insertListModel(five));
+  EXPECT_TRUE(TaskCache::insertOneModel(task({{"id", 42}, {"title", "one"}})));
+  EXPECT_EQ(idNums(TaskCache::fetchAllListModelFromLocal()), (std::vector<std::int64_t>{42}));
+  EXPECT_EQ(alertTexts(), (std::vector<std::string>{"提示|保存成功|确定"}));
+  EXPECT_TRUE(log_.contains("DATABASE_PATH : "));
+}
+
+TEST_F(TaskCacheTest, UpdateRewritesTheRowsOfTheSameIdNum) {
+  ASSERT_TRUE(TaskCache::insertListModel({task({{"id", 1}, {"title", "a"}}), task({{"id", 2}, {"title", "b"}})}));
+  EXPECT_TRUE(TaskCache::updateListModel({task({{"id", 2}, {"title", "B"}, {"status", 2}})}));
+  const Records back = TaskCache::fetchAllListModelFromLocal();
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0]->title, base::Json("a"));
+  EXPECT_EQ(back[1]->title, base::Json("B"));
+  EXPECT_EQ(back[1]->status, base::Json(2));
+  EXPECT_FALSE(TaskCache::updateListModel({}));
+}
+
+}  // namespace
