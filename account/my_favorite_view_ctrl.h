@@ -99,6 +99,8 @@ class MyFavoriteViewCtrl : public ui::ViewController,
   const std::vector<base::Json>& adArray() const { return adArray_; }
   const std::shared_ptr<ui::ProgressHUD>& HUD() { return hudHelpers().HUD(); }
   int bigIndex = 0;  // not used otherwise
+  // The screen hides the bottom bar when pushed.
+  bool hidesBottomBarWhenPushed = true;
 
   // Parts, for tests and the driver.
   const std::shared_ptr<ui::CollectionView>& collectionView() const { return collectionView_; }

@@ -347,11 +347,12 @@ void AppDelegate::didReceiveWeiboResponse(const sdk::WBBaseResponse& response) {
   } else if (const auto* auth = dynamic_cast<const sdk::WBAuthorizeResponse*>(&response)) {
     message = base::format(
         "响应状态: %d\nresponse.userId: %@\nresponse.accessToken: %@\n响应UserInfo数据: %@\n原请求UserInfo数据: %@",
-        {std::to_string(response.statusCode), auth->userID, auth->accessToken, describeJson(response.userInfo),
-         describeJson(response.requestUserInfo)});
+        {std::to_string(response.statusCode), auth->userID, base::redacted(auth->accessToken),
+         describeJson(response.userInfo), describeJson(response.requestUserInfo)});
     wbtoken = auth->accessToken;
     ui::showAlert("验证成功", std::nullopt, "确定");
-    base::logf("wbtoken  %@ ", describeText(wbtoken));
+    // The access token is a credential: the log says that one came, never what it is.
+    base::logf("wbtoken  %@ ", base::redacted(*wbtoken));
   }
   base::logf(" Sina response －－－－  message  %@ ", describeText(message));
 }

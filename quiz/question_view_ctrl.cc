@@ -54,6 +54,7 @@ QuestionViewCtrl::~QuestionViewCtrl() {
 }
 
 void QuestionViewCtrl::viewDidLoad() {
+  ViewController::viewDidLoad();
   view()->setBackgroundColor(ui::Color::lightGray());
   // The content starts under the navigation bar: the ad fills the H - 64 points below it.
   setEdgesForExtendedLayout(ui::RectEdgeNone);
@@ -353,6 +354,9 @@ void QuestionViewCtrl::showQuestionAnswer(const base::Json& answer) {
 }
 
 void QuestionViewCtrl::loadAdImage(const std::optional<std::string>& url) {
+  // A load still running for the question before is forgotten by the image view and never
+  // reports back: its spinner goes now, or it would spin over the ad for good.
+  if (auto stale = questionImg_->viewWithName("questionImgSpinner")) stale->removeFromSuperview();
   if (!url) return;
   // A large white spinner in the middle of the ad while it loads.
   auto spinner = ui::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::WhiteLarge);

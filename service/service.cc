@@ -59,6 +59,8 @@ Answer openApp(Service& s, const RecordedRequest& r) {
   if (!user && !r.field("deviceId").empty()) user = s.userByDevice(r.field("deviceId"));
   if (!user) {
     if (r.field("deviceId").empty()) return Answer::json(errMsg("设备标识为空"));
+    if (state.contains("users") && !state["users"].is_array() && !state["users"].is_null())
+      return Answer::json(errMsg("用户列表有误"));
     std::int64_t next = state.contains("nextUid") ? base::integerValue(state["nextUid"]) : 100000;
     while (s.userByUid(std::to_string(next))) ++next;
     state["nextUid"] = next + 1;
@@ -77,7 +79,8 @@ Answer openApp(Service& s, const RecordedRequest& r) {
                        {"exchange", intOf(u, "exchange")},
                        {"donation", intOf(u, "donation")},
                        {"redbag", intOf(u, "redbag")},
-                       {"ip", state.value("ip", std::string("127.0.0.1"))}};
+                       {"ip", state.contains("ip") && state["ip"].is_string() ? state["ip"].get<std::string>()
+                                                                              : std::string("127.0.0.1")}};
   for (const char* key : {"account", "alipay", "qq", "qqgroup"}) {
     if (u.contains(key)) answer[key] = u[key];
   }
@@ -90,8 +93,9 @@ Answer openApp(Service& s, const RecordedRequest& r) {
 Answer adList(Service& s, const RecordedRequest& /*r*/) {
   base::Json list = base::Json::array();
   const base::Json& state = s.state();
-  if (state.contains("banners")) {
+  if (state.contains("banners") && state["banners"].is_array()) {
     for (base::Json banner : state["banners"]) {
+      if (!banner.is_object()) continue;
       for (const char* key : {"img", "pageLink"}) {
         if (banner.contains(key) && banner[key].is_string())
           banner[key] = s.absoluteUrl(banner[key].get<std::string>());

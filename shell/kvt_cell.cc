@@ -301,7 +301,8 @@ void KVTCell::openAppStoreUrl(ui::View* sender) {
 void KVTCell::openAppStoreUrl() {
   if (!listModel_) return;
   const auto& facts = device::Device::facts();
-  const std::string uid = Tool::GetUID();
+  // A user without a stored identifier is written "(null)", as every other absent value.
+  const std::string uid = textOrNull(base::UserDefaults::standard().objectForKey("uid"));
   const std::string deviceId = Tool::GetUnique();
   const std::string tid = std::to_string(static_cast<std::int32_t>(amount32(listModel_->idNum)));
   const std::string taskType = std::to_string(static_cast<std::int32_t>(amount32(listModel_->taskType)));

@@ -154,8 +154,10 @@ void checkDamage(const SQLite::Exception& e) {
   if (isBroken(e.getErrorCode())) (void)moveBrokenFileAside();
 }
 
-// Inserts the records in order, all or none. False for none, or when one fails.
-bool insertAll(SQLite::Database& db, const std::vector<std::shared_ptr<ListModel>>& models) {
+// Inserts the records in order, all or none. False for none, or when one fails (`firstLog`,
+// when given, goes to the log before the failure's own line).
+bool insertAll(SQLite::Database& db, const std::vector<std::shared_ptr<ListModel>>& models,
+               const char* firstLog = nullptr) {
   bool any = false;
   try {
     SQLite::Transaction transaction(db);
@@ -171,6 +173,7 @@ bool insertAll(SQLite::Database& db, const std::vector<std::shared_ptr<ListModel
     }
     transaction.commit();
   } catch (const SQLite::Exception& e) {
+    if (firstLog) base::log(firstLog);
     logFailure(__LINE__, e.what());
     checkDamage(e);
     return false;
@@ -249,10 +252,11 @@ bool TaskCache::insertOneModel(const std::shared_ptr<ListModel>& model) {
   auto db = openReady();
   if (!db) return false;
   if (!fetchAllListModelFromLocal().empty()) (void)deleteTable();
-  if (!model || !insertAll(*db, {model})) {
+  if (!model) {
     base::log("insert failed");
     return false;
   }
+  if (!insertAll(*db, {model}, "insert failed")) return false;
   ui::AlertView::make("提示", "保存成功", std::weak_ptr<ui::AlertViewDelegate>(), "确定")->show();
   return true;
 }

@@ -144,6 +144,12 @@ void TaskListViewCtrl::loadData() {
 
 void TaskListViewCtrl::onListAnswer(const base::Json& answer) {
   base::logf(" LIST_URL - JSON: %@", base::describe(answer));
+  const base::Value tasks = base::valueAt(answer, "tasks");
+  if (!answer.is_object() || (tasks && !tasks->is_null() && !tasks->is_array())) {
+    // Not a task list at all: handled as a failed transfer, so the list and the cache stay.
+    onListFailure("the answer is not a task list");
+    return;
+  }
   requestListTimes_.succeeded();
   if (ServiceRequest::hasErrMsg(answer)) {
     showErrorHUDWithText(ServiceRequest::errMsg(answer));
@@ -151,10 +157,15 @@ void TaskListViewCtrl::onListAnswer(const base::Json& answer) {
     return;
   }
   std::vector<std::shared_ptr<ListModel>> list;
-  const base::Value tasks = base::valueAt(answer, "tasks");
   if (tasks && tasks->is_array()) {
     list.reserve(tasks->size());
-    for (const auto& entry : *tasks) list.push_back(BaseModel::initWithContent<ListModel>(entry));
+    for (const auto& entry : *tasks) {
+      if (!entry.is_object()) {
+        base::logf("LIST_URL - skipped an entry that is not a task: %@", base::describe(entry));
+        continue;
+      }
+      list.push_back(BaseModel::initWithContent<ListModel>(entry));
+    }
   }
   listMutArr_ = std::move(list);
   (void)TaskCache::insertListModel(listMutArr_);

@@ -49,6 +49,11 @@ std::string format(std::string_view pattern, const std::vector<std::string>& arg
   return out;
 }
 
+std::string redacted(const std::string& secret) {
+  if (secret.empty()) return "";
+  return "<hidden, " + std::to_string(secret.size()) + " characters>";
+}
+
 void setLogSink(LogSink s) { sink() = std::move(s); }
 
 LogCapture::LogCapture() {

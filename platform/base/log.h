@@ -20,6 +20,10 @@ void logf(std::string_view pattern, const A&... args) {
   log(format(pattern, {std::string(args)...}));
 }
 
+// What a log line shows in place of a secret (an access token, a password): never the
+// secret itself, only whether there was one and its length.
+std::string redacted(const std::string& secret);
+
 using LogSink = std::function<void(const std::string&)>;
 // Replaces where lines go; an empty sink restores standard error.
 void setLogSink(LogSink sink);

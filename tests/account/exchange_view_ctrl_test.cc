@@ -191,6 +191,20 @@ TEST_F(ExchangeTest, SubmitChecksInOrder) {
   EXPECT_TRUE(front_->requests().empty());
 }
 
+TEST_F(ExchangeTest, WithoutDictionaryTheMinimumsAreZero) {
+  storeUser(900000, 0);
+  open();
+  // The QQ-coin page still refuses an amount of 0; the Alipay page lets it through to the account checks.
+  submit("0", "10001", "pw");
+  EXPECT_EQ(alertTexts(), std::vector<std::string>{"不能提交|兑换Q币至少0个以上|确定"});
+  ui::AlertQueue::shared().reset();
+  screen_->selectType2();
+  submit("0", "13800138000", "pw");
+  ASSERT_EQ(alertTexts().size(), 1u);
+  EXPECT_EQ(alertTexts()[0].find("确认提交申请兑换|确定要兑换0元到"), 0u) << alertTexts()[0];
+  EXPECT_TRUE(hudShowing());
+}
+
 TEST_F(ExchangeTest, NoStoredUserMeansTheButtonDoesNothing) {
   open();
   submit("2", "10001", "pw");

@@ -49,6 +49,8 @@ TEST_F(FavoriteTest, ListRequestFillsTheGridInOneRow) {
   open();
   // Sent at creation; the title is back to "我的收藏" while the answer is awaited.
   EXPECT_EQ(screen_->title(), "我的收藏");
+  EXPECT_TRUE(screen_->hidesBottomBarWhenPushed);
+  EXPECT_TRUE(screen_->view()->backgroundColor() == ui::Color::white());
   EXPECT_TRUE(hudShowing());
   EXPECT_EQ(hud()->labelText(), "");
   loop().runUntilIdle();

@@ -223,8 +223,10 @@ TEST_F(AppDelegateTest, WeiboAnswersStoreTheTokenAndShowTheirAlerts) {
   sdk::WeiboSDK::queueResponse(granted);
   EXPECT_TRUE(delegate_->handleOpenURL(std::string("wb") + kWeiboAppKey + "://response"));
   EXPECT_EQ(delegate_->wbtoken, std::optional<std::string>("2.00abcTOKEN"));
-  EXPECT_TRUE(log.contains("wbtoken  2.00abcTOKEN "));
-  EXPECT_TRUE(log.contains("response.userId: 55\nresponse.accessToken: 2.00abcTOKEN"));
+  // The token is stored, but the log never shows it.
+  EXPECT_TRUE(log.contains("wbtoken  <hidden, 12 characters> "));
+  EXPECT_TRUE(log.contains("response.userId: 55\nresponse.accessToken: <hidden, 12 characters>"));
+  EXPECT_FALSE(log.contains("2.00abcTOKEN"));
 
   delegate_->didReceiveWeiboRequest(sdk::WBProvideMessageForWeiboRequest{});
   EXPECT_TRUE(log.contains("  request "));

@@ -117,6 +117,16 @@ TEST_F(QuestionTest, AFailedImageLoadLeavesNoImageButShowsTheButtons) {
   EXPECT_TRUE(quiz_->merchantBut()->isShown());
 }
 
+TEST_F(QuestionTest, AnAdStillLoadingWhenTheNextQuestionArrivesLeavesOneSpinner) {
+  front_->scriptAlways("q1.png", Script::never());
+  openQuiz();
+  quiz_->loadQuestionData();  // the same ad again, while the first load has not ended
+  loop().runUntilIdle();
+  std::size_t spinners = 0;
+  for (const auto& sub : quiz_->questionImg()->subviews()) spinners += sub->name() == "questionImgSpinner";
+  EXPECT_EQ(spinners, 1u);
+}
+
 TEST_F(QuestionTest, WrongThenRightAnswerThenNextQuestion) {
   openQuiz();
   openPanel();

@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/request.h"
+#include "service/service.h"
 #include "tests/shell/home_fixture.h"
 
 namespace {
@@ -449,6 +451,42 @@ TEST_F(HomeTest, DemoServiceRunsTheWholeChain) {
   ASSERT_EQ(ui::AlertQueue::shared().history().size(), 1u) << "the task-status message only, no update offered";
   EXPECT_EQ(ui::AlertQueue::shared().history()[0]->title(), "恭喜您完成任务,获得50拓币");
   EXPECT_EQ(home_->downloadURL(), "https://www.product.test/download");
+}
+
+}  // namespace
+
+namespace {
+
+// The stand-in's chain endpoints read state a test or the driver may have set to anything:
+// a wrong type gives a refusal or a default, never an exception.
+TEST(HomeChainService, WrongFixtureTypesDoNotBreakTheChainEndpoints) {
+  service::Service server(base::Json{{"ip", 5}, {"version", "x"}});
+  server.state()["users"] = "none";
+  server.state()["banners"] = base::Json::array({base::Json{{"img", 1}}, 7});
+  auto post = [&](const std::string& endpoint, net::Fields fields) {
+    service::RecordedRequest r;
+    r.method = "POST";
+    r.path = "/" + endpoint;
+    r.endpoint = endpoint;
+    r.fields = std::move(fields);
+    return server.respond(r);
+  };
+  service::Answer answer;
+  ASSERT_NO_THROW(answer = post("openapp.action", {{"uid", ""}, {"deviceId", "D"}}));
+  EXPECT_TRUE(ServiceRequest::hasErrMsg(base::parseJson(answer.body).value_or(base::Json())));
+  server.state()["users"] = base::Json::array();
+  ASSERT_NO_THROW(answer = post("openapp.action", {{"uid", ""}, {"deviceId", "D"}}));
+  const base::Json opened = base::parseJson(answer.body).value_or(base::Json());
+  EXPECT_EQ(base::valueAt(opened, "ip"), base::Json("127.0.0.1"));
+  const std::string uid = base::textValue(base::valueAt(opened, "uid"));
+  EXPECT_FALSE(uid.empty());
+  ASSERT_NO_THROW(answer = post("adlist.action", {{"uid", uid}}));
+  EXPECT_EQ(base::parseJson(answer.body).value_or(base::Json()).size(), 1u) << "the element that is no object goes";
+  server.state()["banners"] = "none";
+  ASSERT_NO_THROW(answer = post("adlist.action", {{"uid", uid}}));
+  EXPECT_EQ(base::parseJson(answer.body).value_or(base::Json()), base::Json::array());
+  ASSERT_NO_THROW(answer = post("checkversion.action", {{"uid", uid}}));
+  EXPECT_EQ(base::valueAt(base::parseJson(answer.body).value_or(base::Json()), "version"), base::Json("1.211"));
 }
 
 }  // namespace

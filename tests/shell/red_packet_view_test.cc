@@ -207,9 +207,11 @@ TEST_F(RedPacketTest, AmountIsShownAsTheServiceSendsIt) {
     SCOPED_TRACE(c.answer.dump());
     showPopup();
     transport_->scriptOnce("redenvelope.action", Script::json(c.answer));
+    base::LogCapture log;
     openAndAsk();
     loop().runUntilIdle();
     EXPECT_EQ(popup_->getMoney->textOrEmpty(), c.shown);
+    EXPECT_FALSE(log.contains("money")) << "the answer is not logged";
     EXPECT_EQ(popup_->resultView()->alpha(), 1);
     popup_.reset();
     loop().runUntilIdle();

@@ -1,5 +1,6 @@
 #include "tasks/task_cache.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -141,6 +142,20 @@ TEST_F(TaskCacheTest, InsertOneModelLeavesOneRowAndConfirms) {
   EXPECT_EQ(idNums(TaskCache::fetchAllListModelFromLocal()), (std::vector<std::int64_t>{42}));
   EXPECT_EQ(alertTexts(), (std::vector<std::string>{"提示|保存成功|确定"}));
   EXPECT_TRUE(log_.contains("DATABASE_PATH : "));
+
+  // A refused insert: "insert failed" first, then the failing statement; no confirmation.
+  {
+    SQLite::Database db(path().string(), SQLite::OPEN_READWRITE);
+    db.exec("CREATE TRIGGER refuse BEFORE INSERT ON ListModel BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  }
+  log_.clear();
+  EXPECT_FALSE(TaskCache::insertOneModel(task({{"id", 43}})));
+  const auto& lines = log_.lines();
+  const auto failed = std::find(lines.begin(), lines.end(), "insert failed");
+  ASSERT_NE(failed, lines.end());
+  ASSERT_NE(std::next(failed), lines.end());
+  EXPECT_EQ(std::next(failed)->rfind("Failure on line", 0), 0u);
+  EXPECT_EQ(alertTexts().size(), 1u);
 }
 
 TEST_F(TaskCacheTest, UpdateRewritesTheRowsOfTheSameIdNum) {

@@ -73,7 +73,7 @@ TEST_F(TaskListTest, ErrMsgKeepsTheListAndTheCache) {
 
 TEST_F(TaskListTest, AnEmptyOrMissingTaskArrayShowsAnEmptyListAndEmptiesTheCache) {
   for (const base::Json& answer :
-       {base::Json{{"tasks", base::Json::array()}}, base::Json{{"tasks", "oops"}}, base::Json::object()}) {
+       {base::Json{{"tasks", base::Json::array()}}, base::Json{{"tasks", nullptr}}, base::Json::object()}) {
     ASSERT_TRUE(TaskCache::insertListModel({BaseModel::initWithContent<ListModel>(taskJson(1, 0, "old"))}));
     front_->scriptOnce("tasklist.action", service::Script::json(answer));
     openList();
@@ -81,6 +81,33 @@ TEST_F(TaskListTest, AnEmptyOrMissingTaskArrayShowsAnEmptyListAndEmptiesTheCache
     EXPECT_TRUE(TaskCache::fetchAllListModelFromLocal().empty()) << answer.dump();
     nav_->popViewControllerAnimated(false);
   }
+}
+
+TEST_F(TaskListTest, AMalformedAnswerKeepsTheListAndTheCacheAndIsRetried) {
+  setTasks({taskJson(2, 0, "注册")});
+  openList();
+  for (const base::Json& answer :
+       {base::Json::array({taskJson(9, 0, "x")}), base::Json{{"tasks", "oops"}}, base::Json{{"tasks", {{"id", 9}}}}}) {
+    SCOPED_TRACE(answer.dump());
+    front_->service().clearRequests();
+    front_->scriptOnce("tasklist.action", service::Script::json(answer));
+    list_->loadData();
+    loop().fastForwardBy(0.1);
+    EXPECT_EQ(list_->requestListTimes(), 1);
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"注册"}));
+    EXPECT_EQ(TaskCache::fetchAllListModelFromLocal().size(), 1u);
+    loop().fastForwardBy(2.0 + 2.5);  // the retry gets the real list
+    EXPECT_EQ(front_->requestsTo("tasklist.action").size(), 2u);
+    EXPECT_EQ(list_->requestListTimes(), 0);
+  }
+
+  // Entries that are not tasks are skipped; the others keep their order.
+  front_->scriptOnce("tasklist.action",
+                     service::Script::json({{"tasks", {taskJson(2, 0, "注册"), "junk", 5, taskJson(3, 0, "注册二")}}}));
+  list_->loadData();
+  loop().fastForwardBy(2.5);
+  EXPECT_EQ(rowTitles(), (std::vector<std::string>{"注册", "注册二"}));
+  EXPECT_EQ(TaskCache::fetchAllListModelFromLocal().size(), 2u);
 }
 
 TEST_F(TaskListTest, RowsComeFromTheAnswerWhenTheCacheCannotBeRead) {
