@@ -80,12 +80,12 @@ void MainExchangeViewCtrl::handleTransferFailure(const std::string& error) {
   hideHud();
 }
 
-void MainExchangeViewCtrl::handleExchangeAnswer(const base::Json& answer) {
+bool MainExchangeViewCtrl::handledRefusal(const base::Json& answer) {
   logAnswer(answer);
   if (!answer.is_object()) {
     // Nothing can be read from it: handled as a failed transfer, nothing is stored.
     handleTransferFailure("the answer is not a dictionary");
-    return;
+    return true;
   }
   if (ServiceRequest::hasErrMsg(answer)) {
     hideHud();
@@ -93,8 +93,20 @@ void MainExchangeViewCtrl::handleExchangeAnswer(const base::Json& answer) {
     base::logf("EXCHANGE_URL - Error: %@", message);
     Tool::appDlg()->canRequestOpenApp = false;
     ui::showAlert("错误", message, "确定");
-    return;
+    return true;
   }
+  return false;
+}
+
+void MainExchangeViewCtrl::hideHudLater() {
+  std::weak_ptr<MainExchangeViewCtrl> weak = self();
+  hideLater_.after(kSuccessHudDelay, [weak] {
+    if (auto s = weak.lock()) s->hideHud();
+  });
+}
+
+void MainExchangeViewCtrl::handleExchangeAnswer(const base::Json& answer) {
+  if (handledRefusal(answer)) return;
   const std::int64_t exchange = base::integerValue(base::valueAt(answer, "exchange"));
   if (canExchLab) canExchLab->setText(std::to_string(exchange));
   Tool::SaveExchange(exchange);
@@ -107,36 +119,17 @@ void MainExchangeViewCtrl::handleExchangeAnswer(const base::Json& answer) {
   }
   Tool::appDlg()->canRequestOpenApp = true;
   showSuccessHUD();
-  std::weak_ptr<MainExchangeViewCtrl> weak = self();
-  hideLater_.after(kSuccessHudDelay, [weak] {
-    if (auto s = weak.lock()) s->hideHud();
-  });
+  hideHudLater();
 }
 
 void MainExchangeViewCtrl::handleDonationAnswer(const base::Json& answer) {
-  logAnswer(answer);
-  if (!answer.is_object()) {
-    // Nothing can be read from it: handled as a failed transfer, nothing is stored.
-    handleTransferFailure("the answer is not a dictionary");
-    return;
-  }
-  if (ServiceRequest::hasErrMsg(answer)) {
-    hideHud();
-    const std::string message = ServiceRequest::errMsg(answer);
-    base::logf("EXCHANGE_URL - Error: %@", message);
-    Tool::appDlg()->canRequestOpenApp = false;
-    ui::showAlert("错误", message, "确定");
-    return;
-  }
+  if (handledRefusal(answer)) return;
   // A successful gift always completes, whatever balance the label shows.
   RequestFirstUID();
   Tool::SaveAccount(base::Json(distination ? distination->text() : std::string()), "toUid");
   Tool::appDlg()->canRequestOpenApp = true;
   showSuccessHUDWithText(std::string("提交赠送申请成功"));
-  std::weak_ptr<MainExchangeViewCtrl> weak = self();
-  hideLater_.after(kSuccessHudDelay, [weak] {
-    if (auto s = weak.lock()) s->hideHud();
-  });
+  hideHudLater();
 }
 
 void MainExchangeViewCtrl::RequestFirstUID() {

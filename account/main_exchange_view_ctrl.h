@@ -130,6 +130,12 @@ class MainExchangeViewCtrl : public ui::ViewController,
   void handleDonationAnswer(const base::Json& answer);
   void handleOpenAppAnswer(const base::Json& answer);
   void handleTransferFailure(const std::string& error);
+  // The common start of the exchange and gift answers: logs the answer, and handles one that is
+  // not a dictionary (as a failed transfer) or carries an "errMsg" (alert "错误"). True when the
+  // answer was handled so.
+  bool handledRefusal(const base::Json& answer);
+  // The success HUD goes after kSuccessHudDelay.
+  void hideHudLater();
   void scrollToField(double margin);
   void showAlertOk(const std::string& title, const std::string& message);
   std::shared_ptr<MainExchangeViewCtrl> self();

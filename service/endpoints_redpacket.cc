@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include "service/fixture_util.h"
+
 namespace service {
 
 namespace {
@@ -11,8 +13,6 @@ namespace {
 constexpr std::int64_t kDefaultMoney = 5;
 // Larger amounts are refused as a fixture value (no overflow of the balance).
 constexpr std::int64_t kMaxMoney = 1000000;
-
-base::Json errMsg(const std::string& text) { return base::Json{{"errMsg", text}}; }
 
 // A whole amount in 1..kMaxMoney from a number or a text of digits; 0 when it is not one.
 std::int64_t amountOf(const base::Json& value) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "service/fixture_util.h"
+
 namespace service {
 
 namespace {
@@ -16,7 +18,7 @@ void makeAbsolute(Service& s, base::Json& task, const char* key) {
 }
 
 Answer taskList(Service& s, const RecordedRequest& r) {
-  if (!s.userByUid(r.field("uid"))) return Answer::json(base::Json{{"errMsg", "用户不存在"}});
+  if (!s.userByUid(r.field("uid"))) return Answer::json(errMsg("用户不存在"));
   base::Json tasks = base::Json::array();
   const base::Json& state = s.state();
   auto list = state.find("tasks");
@@ -35,8 +37,7 @@ Answer taskList(Service& s, const RecordedRequest& r) {
 }  // namespace
 
 void installTasklistEndpoints(Service& service) {
-  service.addSignOrder("tasklist.action",
-                       {SignToken{"uid", false}, SignToken{"deviceId", false}, SignToken{"2", true}});
+  service.addSignOrder("tasklist.action", {F("uid"), F("deviceId"), L("2")});
   service.setHandler("tasklist.action", taskList);
 }
 

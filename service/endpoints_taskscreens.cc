@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "service/fixture_util.h"
+
 namespace service {
 
 namespace {
@@ -12,7 +14,7 @@ constexpr const char* kDefaultSmsCode = "123456";
 constexpr std::int64_t kDefaultSignReward = 1000;
 constexpr std::int64_t kSecondsPerDay = 86400;
 
-Answer refusal(const std::string& text) { return Answer::json(base::Json{{"errMsg", text}}); }
+Answer refusal(const std::string& text) { return Answer::json(errMsg(text)); }
 Answer success(base::Json fields) {
   fields["errMsg"] = "";
   return Answer::json(fields);
@@ -160,9 +162,6 @@ Answer memberSign(Service& s, const RecordedRequest& r) {
   addTo(*user, "exchange", amount);
   return success({{"signTimes", times}});
 }
-
-SignToken F(const char* field) { return SignToken{field, false}; }
-SignToken L(const char* literal) { return SignToken{literal, true}; }
 
 }  // namespace
 

@@ -51,14 +51,9 @@ void InvitorViewCtrl::initSubViews() {
   inviteText_->setKeyboardType(ui::KeyboardType::Default);
   inviteText_->setReturnKeyType(ui::ReturnKeyType::Done);
 
-  const ui::Rect commitFrame(input.image->frame().minX(), inviteText_->frame().maxY() + 20,
-                             TaskScreenFrame::kInputWidth, TaskScreenFrame::kButtonHeight);
-  commit_ = TaskScreenFrame::makeActionButton(commitFrame, "确认", [weak] {
+  commit_ = TaskScreenFrame::addCommitButton(*root, input, [weak] {
     if (auto s = weak.lock()) s->commit();
   });
-  commit_->titleLabel()->setFont(ui::Font::systemFont(15));
-  commit_->setName("commit");
-  root->addSubview(commit_);
 }
 
 void InvitorViewCtrl::commit() {
@@ -83,19 +78,8 @@ void InvitorViewCtrl::commit() {
 }
 
 void InvitorViewCtrl::inviterAnswered(const base::Json& answer) {
-  base::logf(" inviter - JSON: %@", base::describe(answer));
-  if (ServiceRequest::hasErrMsg(answer)) {
-    const std::string message = ServiceRequest::errMsg(answer);
-    base::logf(" mobilecheck  errMsg : %@", message);
-    TaskScreenFrame::alert(message);
-    return;
-  }
-  const base::Value success = base::valueAt(answer, "success");
-  if (!success || success->is_null()) return;
-  base::logf("success %@", base::describe(success));
-  std::weak_ptr<ui::AlertViewDelegate> delegate = std::static_pointer_cast<InvitorViewCtrl>(shared_from_this());
-  ui::AlertView::make(base::textValue(success), std::nullopt, delegate, "确定")->show();
-  Tool::appDlg()->currentWallBack = -1;
+  TaskScreenFrame::confirmationAnswered(answer, " inviter - JSON: %@",
+                                        std::static_pointer_cast<InvitorViewCtrl>(shared_from_this()));
 }
 
 void InvitorViewCtrl::clickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {

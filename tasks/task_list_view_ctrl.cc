@@ -7,6 +7,7 @@
 #include "core/tool.h"
 #include "platform/base/log.h"
 #include "platform/device/device.h"
+#include "platform/ui/bar_items.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
@@ -79,13 +80,10 @@ void TaskListViewCtrl::viewDidLoad() {
 
   auto weak = weakSelf();
   auto makeBack = [weak](ui::Rect frame) {
-    auto back = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    back->setFrame(frame);
-    back->setBackgroundImage(ui::Image::named("navback"));
-    back->setName("navback");
-    back->addTarget(ui::ControlEventTouchUpInside, [weak, raw = back.get()] {
-      if (auto self = weak.lock()) self->backToView(raw);
+    auto back = ui::imageBarButton("navback", frame.size, [weak](ui::View* sender) {
+      if (auto self = weak.lock()) self->backToView(sender);
     });
+    back->setFrame(frame);
     return back;
   };
   navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(makeBack(ui::Rect(0, 0, 30, 30)));

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/request.h"
+#include "core/tool.h"
+#include "platform/base/log.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/bar_items.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -23,10 +27,8 @@ constexpr double kTextViewInsets = 16;
 }  // namespace
 
 void TaskScreenFrame::installBackButton(ui::ViewController& screen, std::function<void()> backToView) {
-  auto back = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect(0, 0, kBackButtonSize, kBackButtonSize));
-  back->setName("navback");
-  back->setBackgroundImage(ui::Image::named("navback"));
-  back->addTarget(ui::ControlEventTouchUpInside, std::move(backToView));
+  auto back = ui::imageBarButton("navback", ui::Size(kBackButtonSize, kBackButtonSize),
+                                 [backToView = std::move(backToView)](ui::View*) { backToView(); });
   screen.navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(back);
 }
 
@@ -58,6 +60,32 @@ std::shared_ptr<ui::Button> TaskScreenFrame::makeActionButton(ui::Rect frame, st
   }
   button->addTarget(ui::ControlEventTouchUpInside, std::move(action));
   return button;
+}
+
+std::shared_ptr<ui::Button> TaskScreenFrame::addCommitButton(ui::View& container, const Input& input,
+                                                             std::function<void()> action) {
+  const ui::Rect frame(input.image->frame().minX(), input.field->frame().maxY() + 20, kInputWidth, kButtonHeight);
+  auto commit = makeActionButton(frame, "确认", std::move(action));
+  commit->titleLabel()->setFont(ui::Font::systemFont(15));
+  commit->setName("commit");
+  container.addSubview(commit);
+  return commit;
+}
+
+void TaskScreenFrame::confirmationAnswered(const base::Json& answer, std::string_view jsonLogPattern,
+                                           std::weak_ptr<ui::AlertViewDelegate> delegate) {
+  base::logf(jsonLogPattern, base::describe(answer));
+  if (ServiceRequest::hasErrMsg(answer)) {
+    const std::string message = ServiceRequest::errMsg(answer);
+    base::logf(" mobilecheck  errMsg : %@", message);
+    alert(message);
+    return;
+  }
+  const base::Value success = base::valueAt(answer, "success");
+  if (!success || success->is_null()) return;
+  base::logf("success %@", base::describe(success));
+  ui::AlertView::make(base::textValue(success), std::nullopt, std::move(delegate), "确定")->show();
+  Tool::appDlg()->currentWallBack = -1;
 }
 
 TaskScreenFrame::Header TaskScreenFrame::addHeader(ui::View& container, const std::string& iconImage, double iconY,

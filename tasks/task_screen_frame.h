@@ -4,7 +4,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "platform/base/json.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/image_view.h"
@@ -45,6 +48,18 @@ class TaskScreenFrame {
   // `action` on touch-up-inside.
   static std::shared_ptr<ui::Button> makeActionButton(ui::Rect frame, std::optional<std::string> title,
                                                       std::function<void()> action);
+
+  // The "确认" button under an input (the image's left, 20 below the field, as wide as the
+  // input), title font size 15, named "commit", added to `container`.
+  static std::shared_ptr<ui::Button> addCommitButton(ui::View& container, const Input& input,
+                                                     std::function<void()> action);
+
+  // The answer to a confirmation (the binding check, the inviter code): an "errMsg" is shown in a
+  // one-button alert; otherwise a "success" text is shown in an alert with the button "确定" and
+  // `delegate`, and the offer-wall return mark is cleared. Nothing happens without either.
+  // The answer is logged with `jsonLogPattern` (one "%@").
+  static void confirmationAnswered(const base::Json& answer, std::string_view jsonLogPattern,
+                                   std::weak_ptr<ui::AlertViewDelegate> delegate);
 
   // The header block: icon (55 x 55 at x 20, y `iconY`), big title, subtitle (font size and
   // width given; colour of the buttons) and the non-editable text view with `payCon`, shrunk to

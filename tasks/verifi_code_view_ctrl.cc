@@ -78,14 +78,9 @@ void VerifiCodeViewCtrl::initSubViews() {
   }));
   root->addSubview(timeLab_);
 
-  const ui::Rect commitFrame(code.image->frame().minX(), inviteCode2Text_->frame().maxY() + 20,
-                             TaskScreenFrame::kInputWidth, TaskScreenFrame::kButtonHeight);
-  commit_ = TaskScreenFrame::makeActionButton(commitFrame, "确认", [weak] {
+  commit_ = TaskScreenFrame::addCommitButton(*root, code, [weak] {
     if (auto s = weak.lock()) s->commit();
   });
-  commit_->titleLabel()->setFont(ui::Font::systemFont(15));
-  commit_->setName("commit");
-  root->addSubview(commit_);
 }
 
 bool VerifiCodeViewCtrl::checkPhoneTextField() {
@@ -179,19 +174,8 @@ void VerifiCodeViewCtrl::commit() {
 }
 
 void VerifiCodeViewCtrl::checkAnswered(const base::Json& answer) {
-  base::logf(" mobilecheck - JSON: %@", base::describe(answer));
-  if (ServiceRequest::hasErrMsg(answer)) {
-    const std::string message = ServiceRequest::errMsg(answer);
-    base::logf(" mobilecheck  errMsg : %@", message);
-    TaskScreenFrame::alert(message);
-    return;
-  }
-  const base::Value success = base::valueAt(answer, "success");
-  if (!success || success->is_null()) return;
-  base::logf("success %@", base::describe(success));
-  std::weak_ptr<ui::AlertViewDelegate> delegate = std::static_pointer_cast<VerifiCodeViewCtrl>(shared_from_this());
-  ui::AlertView::make(base::textValue(success), std::nullopt, delegate, "确定")->show();
-  Tool::appDlg()->currentWallBack = -1;
+  TaskScreenFrame::confirmationAnswered(answer, " mobilecheck - JSON: %@",
+                                        std::static_pointer_cast<VerifiCodeViewCtrl>(shared_from_this()));
 }
 
 void VerifiCodeViewCtrl::clickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {

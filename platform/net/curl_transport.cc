@@ -282,7 +282,10 @@ Handle CurlTransport::send(Request request, Completion done) {
     t->target = target.string();
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
-    std::string pattern = (dir / ("." + target.filename().string() + ".part-XXXXXX")).string();
+    std::string tempName = ".";
+    tempName += target.filename().string();
+    tempName += ".part-XXXXXX";
+    std::string pattern = (dir / tempName).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) return failSoon("cannot write " + t->target + ": " + std::strerror(errno));
     t->tempPath = pattern;

@@ -17,8 +17,8 @@
 #include "platform/ui/window.h"
 #include "service/endpoints_exchange.h"
 #include "service/in_process_transport.h"
-#include "tests/account/service_screen_fixture.h"
 #include "tests/core/core_fixture.h"
+#include "tests/core/service_screen_fixture.h"
 
 namespace exchangetest {
 
@@ -38,7 +38,7 @@ inline base::Json fixture() {
 }
 
 // The exchange screen in a BaseNavCtrl as the window's root, talking to the in-process front.
-class ExchangeTest : public accounttest::ServiceScreenTest {
+class ExchangeTest : public coretest::ServiceScreenTest {
  protected:
   base::Json serviceState() const override { return fixture(); }
   void installEndpoints(service::Service& service) const override { service::installExchangeEndpoints(service); }

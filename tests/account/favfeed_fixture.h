@@ -15,8 +15,8 @@
 #include "platform/ui/window.h"
 #include "service/endpoints_favfeed.h"
 #include "service/in_process_transport.h"
-#include "tests/account/service_screen_fixture.h"
 #include "tests/core/core_fixture.h"
+#include "tests/core/service_screen_fixture.h"
 
 namespace favfeedtest {
 
@@ -37,7 +37,7 @@ inline base::Json fixture() {
 }
 
 // A screen in a BaseNavCtrl as the window's root, talking to the in-process service front.
-class FavFeedTest : public accounttest::ServiceScreenTest {
+class FavFeedTest : public coretest::ServiceScreenTest {
  protected:
   base::Json serviceState() const override { return fixture(); }
   void installEndpoints(service::Service& service) const override { service::installFavfeedEndpoints(service); }

@@ -18,7 +18,7 @@
 #include "service/in_process_transport.h"
 #include "shell/kvt_cell.h"
 #include "tasks/task_list_view_ctrl.h"
-#include "tests/core/core_fixture.h"
+#include "tests/tasks/task_nav_fixture.h"
 
 namespace tasklisttest {
 
@@ -26,41 +26,23 @@ inline constexpr const char* kUid = "100001";
 
 // The task list pushed onto a navigation stack in a window, talking to the in-process front
 // of a service with the task list's endpoint and one user, whose tasks each test sets.
-class TaskListTest : public coretest::CoreTest {
+class TaskListTest : public tasktest::TaskNavTest {
  protected:
+  base::Json serviceState() const override {
+    return base::Json{{"users", {{{"uid", kUid}, {"deviceId", coretest::kIdfa}}}}, {"tasks", base::Json::array()}};
+  }
+  void installEndpoints(service::Service& service) const override { service::installTasklistEndpoints(service); }
+
   void SetUp() override {
-    CoreTest::SetUp();
-    resetPlatform();
+    TaskNavTest::SetUp();
+    sdk::OfferWall::resetAll();
     Tool::SaveVersion();
     Tool::SaveUID(base::Json(kUid));
-    auto service = std::make_shared<service::Service>(
-        base::Json{{"users", {{{"uid", kUid}, {"deviceId", coretest::kIdfa}}}}, {"tasks", base::Json::array()}});
-    service::installTasklistEndpoints(*service);
-    front_ = std::make_shared<service::InProcessTransport>(service);
-    net::setTransport(front_);
-    window_ = ui::Window::make();
-    home_ = std::make_shared<ui::ViewController>();
-    nav_ = ui::NavigationController::make(home_);
-    window_->setRootViewController(nav_);
-    window_->makeKeyAndVisible();
-    loop().runUntilIdle();
   }
   void TearDown() override {
     list_.reset();
-    window_.reset();
-    nav_.reset();
-    home_.reset();
-    loop().runUntilIdle();
-    net::setTransport(nullptr);
-    resetPlatform();
-    CoreTest::TearDown();
-  }
-  static void resetPlatform() {
-    ui::Application::shared().reset();
-    ui::Screen::reset();
-    ui::ImageCache::shared().reset();
+    TaskNavTest::TearDown();
     sdk::OfferWall::resetAll();
-    base::NotificationCenter::defaultCenter().reset();
   }
 
   // A fresh start for the next case of a table.
@@ -90,10 +72,6 @@ class TaskListTest : public coretest::CoreTest {
 
   std::string hudText() { return list_->HUD() ? list_->HUD()->labelText() : "<no hud>"; }
 
-  std::shared_ptr<service::InProcessTransport> front_;
-  std::shared_ptr<ui::Window> window_;
-  std::shared_ptr<ui::ViewController> home_;
-  std::shared_ptr<ui::NavigationController> nav_;
   std::shared_ptr<TaskListViewCtrl> list_;
 };
 

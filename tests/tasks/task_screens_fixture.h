@@ -14,7 +14,7 @@
 #include "platform/ui/window.h"
 #include "service/endpoints_taskscreens.h"
 #include "service/in_process_transport.h"
-#include "tests/core/core_fixture.h"
+#include "tests/tasks/task_nav_fixture.h"
 
 namespace taskscreenstest {
 
@@ -23,41 +23,19 @@ inline constexpr const char* kOtherUid = "100002";
 
 // A task screen pushed over a root screen in a window, talking to the in-process front of a
 // service with the task screens' endpoints and two users.
-class TaskScreensTest : public coretest::CoreTest {
+class TaskScreensTest : public tasktest::TaskNavTest {
  protected:
+  base::Json serviceState() const override {
+    return base::Json{{"users",
+                       {{{"uid", kUid}, {"deviceId", coretest::kIdfa}, {"total", 100}, {"exchange", 50}},
+                        {{"uid", kOtherUid}, {"deviceId", "other"}, {"account", "taken_name"}}}}};
+  }
+  void installEndpoints(service::Service& service) const override { service::installTaskscreensEndpoints(service); }
+
   void SetUp() override {
-    CoreTest::SetUp();
-    resetPlatform();
+    TaskNavTest::SetUp();
     Tool::SaveUID(base::Json(kUid));
     base::UserDefaults::standard().removeObject("account");  // the data folder outlives a restart
-    auto service = std::make_shared<service::Service>(
-        base::Json{{"users",
-                    {{{"uid", kUid}, {"deviceId", coretest::kIdfa}, {"total", 100}, {"exchange", 50}},
-                     {{"uid", kOtherUid}, {"deviceId", "other"}, {"account", "taken_name"}}}}});
-    service::installTaskscreensEndpoints(*service);
-    front_ = std::make_shared<service::InProcessTransport>(service);
-    net::setTransport(front_);
-    window_ = ui::Window::make();
-    home_ = std::make_shared<ui::ViewController>();
-    nav_ = ui::NavigationController::make(home_);
-    window_->setRootViewController(nav_);
-    window_->makeKeyAndVisible();
-    loop().runUntilIdle();
-  }
-  void TearDown() override {
-    window_.reset();
-    nav_.reset();
-    home_.reset();
-    loop().runUntilIdle();
-    net::setTransport(nullptr);
-    resetPlatform();
-    CoreTest::TearDown();
-  }
-  static void resetPlatform() {
-    ui::Application::shared().reset();
-    ui::Screen::reset();
-    ui::resetKeyboard();
-    base::NotificationCenter::defaultCenter().reset();
   }
 
   // Pushes the screen the way the task list does and lets the push settle.
@@ -83,11 +61,6 @@ class TaskScreensTest : public coretest::CoreTest {
   void dismissAlert() { ASSERT_TRUE(ui::AlertQueue::shared().tapButton("确定")); }
 
   base::Json& user(const char* uid = kUid) { return *front_->service().userByUid(uid); }
-
-  std::shared_ptr<service::InProcessTransport> front_;
-  std::shared_ptr<ui::Window> window_;
-  std::shared_ptr<ui::ViewController> home_;
-  std::shared_ptr<ui::NavigationController> nav_;
 };
 
 }  // namespace taskscreenstest

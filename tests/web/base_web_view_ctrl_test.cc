@@ -20,7 +20,7 @@
 #include "platform/ui/touch.h"
 #include "platform/ui/window.h"
 #include "service/in_process_transport.h"
-#include "tests/support/test_env.h"
+#include "tests/web/web_fixture.h"
 
 namespace {
 
@@ -28,29 +28,17 @@ constexpr const char* kPage = "http://service.test/help.action?tstamp=1700000000
 constexpr const char* kPageHtml =
     "<html><head><title>帮助中心</title></head><body><p>常见问题</p><script>x()</script></body></html>";
 
-class WebScreenTest : public testsupport::ManualClockTest {
+class WebScreenTest : public webtest::WebTest {
  protected:
   void SetUp() override {
-    ManualClockTest::SetUp();
-    base::Files::setDataRoot(dir_.path());
-    base::UserDefaults::resetStandard();
-    base::Settings::reset();
+    WebTest::SetUp();
     base::Settings::set("serviceBaseUrl", "http://service.test");
-    device::Device::facts() = device::DeviceFacts{};
-    ui::Screen::reset();
-    ui::Application::shared().reset();
-    ui::AlertQueue::shared().reset();
     transport_ = std::make_shared<service::InProcessTransport>();
     net::setTransport(transport_);
   }
   void TearDown() override {
     net::setTransport(nullptr);
-    ui::ActionSheet::resetAll();
-    ui::AlertQueue::shared().reset();
-    ui::Application::shared().reset();
-    base::Settings::reset();
-    base::UserDefaults::resetStandard();
-    ManualClockTest::TearDown();
+    WebTest::TearDown();
   }
 
   void servePage(const std::string& endpoint = "help.action") {
@@ -74,7 +62,6 @@ class WebScreenTest : public testsupport::ManualClockTest {
   }
   static bool tapView(ui::View& v) { return ui::tapView(v) == ui::TapResult::Gesture; }
 
-  testsupport::TempDir dir_;
   std::shared_ptr<service::InProcessTransport> transport_;
 };
 

@@ -20,7 +20,7 @@
 #include "platform/ui/screen_render.h"
 #include "platform/ui/touch.h"
 #include "platform/ui/window.h"
-#include "tests/support/test_env.h"
+#include "tests/web/web_fixture.h"
 #include "web/base_web_view_ctrl.h"
 
 namespace {
@@ -52,19 +52,11 @@ class FakeTCWBApi : public TCWBApi {
   std::weak_ptr<ui::ViewController> presentedOver;
 };
 
-class PromotionShareTest : public testsupport::ManualClockTest {
+class PromotionShareTest : public webtest::WebTest {
  protected:
   void SetUp() override {
-    ManualClockTest::SetUp();
-    base::Files::setDataRoot(dir_.path());
-    base::UserDefaults::resetStandard();
-    base::Settings::reset();
+    WebTest::SetUp();
     base::Settings::set("productSite", "http://www.tuobi.local");
-    device::Device::facts() = device::DeviceFacts{};
-    ui::Screen::reset();
-    ui::Application::shared().reset();
-    ui::AlertQueue::shared().reset();
-    ui::ActionSheet::resetAll();
     ui::Pasteboard::general().reset();
     sdk::WXApi::reset();
     sdk::WeiboSDK::reset();
@@ -83,15 +75,9 @@ class PromotionShareTest : public testsupport::ManualClockTest {
   void TearDown() override {
     window_.reset();
     web_.reset();
-    ui::ActionSheet::resetAll();
-    ui::AlertQueue::shared().reset();
-    ui::Application::shared().reset();
     sdk::WXApi::reset();
     sdk::WeiboSDK::reset();
-    AppDelegateBase::setShared(nullptr);
-    base::Settings::reset();
-    base::UserDefaults::resetStandard();
-    ManualClockTest::TearDown();
+    WebTest::TearDown();
   }
 
   // Opens the share sheet with the page's button and taps the item with that title.
@@ -109,7 +95,6 @@ class PromotionShareTest : public testsupport::ManualClockTest {
     ASSERT_TRUE(base::Files::writeFileAtomic(base::Files::bundleDir() / "170*170.png", bytes));
   }
 
-  testsupport::TempDir dir_;
   std::shared_ptr<AppDelegateBase> state_;
   std::shared_ptr<BaseWebViewCtrl> web_;
   std::shared_ptr<ui::Window> window_;

@@ -12,11 +12,11 @@
 #include "service/in_process_transport.h"
 #include "tests/core/core_fixture.h"
 
-namespace accounttest {
+namespace coretest {
 
 // CoreTest plus the screens' stand-ins reset and an in-process service front, with the state
 // and endpoints the derived fixture names, as the transport; a window for the screen.
-class ServiceScreenTest : public coretest::CoreTest {
+class ServiceScreenTest : public CoreTest {
  protected:
   virtual base::Json serviceState() const = 0;
   virtual void installEndpoints(service::Service& service) const = 0;
@@ -50,4 +50,4 @@ class ServiceScreenTest : public coretest::CoreTest {
   std::shared_ptr<ui::Window> window_;
 };
 
-}  // namespace accounttest
+}  // namespace coretest
