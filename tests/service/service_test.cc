@@ -50,6 +50,9 @@ struct SignCase {
   std::string concatenation;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const SignCase& c, std::ostream* os) { *os << c.label; }
+
 class SignCheckTest : public ::testing::TestWithParam<SignCase> {};
 
 TEST_P(SignCheckTest, GoodWrongAndMissing) {
