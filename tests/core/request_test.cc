@@ -133,14 +133,16 @@ TEST_F(RequestTest, FailedTransfersAreLoggedAndShowNothing) {
   front_->scriptOnce("checkstatus.action", service::Script::raw(500, "application/json", "{}"));
   front_->scriptOnce("checkstatus.action", service::Script::raw(200, "text/html", "<html>"));
   front_->scriptOnce("checkstatus.action", service::Script::raw(200, "application/json", "{broken"));
-  for (int i = 0; i < 4; ++i) Tool::CheckTaskStatusWithTaskID(1);
+  front_->scriptOnce("checkstatus.action",
+                     service::Script::raw(200, "application/json", std::string("\x00\xff\xfe\x01{\x80", 6)));
+  for (int i = 0; i < 5; ++i) Tool::CheckTaskStatusWithTaskID(1);
   loop().runUntilIdle();
   EXPECT_TRUE(log.contains("CHECKSTATUED_URL - Error: connection refused"));
   int errors = 0;
   for (const auto& line : log.lines()) errors += line.rfind("CHECKSTATUED_URL - Error: ", 0) == 0;
-  EXPECT_EQ(errors, 4);
+  EXPECT_EQ(errors, 5);
   EXPECT_TRUE(alertTexts().empty());
-  EXPECT_EQ(front_->requestsTo("checkstatus.action").size(), 4u);
+  EXPECT_EQ(front_->requestsTo("checkstatus.action").size(), 5u);
 }
 
 TEST_F(RequestTest, ShortOpenAppReportStoresWhatTheServiceAnswers) {
