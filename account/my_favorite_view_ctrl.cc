@@ -276,16 +276,17 @@ void MyFavoriteViewCtrl::getcollectADList() {
   setTitle("我的收藏");
 }
 
-void MyFavoriteViewCtrl::onListAnswer(const base::Json& answer) {
+void MyFavoriteViewCtrl::hideHudAfter(double seconds) {
   std::weak_ptr<MyFavoriteViewCtrl> weak = std::static_pointer_cast<MyFavoriteViewCtrl>(shared_from_this());
-  auto hideLater = [this, weak](double seconds) {
-    hideLater_.after(seconds, [weak] {
-      if (auto self = weak.lock()) self->hideHud();
-    });
-  };
+  hideLater_.after(seconds, [weak] {
+    if (auto self = weak.lock()) self->hideHud();
+  });
+}
+
+void MyFavoriteViewCtrl::onListAnswer(const base::Json& answer) {
   if (ServiceRequest::hasErrMsg(answer)) {
     showErrorHUDWithText(ServiceRequest::errMsg(answer));
-    hideLater(kHideAfterList);
+    hideHudAfter(kHideAfterList);
     return;
   }
   const base::Value list = base::valueAt(answer, "ad");
@@ -296,7 +297,7 @@ void MyFavoriteViewCtrl::onListAnswer(const base::Json& answer) {
     }
   }
   collectionView_->reloadData();
-  hideLater(kHideAfterList);
+  hideHudAfter(kHideAfterList);
 }
 
 void MyFavoriteViewCtrl::deleteADWithADID(std::int64_t adId) {
@@ -319,15 +320,9 @@ void MyFavoriteViewCtrl::deleteADWithADID(std::int64_t adId) {
 }
 
 void MyFavoriteViewCtrl::onDeleteAnswer(std::uint64_t key, const base::Json& answer) {
-  std::weak_ptr<MyFavoriteViewCtrl> weak = std::static_pointer_cast<MyFavoriteViewCtrl>(shared_from_this());
-  auto hideLater = [weak](base::DelayedCalls& calls) {
-    calls.after(kHideAfterDelete, [weak] {
-      if (auto self = weak.lock()) self->hideHud();
-    });
-  };
   if (ServiceRequest::hasErrMsg(answer)) {
     showErrorHUDWithText(ServiceRequest::errMsg(answer));
-    hideLater(hideLater_);
+    hideHudAfter(kHideAfterDelete);
     return;
   }
   showSuccessHUDWithText(std::string("删除成功"));
@@ -337,7 +332,7 @@ void MyFavoriteViewCtrl::onDeleteAnswer(std::uint64_t key, const base::Json& ans
   }
   base::logf("array   %@ ", base::describe(base::Json(adArray_)));
   collectionView_->reloadData();
-  hideLater(hideLater_);
+  hideHudAfter(kHideAfterDelete);
 }
 
 void MyFavoriteViewCtrl::openLeftView() {

@@ -113,6 +113,7 @@ class MyFavoriteViewCtrl : public ui::ViewController,
   int indexOfKey(std::uint64_t key) const;
   void onListAnswer(const base::Json& answer);
   void onDeleteAnswer(std::uint64_t key, const base::Json& answer);
+  void hideHudAfter(double seconds);
 
   std::vector<base::Json> adArray_;
   // One key per entry of adArray_, so that a deletion removes the entry it was asked for even

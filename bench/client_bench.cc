@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <string>
 
-#include "core/my_md5.h"
 #include "core/request.h"
 #include "platform/base/files.h"
 #include "platform/base/json.h"

@@ -73,7 +73,7 @@ class BaseModel {
   }
 };
 
-// The standard overrides of a record type with a setter table `kSetters` (Setters<Self>).
+// The standard overrides of a record type whose static `setters()` answers its Setters<Self> table.
 #define TUOBI_MODEL_SETTERS(Self)                                               \
   bool respondsToSetter(std::string_view setterName) const override {           \
     return findSetter<Self>(setters(), setterName) != nullptr;                  \

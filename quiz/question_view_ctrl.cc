@@ -47,6 +47,10 @@ std::shared_ptr<QuestionViewCtrl> QuestionViewCtrl::init() {
 
 QuestionViewCtrl::QuestionViewCtrl() : HudCarrier([this] { return view(); }) {}
 
+std::weak_ptr<QuestionViewCtrl> QuestionViewCtrl::weakSelf() {
+  return std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
+}
+
 QuestionViewCtrl::~QuestionViewCtrl() {
   // The popup lives on the window, not in this screen's view: it goes with the screen, so
   // leaving quizzes leaves no transparent cards behind on the window.
@@ -59,7 +63,7 @@ void QuestionViewCtrl::viewDidLoad() {
   // The content starts under the navigation bar: the ad fills the H - 64 points below it.
   setEdgesForExtendedLayout(ui::RectEdgeNone);
 
-  std::weak_ptr<QuestionViewCtrl> weak = std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
+  auto weak = weakSelf();
   navigationItem().leftBarButtonItem =
       ui::BarButtonItem::withCustomView(ui::imageBarButton("navback", ui::Size(30, 30), [weak](ui::View* sender) {
         if (auto self = weak.lock()) self->backToView(sender);
@@ -75,7 +79,7 @@ void QuestionViewCtrl::viewDidLoad() {
 
 std::shared_ptr<ui::BarButtonItem> QuestionViewCtrl::makeBarItem(const std::string& title,
                                                                  void (QuestionViewCtrl::*action)(ui::View*)) {
-  std::weak_ptr<QuestionViewCtrl> weak = std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
+  auto weak = weakSelf();
   auto button = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect(0, 0, 60, 44));
   button->setBackgroundColor(ui::Color::clear());
   button->setTitle(title);
@@ -88,7 +92,7 @@ std::shared_ptr<ui::BarButtonItem> QuestionViewCtrl::makeBarItem(const std::stri
 }
 
 std::shared_ptr<ui::Button> QuestionViewCtrl::makeOption(ui::Rect frame, int tag) {
-  std::weak_ptr<QuestionViewCtrl> weak = std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
+  auto weak = weakSelf();
   auto button = ui::make<ui::Button>(ui::ButtonType::Custom, frame);
   button->setTitleColor(ui::Color::white());
   button->titleLabel()->setFont(ui::Font::systemFont(15));
@@ -102,7 +106,7 @@ std::shared_ptr<ui::Button> QuestionViewCtrl::makeOption(ui::Rect frame, int tag
 void QuestionViewCtrl::initSubViews() {
   const ui::Rect screen = ui::Screen::bounds();
   const double W = screen.width(), H = screen.height();
-  std::weak_ptr<QuestionViewCtrl> weak = std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
+  auto weak = weakSelf();
 
   questionImg_ = ui::make<ui::ImageView>(ui::Rect(0, 0, W, H - kBarsHeight));
   questionImg_->setBackgroundColor(ui::Color::darkGray());
@@ -224,7 +228,7 @@ void QuestionViewCtrl::showErrorHUDWithText(const std::optional<std::string>& te
 }
 
 void QuestionViewCtrl::hideHudAfter(double seconds) {
-  std::weak_ptr<QuestionViewCtrl> weak = std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
+  auto weak = weakSelf();
   hideCalls_.after(seconds, [weak] {
     if (auto self = weak.lock()) self->hideHud();
   });
@@ -298,7 +302,7 @@ void QuestionViewCtrl::loadQuestionData() {
   const std::string uid = Tool::GetUID(), deviceId = Tool::GetUnique(), tstamp = Tool::GetTimeStampStr();
   net::Fields fields{{"uid", uid}, {"deviceId", deviceId}, {"tstamp", tstamp}};
   fields.push_back({"sign", Tool::Sign(uid, deviceId, tstamp)});
-  std::weak_ptr<QuestionViewCtrl> weak = std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
+  auto weak = weakSelf();
   questionRequest_ = ServiceRequest::post(
       "question.action", fields,
       [weak](const base::Json& answer) {
@@ -317,7 +321,7 @@ void QuestionViewCtrl::loadQuestionData() {
 void QuestionViewCtrl::showQuestionAnswer(const base::Json& answer) {
   size_ = base::valueAt(answer, "size");
   stype_ = base::valueAt(answer, "stype");
-  std::weak_ptr<QuestionViewCtrl> weak = std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
+  auto weak = weakSelf();
 
   if (base::isEmptyValue(size_)) {
     showErrorHUDWithText("已经没有广告了");
@@ -365,7 +369,7 @@ void QuestionViewCtrl::loadAdImage(const std::optional<std::string>& url) {
   questionImg_->addSubview(spinner);
   spinner->startAnimating();
 
-  std::weak_ptr<QuestionViewCtrl> weak = std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
+  auto weak = weakSelf();
   std::weak_ptr<ui::ActivityIndicatorView> weakSpinner = spinner;
   ui::setImageWithURL(*questionImg_, *url, ui::Image::named("placeholder"),
                       [weak, weakSpinner](std::optional<ui::Image> image, const std::string& error) {
@@ -427,7 +431,7 @@ void QuestionViewCtrl::rightAnswerTheQuestion(const std::string& choice) {
                      {"platType", "2"}, {"answer", escapeAnswer(choice)}, {"tstamp", tstamp}};
   fields.push_back({"sign", Tool::Sign(uid, deviceId, tid, aid, "2", tstamp)});
 
-  std::weak_ptr<QuestionViewCtrl> weak = std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
+  auto weak = weakSelf();
   answerRequest_ = ServiceRequest::post(
       "answer.action", fields,
       [weak](const base::Json& answer) {
@@ -477,7 +481,7 @@ void QuestionViewCtrl::collectAD() {
   net::Fields fields{{"uid", uid}, {"deviceId", deviceId}, {"aid", aid}, {"tstamp", tstamp}};
   fields.push_back({"sign", Tool::Sign(uid, deviceId, aid, tstamp)});
 
-  std::weak_ptr<QuestionViewCtrl> weak = std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
+  auto weak = weakSelf();
   collectRequest_ = ServiceRequest::post(
       "addfavorite.action", fields,
       [weak](const base::Json& answer) {

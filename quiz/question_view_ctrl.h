@@ -99,6 +99,7 @@ class QuestionViewCtrl : public ui::ViewController, public HudCarrier {
   const std::optional<std::string>& rightAnswer() const { return rightAnswer_; }
 
  private:
+  std::weak_ptr<QuestionViewCtrl> weakSelf();
   void initSubViews();
   std::shared_ptr<ui::BarButtonItem> makeBarItem(const std::string& title, void (QuestionViewCtrl::*action)(ui::View*));
   std::shared_ptr<ui::Button> makeOption(ui::Rect frame, int tag);

@@ -17,31 +17,12 @@ constexpr const char* kDefaultGoahead =
     "兑换必看:1. Q币与支付宝兑换每10万拓币兑换1个Q币或1元;2. 赠送以万拓币为单位;"
     "3. 提交后1至3个工作日内到账。";
 
-// A user's integer balance; a missing or wrongly typed one reads 0.
-std::int64_t balanceOf(const base::Json& user, const char* key) {
-  auto it = user.find(key);
-  return it != user.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
-}
-
-// A positive whole amount of at most kMaxAmount written in digits only; 0 when it is not one.
-std::int64_t amountOf(const std::string& text) {
-  if (text.empty() || text.size() > 7) return 0;
-  std::int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
-  }
-  return value <= kMaxAmount ? value : 0;
-}
-
 // Whether `password` is the login password of the user's account.
 bool passwordMatches(const Service& s, const base::Json& user, const std::string& password) {
   const std::string account = textOf(user, "account");
   if (account.empty() || password.empty()) return false;
-  const base::Json& state = s.state();
-  auto table = state.find("loginPasswords");
-  if (table == state.end() || !table->is_object()) return false;
-  return textOf(*table, account.c_str()) == password;
+  const std::string* expected = loginPassword(s.state(), account);
+  return expected && *expected == password;
 }
 
 base::Json& listOf(Service& s, const char* key) {
@@ -52,17 +33,17 @@ base::Json& listOf(Service& s, const char* key) {
 
 Answer exchange(Service& s, const RecordedRequest& r) {
   base::Json* user = s.userByUid(r.field("uid"));
-  if (!user || !user->is_object()) return Answer::json(errMsg("用户不存在"));
+  if (!user) return Answer::json(errMsg("用户不存在"));
   if (textOf(*user, "account").empty()) return Answer::json(errMsg("请先注册账号"));
   if (!passwordMatches(s, *user, r.field("password"))) return Answer::json(errMsg("密码错误"));
   const std::string payType = r.field("payType");
   if (payType != "1" && payType != "2") return Answer::json(errMsg("兑换类型错误"));
   const std::string payAccount = r.field("payAccount");
   if (payAccount.empty()) return Answer::json(errMsg("兑换账号为空"));
-  const std::int64_t amount = amountOf(r.field("amount"));
+  const std::int64_t amount = amountOf(r.field("amount"), kMaxAmount);
   if (amount <= 0) return Answer::json(errMsg("兑换数目错误"));
   const std::int64_t cost = amount * kPointsPerCoin;
-  const std::int64_t balance = balanceOf(*user, "exchange");
+  const std::int64_t balance = integerOf(*user, "exchange");
   if (cost > balance) return Answer::json(errMsg("可兑换的拓币不足"));
 
   (*user)["exchange"] = balance - cost;
@@ -71,60 +52,33 @@ Answer exchange(Service& s, const RecordedRequest& r) {
       .push_back(
           base::Json{{"uid", r.field("uid")}, {"payType", payType}, {"payAccount", payAccount}, {"amount", amount}});
   return Answer::json(
-      base::Json{{"errMsg", ""}, {"exchange", balance - cost}, {"donation", balanceOf(*user, "donation")}});
+      base::Json{{"errMsg", ""}, {"exchange", balance - cost}, {"donation", integerOf(*user, "donation")}});
 }
 
 Answer donation(Service& s, const RecordedRequest& r) {
   const std::string uid = r.field("uid");
   base::Json* giver = s.userByUid(uid);
-  if (!giver || !giver->is_object()) return Answer::json(errMsg("用户不存在"));
+  if (!giver) return Answer::json(errMsg("用户不存在"));
   if (!passwordMatches(s, *giver, r.field("password"))) return Answer::json(errMsg("密码错误"));
   const std::string toUid = r.field("toUid");
   if (toUid == uid) return Answer::json(errMsg("不能赠送给自己"));
   if (!s.userByUid(toUid)) return Answer::json(errMsg("受赠用户不存在"));
-  const std::int64_t money = amountOf(r.field("money"));
+  const std::int64_t money = amountOf(r.field("money"), kMaxAmount);
   if (money <= 0) return Answer::json(errMsg("赠送数目错误"));
   const std::int64_t cost = money * kPointsPerGiftUnit;
-  const std::int64_t balance = balanceOf(*giver, "exchange");
+  const std::int64_t balance = integerOf(*giver, "exchange");
   if (cost > balance) return Answer::json(errMsg("可赠送的拓币不足"));
 
-  const std::int64_t giftable = balanceOf(*giver, "donation");
+  const std::int64_t giftable = integerOf(*giver, "donation");
   (*giver)["exchange"] = balance - cost;
   (*giver)["donation"] = giftable > cost ? giftable - cost : 0;
   base::Json* receiver = s.userByUid(toUid);
-  if (receiver && receiver->is_object()) {
-    (*receiver)["exchange"] = balanceOf(*receiver, "exchange") + cost;
-    (*receiver)["total"] = balanceOf(*receiver, "total") + cost;
+  if (receiver) {
+    (*receiver)["exchange"] = integerOf(*receiver, "exchange") + cost;
+    (*receiver)["total"] = integerOf(*receiver, "total") + cost;
   }
   listOf(s, "donations").push_back(base::Json{{"uid", uid}, {"toUid", toUid}, {"money", money}});
   return Answer::json(base::Json{{"errMsg", ""}});
-}
-
-std::string escapeHtml(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 }  // namespace

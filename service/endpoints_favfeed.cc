@@ -10,15 +10,6 @@ namespace {
 
 constexpr const char* kDefaultReply = "感谢您的反馈,我们会尽快处理";
 
-// The user's favourites list in the state, made when missing or of the wrong type.
-base::Json& favoritesOf(Service& s, const std::string& uid) {
-  base::Json& state = s.state();
-  if (!state.contains("favorites") || !state["favorites"].is_object()) state["favorites"] = base::Json::object();
-  base::Json& list = state["favorites"][uid];
-  if (!list.is_array()) list = base::Json::array();
-  return list;
-}
-
 Answer viewFavorite(Service& s, const RecordedRequest& r) {
   const std::string uid = r.field("uid");
   if (!s.userByUid(uid)) return Answer::json(errMsg("用户不存在"));

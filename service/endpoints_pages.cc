@@ -2,24 +2,11 @@
 
 #include <string>
 
+#include "service/fixture_util.h"
+
 namespace service {
 
 namespace {
-
-std::string escapeHtml(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 Answer page(const std::string& title, const std::string& body) {
   return Answer::raw(200, "text/html; charset=utf-8",
@@ -50,11 +37,8 @@ constexpr Page kPages[] = {
 std::string balanceLine(Service& s, const RecordedRequest& r) {
   const base::Json* user = s.userByUid(r.field("uid"));
   if (!user) return "尚未注册";
-  auto number = [&](const char* key) {
-    auto it = user->find(key);
-    return it != user->end() && it->is_number_integer() ? std::to_string(it->get<std::int64_t>()) : std::string("0");
-  };
-  return "拓瑞ID:" + escapeHtml(r.field("uid")) + " 总拓币 " + number("total") + " 可兑换 " + number("exchange");
+  return "拓瑞ID:" + escapeHtml(r.field("uid")) + " 总拓币 " + std::to_string(integerOf(*user, "total")) + " 可兑换 " +
+         std::to_string(integerOf(*user, "exchange"));
 }
 
 }  // namespace
@@ -62,9 +46,9 @@ std::string balanceLine(Service& s, const RecordedRequest& r) {
 void installPageEndpoints(Service& service) {
   for (const Page& p : kPages) {
     if (p.sign == Page::Signed) {
-      service.addSignOrder(p.endpoint, {{"uid"}, {"deviceId"}});
+      service.addSignOrder(p.endpoint, {F("uid"), F("deviceId")});
     } else if (p.sign == Page::SignedWithPlatType) {
-      service.addSignOrder(p.endpoint, {{"uid"}, {"deviceId"}, {"2", true}});
+      service.addSignOrder(p.endpoint, {F("uid"), F("deviceId"), L("2")});
     }
     const std::string title = p.title;
     service.setPageHandler(p.endpoint,

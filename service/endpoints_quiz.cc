@@ -117,10 +117,7 @@ Answer addFavorite(Service& s, const RecordedRequest& r) {
   if (!s.userByUid(uid)) return Answer::json(errMsg("用户不存在"));
   const base::Json* q = questionById(s, r.field("aid"));
   if (!q) return Answer::json(errMsg("广告不存在"));
-  base::Json& state = s.state();
-  if (!state.contains("favorites") || !state["favorites"].is_object()) state["favorites"] = base::Json::object();
-  base::Json& favorites = state["favorites"][uid];
-  if (!favorites.is_array()) favorites = base::Json::array();
+  base::Json& favorites = favoritesOf(s, uid);
   for (const auto& f : favorites) {
     if (idOf(f) == r.field("aid")) return Answer::json(errMsg("已经收藏过了"));
   }
@@ -135,10 +132,9 @@ Answer addFavorite(Service& s, const RecordedRequest& r) {
 }  // namespace
 
 void installQuizEndpoints(Service& service) {
-  const SignToken uid{"uid", false}, deviceId{"deviceId", false}, tid{"tid", false}, aid{"aid", false};
-  service.addSignOrder("question.action", {uid, deviceId});
-  service.addSignOrder("answer.action", {uid, deviceId, tid, aid, SignToken{"2", true}});
-  service.addSignOrder("addfavorite.action", {uid, deviceId, aid});
+  service.addSignOrder("question.action", {F("uid"), F("deviceId")});
+  service.addSignOrder("answer.action", {F("uid"), F("deviceId"), F("tid"), F("aid"), L("2")});
+  service.addSignOrder("addfavorite.action", {F("uid"), F("deviceId"), F("aid")});
   service.setHandler("question.action", question);
   service.setHandler("answer.action", answer);
   service.setHandler("addfavorite.action", addFavorite);

@@ -15,7 +15,7 @@ constexpr std::int64_t kDefaultMoney = 5;
 constexpr std::int64_t kMaxMoney = 1000000;
 
 // A whole amount in 1..kMaxMoney from a number or a text of digits; 0 when it is not one.
-std::int64_t amountOf(const base::Json& value) {
+std::int64_t moneyFrom(const base::Json& value) {
   std::int64_t amount = 0;
   if (value.is_number_integer()) {
     if (value.is_number_unsigned()) {
@@ -25,37 +25,26 @@ std::int64_t amountOf(const base::Json& value) {
       amount = value.get<std::int64_t>();
     }
   } else if (value.is_string()) {
-    const auto& text = value.get_ref<const std::string&>();
-    if (text.empty() || text.size() > 7) return 0;
-    for (char c : text) {
-      if (c < '0' || c > '9') return 0;
-      amount = amount * 10 + (c - '0');
-    }
+    return amountOf(value.get_ref<const std::string&>(), kMaxMoney);
   }
   return amount > 0 && amount <= kMaxMoney ? amount : 0;
 }
 
 std::int64_t moneyOf(const base::Json& state) {
   auto it = state.find("redPacketMoney");
-  const std::int64_t amount = it != state.end() ? amountOf(*it) : 0;
+  const std::int64_t amount = it != state.end() ? moneyFrom(*it) : 0;
   return amount > 0 ? amount : kDefaultMoney;
-}
-
-// An integer field of a user record; a missing or wrongly typed one reads 0.
-std::int64_t intOf(const base::Json& user, const char* key) {
-  auto it = user.find(key);
-  return it != user.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
 }
 
 Answer redEnvelope(Service& s, const RecordedRequest& r) {
   const std::string uid = r.field("uid");
   if (uid.empty()) return Answer::json(errMsg("用户不存在"));
   base::Json* user = s.userByUid(uid);
-  if (!user || !user->is_object()) return Answer::json(errMsg("用户不存在"));
-  if (intOf(*user, "redbag") == 1) return Answer::json(errMsg("您已领取过红包"));
+  if (!user) return Answer::json(errMsg("用户不存在"));
+  if (integerOf(*user, "redbag") == 1) return Answer::json(errMsg("您已领取过红包"));
 
   const std::int64_t money = moneyOf(s.state());
-  const std::int64_t total = intOf(*user, "total");
+  const std::int64_t total = integerOf(*user, "total");
   (*user)["total"] = total > std::numeric_limits<std::int64_t>::max() - money ? total : total + money;
   (*user)["redbag"] = 1;
   return Answer::json(base::Json{{"errMsg", ""}, {"money", money}});
@@ -64,7 +53,7 @@ Answer redEnvelope(Service& s, const RecordedRequest& r) {
 }  // namespace
 
 void installRedpacketEndpoints(Service& service) {
-  service.addSignOrder("redenvelope.action", {{"uid"}, {"deviceId"}, {"2", true}});
+  service.addSignOrder("redenvelope.action", {F("uid"), F("deviceId"), L("2")});
   service.setHandler("redenvelope.action", redEnvelope);
 }
 

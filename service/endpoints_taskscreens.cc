@@ -37,27 +37,8 @@ bool isMobileNumber(const std::string& text) {
   return true;
 }
 
-const std::string* textAt(const base::Json& object, const char* key) {
-  if (!object.is_object()) return nullptr;
-  auto it = object.find(key);
-  return it != object.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
-}
-
 // The user record of the request's uid, or null (a refusal is due).
-base::Json* requestUser(Service& s, const RecordedRequest& r) {
-  base::Json* user = s.userByUid(r.field("uid"));
-  return user && user->is_object() ? user : nullptr;
-}
-
-bool accountTaken(const base::Json& state, const std::string& account) {
-  auto users = state.find("users");
-  if (users == state.end() || !users->is_array()) return false;
-  for (const auto& user : *users) {
-    const std::string* name = textAt(user, "account");
-    if (name && *name == account) return true;
-  }
-  return false;
-}
+base::Json* requestUser(Service& s, const RecordedRequest& r) { return s.userByUid(r.field("uid")); }
 
 Answer registerAccount(Service& s, const RecordedRequest& r) {
   if (!r.signChecked) return refusal("签名错误");
@@ -72,7 +53,7 @@ Answer registerAccount(Service& s, const RecordedRequest& r) {
   if (passwordLength < 6 || passwordLength > 20) return refusal("密码长度不正确");
   const std::string* current = textAt(*user, "account");
   if (current && !current->empty()) return refusal("您已注册过账号");
-  if (accountTaken(s.state(), account)) return refusal("账号已存在");
+  if (userByAccount(s.state(), account)) return refusal("账号已存在");
 
   (*user)["account"] = account;
   base::Json& passwords = s.state()["loginPasswords"];

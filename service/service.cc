@@ -44,6 +44,19 @@ std::string contentTypeFor(const std::filesystem::path& file) {
   return "application/octet-stream";
 }
 
+// The field of that name, or null when there is none.
+const net::Field* findField(const net::Fields& fields, const std::string& name) {
+  for (const auto& f : fields)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+// The value of a field; the empty string when it is missing or bare.
+std::string fieldValue(const net::Fields& fields, const std::string& name) {
+  const net::Field* f = findField(fields, name);
+  return f ? f->value.value_or("") : std::string();
+}
+
 std::int64_t intOf(const base::Json& user, const char* key) {
   auto it = user.find(key);
   return it != user.end() ? base::integerValue(*it) : 0;
@@ -192,17 +205,9 @@ Answer Answer::raw(int status, std::string contentType, std::string body) {
   return Answer{status, std::move(contentType), std::move(body)};
 }
 
-bool RecordedRequest::has(const std::string& name) const {
-  for (const auto& f : fields)
-    if (f.name == name) return true;
-  return false;
-}
+bool RecordedRequest::has(const std::string& name) const { return findField(fields, name) != nullptr; }
 
-std::string RecordedRequest::field(const std::string& name) const {
-  for (const auto& f : fields)
-    if (f.name == name) return f.value.value_or("");
-  return {};
-}
+std::string RecordedRequest::field(const std::string& name) const { return fieldValue(fields, name); }
 
 std::string validateFixture(const base::Json& fixture) {
   if (!fixture.is_object()) return "the fixture is not a JSON object";
@@ -320,14 +325,9 @@ void Service::addSignOrder(const std::string& endpoint, SignOrder order) {
 const SignOrder* Service::orderFor(const std::string& endpoint, const net::Fields& fields) const {
   auto it = signOrders_.find(endpoint);
   if (it == signOrders_.end()) return nullptr;
-  auto has = [&](const std::string& name) {
-    for (const auto& f : fields)
-      if (f.name == name) return true;
-    return false;
-  };
   for (const SignOrder& order : it->second) {
     bool all = true;
-    for (const SignToken& t : order) all = all && (t.literal || has(t.text));
+    for (const SignToken& t : order) all = all && (t.literal || findField(fields, t.text));
     if (all) return &order;
   }
   // No form matches completely: check against the shortest, which then fails.
@@ -343,14 +343,9 @@ std::string Service::signValues(const std::vector<std::string>& values) const {
 std::optional<std::string> Service::expectedSign(const std::string& endpoint, const net::Fields& fields) const {
   const SignOrder* order = orderFor(endpoint, fields);
   if (!order) return std::nullopt;
-  auto value = [&](const std::string& name) {
-    for (const auto& f : fields)
-      if (f.name == name) return f.value.value_or("");
-    return std::string();
-  };
   std::vector<std::string> values;
-  for (const SignToken& t : *order) values.push_back(t.literal ? t.text : value(t.text));
-  values.push_back(value("tstamp"));
+  for (const SignToken& t : *order) values.push_back(t.literal ? t.text : fieldValue(fields, t.text));
+  values.push_back(fieldValue(fields, "tstamp"));
   return signValues(values);
 }
 

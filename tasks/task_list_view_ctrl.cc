@@ -212,17 +212,18 @@ void TaskListViewCtrl::initSubViews() {
 }
 
 std::shared_ptr<ListModel> TaskListViewCtrl::recordAt(int row) const {
-  auto cached = TaskCache::fetchAllListModelFromLocal();
-  const auto& source = cached.empty() ? listMutArr_ : cached;
-  if (row < 0 || static_cast<std::size_t>(row) >= source.size()) return nullptr;
-  return source[static_cast<std::size_t>(row)];
+  if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return nullptr;
+  return rows_[static_cast<std::size_t>(row)];
 }
 
 int TaskListViewCtrl::numberOfRowsInSection(ui::TableView& t, int section) {
   (void)t;
   (void)section;
-  const auto cached = TaskCache::fetchAllListModelFromLocal();
-  return static_cast<int>(cached.empty() ? listMutArr_.size() : cached.size());
+  // The table asks for the count on every reload, before any cell: the cache is read once
+  // here, and the cells drawn (also while scrolling) come from what was read.
+  rows_ = TaskCache::fetchAllListModelFromLocal();
+  if (rows_.empty()) rows_ = listMutArr_;
+  return static_cast<int>(rows_.size());
 }
 
 std::shared_ptr<ui::TableViewCell> TaskListViewCtrl::cellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) {

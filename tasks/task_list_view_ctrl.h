@@ -73,12 +73,14 @@ class TaskListViewCtrl : public ui::ViewController,
   void onListAnswer(const base::Json& answer);
   void onListFailure(const std::string& error);
   void hideHudAfter(double seconds);
-  // The record a row shows: the cache's, or the last answer's when the cache is empty.
+  // The record a row shows, from the rows read at the table's last reload.
   std::shared_ptr<ListModel> recordAt(int row) const;
   void pushTaskScreen(std::shared_ptr<ui::ViewController> screen, ui::TableView& t, const ui::IndexPath& ip);
   std::weak_ptr<TaskListViewCtrl> weakSelf();
 
   std::vector<std::shared_ptr<ListModel>> listMutArr_;
+  // The rows the table shows: the cache's, or the last answer's when the cache reads empty.
+  std::vector<std::shared_ptr<ListModel>> rows_;
   RetryCounter requestListTimes_;
   std::shared_ptr<TaskDetailViewCtrl> baseTaskVc_;
   base::DelayedCalls delayed_;

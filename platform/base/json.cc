@@ -1,6 +1,5 @@
 #include "platform/base/json.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -31,8 +30,7 @@ bool isEmptyValue(const Json& v) {
 bool isEmptyValue(const Value& v) { return !v || isEmptyValue(*v); }
 
 std::int64_t readInteger(std::string_view text) {
-  std::string s(text);
-  errno = 0;
+  const std::string s(text);  // strtoll needs a terminated text
   const long long n = std::strtoll(s.c_str(), nullptr, 10);
   return static_cast<std::int64_t>(n);  // strtoll saturates at LLONG_MIN/MAX
 }
@@ -68,8 +66,7 @@ std::string textValue(const Json& v) {
     if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) {
       return std::to_string(static_cast<long long>(d));
     }
-    std::string s = v.dump();
-    return s;
+    return v.dump();
   }
   return v.dump();
 }

@@ -157,6 +157,19 @@ size_t writeHeader(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+// Runs the transfer's completion later on the loop, never here; the caller's handle owns the
+// transfer, so dropping the handle first cancels it.
+void postCompletion(const std::shared_ptr<Transfer>& t) {
+  std::weak_ptr<Transfer> weak = t;
+  base::post([weak] {
+    auto tr = weak.lock();
+    if (!tr || !tr->done) return;
+    Completion done = std::move(tr->done);
+    tr->done = nullptr;
+    done(std::move(tr->response));
+  });
+}
+
 }  // namespace
 
 void CurlTransport::Impl::finish(CURL* easy, CURLcode result) {
@@ -196,15 +209,7 @@ void CurlTransport::Impl::finish(CURL* easy, CURLcode result) {
     if (!saved) t->discardTemp();
   }
 
-  // Posted, never run here; the handle owns the transfer, so dropping it first cancels.
-  std::weak_ptr<Transfer> weak = t;
-  base::post([weak] {
-    auto tr = weak.lock();
-    if (!tr || !tr->done) return;
-    Completion done = std::move(tr->done);
-    tr->done = nullptr;
-    done(std::move(tr->response));
-  });
+  postCompletion(t);
 }
 
 CurlTransport::CurlTransport() : impl_(std::make_shared<Impl>()) {
@@ -224,14 +229,7 @@ Handle CurlTransport::send(Request request, Completion done) {
   t->done = std::move(done);
   auto failSoon = [&](std::string why) -> Handle {
     t->response.error = std::move(why);
-    std::weak_ptr<Transfer> weak = t;
-    base::post([weak] {
-      auto tr = weak.lock();
-      if (!tr || !tr->done) return;
-      Completion d = std::move(tr->done);
-      tr->done = nullptr;
-      d(std::move(tr->response));
-    });
+    postCompletion(t);
     return std::make_unique<CurlHandle>(t);
   };
 

@@ -24,6 +24,10 @@ DrawerController::DrawerController() {
   });
 }
 
+// The recogniser may outlive this controller on a view someone else still holds; its action
+// points at this controller, so it goes with it.
+DrawerController::~DrawerController() { pan_->removeAllTargets(); }
+
 void DrawerController::setControllers(std::shared_ptr<ViewController> center, std::shared_ptr<ViewController> left,
                                       std::shared_ptr<ViewController> right) {
   left_ = std::move(left);

@@ -53,6 +53,7 @@ class DrawerController : public ViewController {
     return d;
   }
   DrawerController();
+  ~DrawerController() override;
   void setControllers(std::shared_ptr<ViewController> center, std::shared_ptr<ViewController> left,
                       std::shared_ptr<ViewController> right);
 

@@ -53,8 +53,9 @@ fs::path ImageCache::diskFolder() const {
 fs::path ImageCache::pathForURL(const std::string& url) const { return diskFolder() / keyForURL(url); }
 
 bool ImageCache::diskImageExists(const std::string& url) const {
+  const fs::path path = pathForURL(url);
   std::error_code ec;
-  return fs::is_regular_file(pathForURL(url), ec) && fs::file_size(pathForURL(url), ec) > 0;
+  return fs::is_regular_file(path, ec) && fs::file_size(path, ec) > 0;
 }
 
 void ImageCache::queryDiskCache(const std::string& url, std::function<void(std::optional<Image>)> done) {
@@ -85,8 +86,9 @@ void ImageCache::downloadImage(const std::string& url, bool refreshCached, Progr
       return;
     }
     if (diskImageExists(url)) {
-      memory_[url] = Image::fromURL(url);
-      answer(Image::fromURL(url), "");
+      const Image img = Image::fromURL(url);
+      memory_[url] = img;
+      answer(img, "");
       return;
     }
   }

@@ -113,6 +113,10 @@ NavigationController::NavigationController() : bar_(std::make_shared<NavigationB
   });
 }
 
+// The recogniser may outlive this controller on a view someone else still holds; its action
+// points at this controller, so it goes with it.
+NavigationController::~NavigationController() { popGesture_->removeAllTargets(); }
+
 void NavigationController::initWithRootViewController(std::shared_ptr<ViewController> root) {
   if (!root) return;
   setViewControllers({std::move(root)}, false);

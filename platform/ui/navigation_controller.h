@@ -69,6 +69,7 @@ class NavigationControllerDelegate {
 class NavigationController : public ViewController {
  public:
   NavigationController();
+  ~NavigationController() override;
   // Makes a navigation controller (of type T) with `root` as its first screen.
   template <class T = NavigationController>
   static std::shared_ptr<T> make(std::shared_ptr<ViewController> root) {

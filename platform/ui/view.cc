@@ -77,6 +77,8 @@ void resizeAxis(double& pos, double& len, bool flexBefore, bool flexSize, bool f
 
 View::~View() {
   for (auto& child : subviews_) child->superview_ = nullptr;
+  // A recogniser kept elsewhere must not point at a view that is gone.
+  for (auto& g : gestureRecognizers_) g->setView(nullptr);
 }
 
 // --- geometry ---
@@ -346,7 +348,7 @@ bool View::becomeFirstResponder() {
     keyboard().owner = weak_from_this();  // the keyboard stays up for the new field
   } else if (usesKeyboard()) {
     showKeyboard(*root, weak_from_this());
-  } else if (!usesKeyboard() && keyboard().visible) {
+  } else if (keyboard().visible) {
     hideKeyboard();
   }
   return true;

@@ -153,6 +153,32 @@ TEST_F(ControllersTest, PopGestureAsksItsDelegateAndPopsOnAFarSwipe) {
   EXPECT_EQ(nav->topViewController(), a);
 }
 
+// A view kept after its controller is gone still carries the controller's pan recogniser:
+// a swipe on it must reach nothing, and once the view goes too the recogniser is unattached.
+TEST_F(ControllersTest, PansOutlivingTheirControllerAndViewActOnNothing) {
+  auto nav = ui::NavigationController::make(screen("A"));
+  nav->pushViewController(screen("B"), false);
+  auto deck = ui::DrawerController::make(screen("H"), screen("L"), nullptr);
+  deck->panAnywhere = true;
+  std::vector<std::shared_ptr<ui::View>> views{nav->view(), deck->view()};
+  std::vector<std::shared_ptr<ui::PanGestureRecognizer>> pans{
+      std::static_pointer_cast<ui::PanGestureRecognizer>(nav->interactivePopGestureRecognizer().shared_from_this()),
+      std::static_pointer_cast<ui::PanGestureRecognizer>(deck->panGestureRecognizer().shared_from_this())};
+  ASSERT_NE(pans[0]->view(), nullptr);
+  ASSERT_NE(pans[1]->view(), nullptr);
+  nav.reset();
+  deck.reset();
+  for (auto& pan : pans) {
+    ASSERT_TRUE(pan->begin(ui::Touch{ui::Point(5, 300), pan->view()}));
+    pan->move(ui::Point(200, 0));
+    pan->end();  // would run the dead controller's pop or open
+  }
+  loop().fastForwardBy(1.0);
+  views.clear();
+  EXPECT_EQ(pans[0]->view(), nullptr);
+  EXPECT_EQ(pans[1]->view(), nullptr);
+}
+
 TEST_F(ControllersTest, DrawerOpensMenusClosesOnATapAndSwapsTheCentre) {
   auto home = screen("H"), left = screen("L"), right = screen("R"), other = screen("O");
   auto deck = ui::DrawerController::make(home, left, right);
