@@ -236,29 +236,21 @@ Rect CollectionView::frameForItemAtIndexPath(const IndexPath& ip) {
 
 std::shared_ptr<CollectionViewCell> CollectionView::cellForItemAtIndexPath(const IndexPath& ip) {
   ensureLoaded();
-  auto it = visible_.find(ip);
-  return it == visible_.end() ? nullptr : it->second;
+  return visibleCellAt(visible_, ip);
 }
 
 std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() {
   ensureLoaded();
-  std::vector<std::shared_ptr<CollectionViewCell>> out;
-  for (auto& [ip, c] : visible_) out.push_back(c);
-  return out;
+  return visibleCellsOf(visible_);
 }
 
 std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() {
   ensureLoaded();
-  std::vector<IndexPath> out;
-  for (auto& [ip, c] : visible_) out.push_back(ip);
-  return out;
+  return visibleIndexPathsOf(visible_);
 }
 
 std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell& cell) {
-  for (auto& [ip, c] : visible_) {
-    if (c.get() == &cell) return ip;
-  }
-  return std::nullopt;
+  return visibleIndexPathOf(visible_, cell);
 }
 
 void CollectionView::selectItemAtIndexPath(const IndexPath& ip, bool animated) {

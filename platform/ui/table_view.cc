@@ -369,29 +369,21 @@ Rect TableView::rectForRowAtIndexPath(const IndexPath& ip) {
 
 std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath& ip) {
   ensureLoaded();
-  auto it = visible_.find(ip);
-  return it == visible_.end() ? nullptr : it->second;
+  return visibleCellAt(visible_, ip);
 }
 
 std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() {
   ensureLoaded();
-  std::vector<std::shared_ptr<TableViewCell>> out;
-  for (auto& [ip, cell] : visible_) out.push_back(cell);
-  return out;
+  return visibleCellsOf(visible_);
 }
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
   ensureLoaded();
-  std::vector<IndexPath> out;
-  for (auto& [ip, cell] : visible_) out.push_back(ip);
-  return out;
+  return visibleIndexPathsOf(visible_);
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) {
-  for (auto& [ip, c] : visible_) {
-    if (c.get() == &cell) return ip;
-  }
-  return std::nullopt;
+  return visibleIndexPathOf(visible_, cell);
 }
 
 void TableView::selectRowAtIndexPath(const IndexPath& ip, bool animated, TableViewScrollPosition position) {
