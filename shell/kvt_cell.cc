@@ -6,6 +6,7 @@
 
 #include "core/daily_image_purge.h"
 #include "core/request.h"
+#include "core/task_icon.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
 #include "platform/base/run_loop.h"
@@ -168,23 +169,15 @@ void KVTCell::loadIcon() {
     if (!self || self->iconLoad_ != load) return;
     self->icon->setImage(std::move(image));
   };
-  auto& cache = ui::ImageCache::shared();
-  if (cache.diskImageExists(url)) {
-    base::log("读缓存");
-    cache.queryDiskCache(url, setIcon);
-    return;
-  }
-  base::log("读下载");
-  cache.downloadImage(
-      url, true,
+  loadTaskIcon(
+      url,
+      [setIcon](std::optional<ui::Image> image, bool fromDisk) {
+        if (!fromDisk) base::logf("finished2  image2 : %@", image ? image->description() : std::string("(null)"));
+        setIcon(std::move(image));
+      },
       [](std::int64_t received, std::int64_t expected) {
         base::logf("expectedSize ; %ldkb      -------   receivedSize %ldkb ", std::to_string(expected / 1000),
                    std::to_string(received / 1000));
-      },
-      [setIcon](std::optional<ui::Image> image, const std::string& error) {
-        (void)error;
-        base::logf("finished2  image2 : %@", image ? image->description() : std::string("(null)"));
-        setIcon(std::move(image));
       });
 }
 

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "core/daily_image_purge.h"
+#include "core/task_icon.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
 #include "platform/base/notification_center.h"
@@ -437,15 +438,7 @@ void TaskDetailViewCtrl::loadIcon() {
     if (!self || self->iconLoad_ != load || !self->icon) return;
     if (image) self->icon->setImage(std::move(image));  // a failed load leaves the icon empty
   };
-  auto& cache = ui::ImageCache::shared();
-  if (cache.diskImageExists(url)) {
-    base::log("读缓存");
-    cache.queryDiskCache(url, setIcon);
-    return;
-  }
-  base::log("读下载");
-  cache.downloadImage(url, true, nullptr,
-                      [setIcon](std::optional<ui::Image> image, const std::string&) { setIcon(std::move(image)); });
+  loadTaskIcon(url, [setIcon](std::optional<ui::Image> image, bool) { setIcon(std::move(image)); });
 }
 
 // ---------------------------------------------------------------- actions

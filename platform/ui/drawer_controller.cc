@@ -116,24 +116,32 @@ bool DrawerController::open(DrawerSide side, bool animated, std::function<void()
   DrawerState target = side == DrawerSide::Left ? DrawerState::LeftOpen : DrawerState::RightOpen;
   if (!menu || state_ == target) return false;
   if (state_ != DrawerState::Closed) close(false);
-  auto self = std::static_pointer_cast<DrawerController>(shared_from_this());
   view();
-  notify(&DrawerDelegate::drawerWillOpen, side, animated);
-  bool visible = onScreen();
-  if (visible) menu->beginAppearanceTransition(true, animated);
+  transition(side, target, animated, std::move(completion));
+  return true;
+}
+
+void DrawerController::transition(DrawerSide side, DrawerState target, bool animated,
+                                  std::function<void()> completion) {
+  const bool opening = target != DrawerState::Closed;
+  auto menu = sideController(side);
+  auto self = std::static_pointer_cast<DrawerController>(shared_from_this());
+  notify(opening ? &DrawerDelegate::drawerWillOpen : &DrawerDelegate::drawerWillClose, side, animated);
+  bool visible = onScreen() && menu;
+  if (visible) menu->beginAppearanceTransition(opening, animated);
   state_ = target;
   applyState();
   unsigned gen = ++generation_;
-  auto finish = [self, menu, side, animated, visible, gen, completion = std::move(completion)] {
+  auto finish = [self, menu, side, opening, animated, visible, gen, completion = std::move(completion)] {
     if (visible) menu->endAppearanceTransition();
-    if (gen == self->generation_) self->notify(&DrawerDelegate::drawerDidOpen, side, animated);
+    if (gen == self->generation_)
+      self->notify(opening ? &DrawerDelegate::drawerDidOpen : &DrawerDelegate::drawerDidClose, side, animated);
     if (completion) completion();
   };
   if (animated)
     base::postDelayed(kAnimationDuration, finish);
   else
     finish();
-  return true;
 }
 
 bool DrawerController::openLeft(bool animated, std::function<void()> completion) {
@@ -147,23 +155,7 @@ bool DrawerController::openRight(bool animated, std::function<void()> completion
 bool DrawerController::close(bool animated, std::function<void()> completion) {
   if (state_ == DrawerState::Closed) return false;
   DrawerSide side = state_ == DrawerState::LeftOpen ? DrawerSide::Left : DrawerSide::Right;
-  auto menu = sideController(side);
-  auto self = std::static_pointer_cast<DrawerController>(shared_from_this());
-  notify(&DrawerDelegate::drawerWillClose, side, animated);
-  bool visible = onScreen();
-  if (visible && menu) menu->beginAppearanceTransition(false, animated);
-  state_ = DrawerState::Closed;
-  applyState();
-  unsigned gen = ++generation_;
-  auto finish = [self, menu, side, animated, visible, gen, completion = std::move(completion)] {
-    if (visible && menu) menu->endAppearanceTransition();
-    if (gen == self->generation_) self->notify(&DrawerDelegate::drawerDidClose, side, animated);
-    if (completion) completion();
-  };
-  if (animated)
-    base::postDelayed(kAnimationDuration, finish);
-  else
-    finish();
+  transition(side, DrawerState::Closed, animated, std::move(completion));
   return true;
 }
 

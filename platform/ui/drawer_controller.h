@@ -91,6 +91,9 @@ class DrawerController : public ViewController {
 
  private:
   bool open(DrawerSide side, bool animated, std::function<void()> completion);
+  // Moves to `target` (a side open, or closed) with the delegate calls and the menu's
+  // appearance calls; the "did" calls come after the animation.
+  void transition(DrawerSide side, DrawerState target, bool animated, std::function<void()> completion);
   void notify(void (DrawerDelegate::*call)(DrawerController&, DrawerSide, bool), DrawerSide side, bool animated);
   void applyState();
   bool onScreen() const;

@@ -59,32 +59,47 @@ void TextField::changed() {
   base::NotificationCenter::defaultCenter().post("UITextFieldTextDidChangeNotification", this);
 }
 
-bool TextField::typeText(const std::string& text) {
-  auto keep = weak_from_this().lock();
-  if (!becomeFirstResponder()) return false;
+bool typeCharacters(std::string& text, const std::string& typed, const std::function<bool()>& editing,
+                    const AllowChange& allow, const std::function<void()>& changed) {
   bool all = true;
-  for (const auto& ch : splitCharacters(text)) {
-    if (!isFirstResponder()) return false;  // a delegate ended the editing
-    TextRange range{utf16Length(text_), 0};
-    if (auto d = delegate(); d && !d->shouldChangeCharactersInRange(*this, range, ch)) {
+  for (const auto& ch : splitCharacters(typed)) {
+    if (!editing()) return false;  // a delegate ended the editing
+    if (!allow(TextRange{utf16Length(text), 0}, ch)) {
       all = false;
       continue;
     }
-    text_ += ch;
+    text += ch;
     changed();
   }
   return all;
 }
 
-bool TextField::deleteBackward() {
-  auto chars = splitCharacters(text_);
+bool deleteLastCharacter(std::string& text, const AllowChange& allow, const std::function<void()>& changed) {
+  auto chars = splitCharacters(text);
   if (chars.empty()) return false;
-  std::size_t last = chars.back().size() == 4 ? 2 : 1;
-  TextRange range{utf16Length(text_) - last, last};
-  if (auto d = delegate(); d && !d->shouldChangeCharactersInRange(*this, range, "")) return false;
-  text_.resize(text_.size() - chars.back().size());
+  const std::size_t last = chars.back().size() == 4 ? 2 : 1;  // a 4-byte character is two UTF-16 units
+  if (!allow(TextRange{utf16Length(text) - last, last}, "")) return false;
+  text.resize(text.size() - chars.back().size());
   changed();
   return true;
+}
+
+bool TextField::typeText(const std::string& text) {
+  auto keep = weak_from_this().lock();
+  if (!becomeFirstResponder()) return false;
+  return typeCharacters(
+      text_, text, [this] { return isFirstResponder(); }, allowChange(), [this] { changed(); });
+}
+
+bool TextField::deleteBackward() {
+  return deleteLastCharacter(text_, allowChange(), [this] { changed(); });
+}
+
+AllowChange TextField::allowChange() {
+  return [this](TextRange range, const std::string& replacement) {
+    auto d = delegate();
+    return !d || d->shouldChangeCharactersInRange(*this, range, replacement);
+  };
 }
 
 bool TextField::clearText() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,16 @@ std::size_t utf16Length(const std::string& utf8);
 // The text split into characters (code points, each as its UTF-8 bytes). A
 // broken byte becomes one character of its own.
 std::vector<std::string> splitCharacters(const std::string& utf8);
+
+// The typing rules text fields and text views share. `allow` is the delegate's say on a change
+// (a UTF-16 range and its replacement); `changed` runs after each change.
+using AllowChange = std::function<bool(TextRange, const std::string&)>;
+// Appends `typed` one character at a time, each offered to `allow` first; stops when
+// `editing` turns false. Answers whether every character went in.
+bool typeCharacters(std::string& text, const std::string& typed, const std::function<bool()>& editing,
+                    const AllowChange& allow, const std::function<void()>& changed);
+// Removes the last character when `allow` agrees; answers whether it did.
+bool deleteLastCharacter(std::string& text, const AllowChange& allow, const std::function<void()>& changed);
 
 class TextField;
 
@@ -110,6 +121,8 @@ class TextField : public Control {
 
  private:
   void changed();
+  // The delegate's say on a change, for the shared typing rules.
+  AllowChange allowChange();
 
   std::string text_;
   std::optional<std::string> placeholder_;

@@ -34,29 +34,19 @@ void TextView::changed() {
 bool TextView::typeText(const std::string& text) {
   auto keep = weak_from_this().lock();
   if (!becomeFirstResponder()) return false;
-  bool all = true;
-  for (const auto& ch : splitCharacters(text)) {
-    if (!isFirstResponder()) return false;  // a delegate ended the editing
-    TextRange range{utf16Length(text_), 0};
-    if (auto d = delegate(); d && !d->shouldChangeTextInRange(*this, range, ch)) {
-      all = false;
-      continue;
-    }
-    text_ += ch;
-    changed();
-  }
-  return all;
+  return typeCharacters(
+      text_, text, [this] { return isFirstResponder(); }, allowChange(), [this] { changed(); });
 }
 
 bool TextView::deleteBackward() {
-  auto chars = splitCharacters(text_);
-  if (chars.empty()) return false;
-  std::size_t last = chars.back().size() == 4 ? 2 : 1;
-  TextRange range{utf16Length(text_) - last, last};
-  if (auto d = delegate(); d && !d->shouldChangeTextInRange(*this, range, "")) return false;
-  text_.resize(text_.size() - chars.back().size());
-  changed();
-  return true;
+  return deleteLastCharacter(text_, allowChange(), [this] { changed(); });
+}
+
+AllowChange TextView::allowChange() {
+  return [this](TextRange range, const std::string& replacement) {
+    auto d = delegate();
+    return !d || d->shouldChangeTextInRange(*this, range, replacement);
+  };
 }
 
 std::string TextView::renderLine() const {

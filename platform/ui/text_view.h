@@ -73,6 +73,8 @@ class TextView : public ScrollView {
 
  private:
   void changed();
+  // The delegate's say on a change, for the shared typing rules.
+  AllowChange allowChange();
 
   std::string text_;
   Font font_{12};
