@@ -51,6 +51,10 @@ void HudHelpers::hideHud() {
   Tool::showNetWorkIndiator(false);
 }
 
+void HudHelpers::hideHudAfter(double seconds) {
+  hides_.after(seconds, [this] { hideHud(); });
+}
+
 void HudHelpers::hudWasHidden(ui::ProgressHUD& hud) {
   if (style_.indicatorOffDirectly) {
     ui::Application::shared().setNetworkActivityIndicatorVisible(false);

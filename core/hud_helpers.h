@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/run_loop.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/view.h"
 
@@ -35,6 +36,9 @@ class HudHelpers final : public ui::ProgressHUDDelegate, public std::enable_shar
   void showErrorHUDWithText(const std::optional<std::string>& text, const std::optional<std::string>& detail);
   // Hides the HUD with animation (nothing when there is none); the indicator goes off.
   void hideHud();
+  // Hides the HUD `seconds` from now (a hide already pending stays pending); dropping the
+  // helpers, with their screen, cancels it.
+  void hideHudAfter(double seconds);
   // The HUD's report that it has finished hiding: indicator off, HUD removed and dropped.
   void hudWasHidden(ui::ProgressHUD& hud) override;
 
@@ -51,6 +55,7 @@ class HudHelpers final : public ui::ProgressHUDDelegate, public std::enable_shar
   RootView rootView_;
   HudStyle style_;
   std::shared_ptr<ui::ProgressHUD> HUD_;
+  base::DelayedCalls hides_;
 };
 
 // Mixin for a screen (or popup view) that carries the helper set: the helpers under their own
@@ -67,6 +72,7 @@ class HudCarrier {
     hud_->showErrorHUDWithText(text, detail);
   }
   void hideHud() { hud_->hideHud(); }
+  void hideHudAfter(double seconds) { hud_->hideHudAfter(seconds); }
   void hudWasHidden(ui::ProgressHUD& hud) { hud_->hudWasHidden(hud); }
   HudHelpers& hudHelpers() { return *hud_; }
 

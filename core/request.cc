@@ -1,6 +1,9 @@
 #include "core/request.h"
 
+#include <stdexcept>
 #include <utility>
+
+#include "core/tool.h"
 
 #include "core/my_md5.h"
 #include "platform/base/log.h"
@@ -22,6 +25,42 @@ std::string ServiceRequest::sign(std::initializer_list<std::string_view> values)
   for (auto v : values) joined.append(v);
   joined += signKey();
   return MyMD5::md5(joined);
+}
+
+ServiceRequest::Field::Field(const char* identityName) : name(identityName) {
+  if (name == "uid") {
+    value = Tool::GetUID();
+  } else if (name == "deviceId") {
+    value = Tool::GetUnique();
+  } else if (name == "tstamp") {
+    value = Tool::GetTimeStampStr();
+  } else if (name == "platType") {
+    value = "2";
+  } else if (name == "version") {
+    value = base::textValue(Tool::GetVersion());
+  } else {
+    throw std::logic_error("not an identity field of a request: " + name);
+  }
+}
+
+net::Fields ServiceRequest::form(std::initializer_list<Field> fields, std::initializer_list<std::string_view> signOrder) {
+  if (signOrder.size() == 0 || *(signOrder.end() - 1) != "tstamp")
+    throw std::logic_error("a sign order ends with tstamp");
+  net::Fields out;
+  out.reserve(fields.size() + 1);
+  for (const auto& f : fields) out.push_back({f.name, f.value});
+  std::string joined;
+  for (auto name : signOrder) {
+    const Field* found = nullptr;
+    for (const auto& f : fields) {
+      if (f.name == name) found = &f;
+    }
+    if (!found) throw std::logic_error("the sign order names a field the request lacks: " + std::string(name));
+    joined += found->value.value_or(std::string());
+  }
+  joined += signKey();
+  out.push_back({"sign", MyMD5::md5(joined)});
+  return out;
 }
 
 std::string ServiceRequest::url(std::string_view endpoint) {

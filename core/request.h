@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,15 +11,33 @@
 
 // The one way the client talks to its service: a form POST to "<serviceBaseUrl>/<endpoint>",
 // answered with JSON, signed with the MD5 of chosen field values + the signing constant.
+// A call site names its endpoint, its own fields and its sign order; the identity fields and
+// the sign come from the recipe:
 //
-//   net::Fields fields{{"uid", uid}, {"deviceId", deviceId}, {"tstamp", tstamp}};
-//   fields.push_back({"sign", ServiceRequest::sign({uid, deviceId, tstamp})});
+//   auto fields = ServiceRequest::form({"uid", "deviceId", {"tid", tid}, "platType", "tstamp"},
+//                                      {"uid", "deviceId", "tid", "platType", "tstamp"});
 //   auto handle = ServiceRequest::post("checkstatus.action", fields, onAnswer, onFailure);
 //
 // Keep the handle to be able to cancel (dropping it cancels), or ServiceRequest::send() when
 // the sender owns nothing and the request must run to its end.
 class ServiceRequest {
  public:
+  // One field of a request, in build order: an identity field by its name alone, its value
+  // taken when the form is built — "uid" (Tool::GetUID), "deviceId" (Tool::GetUnique),
+  // "tstamp" (Tool::GetTimeStampStr), "platType" ("2"), "version" (Tool::GetVersion) — or a
+  // field with its own value (absent: sent as the bare name).
+  struct Field {
+    Field(const char* identityName);
+    Field(std::string name, std::optional<std::string> value) : name(std::move(name)), value(std::move(value)) {}
+    std::string name;
+    std::optional<std::string> value;
+  };
+  // The field set of one attempt: the fields in build order, identity values taken now, then
+  // "sign" = MD5 of the values of the fields named by `signOrder` (platType signs as "2"; the
+  // order ends with "tstamp") followed by the signing constant. A sign order that names a field
+  // the form lacks, or does not end with "tstamp", is a programming error (std::logic_error).
+  static net::Fields form(std::initializer_list<Field> fields, std::initializer_list<std::string_view> signOrder);
+
   // The signing constant (setting "signKey"). Never log, show, send or store it.
   static std::string signKey();
   // Lower-case hex MD5 of the values concatenated without separators, then the signing

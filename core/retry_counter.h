@@ -1,8 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
 
+#include "platform/base/json.h"
 #include "platform/base/run_loop.h"
+#include "platform/net/http_client.h"
+#include "platform/net/transport.h"
 
 // The failure counter of a request that is retried: a member of the screen that sends the
 // request, so destroying the screen cancels a pending retry.
@@ -40,4 +46,48 @@ class RetryCounter {
  private:
   int count_ = 0;
   base::DelayedCalls calls_;
+};
+
+// A request under the retry rule, as a member of the screen that sends it: the attempt in
+// flight, the failure counter and the failure handling every retried request shares (log the
+// error with the request's text, run the building method again 2.0 s later, and on the seventh
+// failure reset and run the time-out behaviour).
+//
+//   TaskListViewCtrl() : list_("LIST_URL - Error: %@", [this] { loadData(); }, [this] { showTimeOut(); }) {}
+//   void TaskListViewCtrl::loadData() {
+//     list_.post("tasklist.action", ServiceRequest::form(...),
+//                bindStrong(self(), &TaskListViewCtrl::onListAnswer), shared_from_this());
+//   }
+//   void TaskListViewCtrl::onListAnswer(const base::Json& a) { list_.succeeded(); ... }
+//
+// The building method and the time-out behaviour may use the screen's `this`: they only run
+// while the member, and so the screen, exists. `keep`, when given, is held by the attempt's
+// handlers until they have run (the screen, so an answer arriving after the user left is still
+// handled); without it the attempt is cancelled with the screen.
+class RetriedRequest {
+ public:
+  RetriedRequest(std::string errorLog, std::function<void()> retry, std::function<void()> timedOut = {})
+      : errorLog_(std::move(errorLog)), retry_(std::move(retry)), timedOut_(std::move(timedOut)) {}
+  RetriedRequest(const RetriedRequest&) = delete;
+  RetriedRequest& operator=(const RetriedRequest&) = delete;
+
+  // Posts one attempt to the service's endpoint; an attempt still in flight is dropped.
+  void post(std::string_view endpoint, const net::Fields& fields, net::JsonSuccess answer,
+            std::shared_ptr<void> keep = nullptr);
+  // A failed transfer (or an answer handled as one): logs it, then the retry rule.
+  void failed(const std::string& error);
+  // A successful transfer: the count starts afresh.
+  void succeeded() { counter_.succeeded(); }
+  // Drops the attempt in flight (unless its handlers hold the screen) and a pending retry.
+  void cancel();
+
+  int count() const { return counter_.count(); }
+  bool retryPending() const { return counter_.retryPending(); }
+
+ private:
+  std::string errorLog_;
+  std::function<void()> retry_;
+  std::function<void()> timedOut_;
+  RetryCounter counter_;
+  net::Handle attempt_;
 };

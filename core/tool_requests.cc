@@ -3,14 +3,8 @@
 #include "platform/ui/alert_view.h"
 
 void Tool::RequestFirstUID() {
-  const std::string uid = GetUID();
-  const std::string deviceId = GetUnique();
-  const std::string tstamp = GetTimeStampStr();
-  const std::string member;
-  const std::string channelId = "0";
-  const net::Fields fields{
-      {"uid", uid},       {"deviceId", deviceId},   {"tstamp", tstamp},
-      {"member", member}, {"channelId", channelId}, {"sign", Sign(uid, deviceId, member, channelId, tstamp)}};
+  const net::Fields fields = ServiceRequest::form({"uid", "deviceId", "tstamp", {"member", ""}, {"channelId", "0"}},
+                                                  {"uid", "deviceId", "member", "channelId", "tstamp"});
   ServiceRequest::send(
       "openapp.action", fields,
       [](const base::Json& answer) {
@@ -33,10 +27,8 @@ void Tool::CheckTaskStatusWithTaskID(int taskID) {
   base::logf("-------idNum-------- : %d", tid);
   const std::string uid = GetUID();
   if (base::isEmptyValue(base::Value(uid))) return;
-  const std::string deviceId = GetUnique();
-  const std::string tstamp = GetTimeStampStr();
-  const net::Fields fields{{"uid", uid},      {"deviceId", deviceId}, {"tid", tid},
-                           {"platType", "2"}, {"tstamp", tstamp},     {"sign", Sign(uid, deviceId, tid, "2", tstamp)}};
+  const net::Fields fields = ServiceRequest::form({"uid", "deviceId", {"tid", tid}, "platType", "tstamp"},
+                                                  {"uid", "deviceId", "tid", "platType", "tstamp"});
   ServiceRequest::send(
       "checkstatus.action", fields,
       [](const base::Json& answer) {

@@ -398,42 +398,70 @@ Outcome Driver::tap(const std::string& what) {
   return tapAt(*w, centerOf(visibleRect(*found.front())), "\"" + what + "\"");
 }
 
-Outcome Driver::type(const std::string& what) {
+// Where `type WHAT` goes: the named field ("FIELD = TEXT") or the one being edited.
+Driver::TypeTarget Driver::typeTarget(const std::string& what) const {
+  TypeTarget target;
   auto w = window_ ? window_() : nullptr;
-  if (!w) return refused("there is no window on screen");
+  if (!w) {
+    target.error = "there is no window on screen";
+    return target;
+  }
   w->layoutIfNeeded();
-  std::shared_ptr<ui::TextField> field;
-  std::string text = what;
+  target.text = what;
   if (const auto eq = what.find(" = "); eq != std::string::npos) {
     const std::string name(trim(std::string_view(what).substr(0, eq)));
-    text = what.substr(eq + 3);
+    target.text = what.substr(eq + 3);
+    target.textStart = eq + 3;
     std::vector<std::shared_ptr<ui::TextField>> fields, matches;
     collectOfType(*w, &fields);
     for (const auto& f : fields) {
       const bool byName = f->name() == name || f->text() == name || (f->placeholder() && *f->placeholder() == name);
       if (byName) matches.push_back(f);
     }
-    if (matches.empty()) return refused("no visible text field \"" + name + "\"");
-    if (matches.size() > 1)
-      return refused(std::to_string(matches.size()) + " visible text fields match \"" + name + "\"");
-    field = matches.front();
-  } else {
-    auto responder = w->currentFirstResponder();
-    field = std::dynamic_pointer_cast<ui::TextField>(responder);
-    if (auto textView = std::dynamic_pointer_cast<ui::TextView>(responder); textView && !text.empty()) {
-      const bool all = textView->typeText(text);
-      settle();
-      return {true, all ? "" : "the text view did not take all of the text"};
+    if (matches.empty()) {
+      target.error = "no visible text field \"" + name + "\"";
+    } else if (matches.size() > 1) {
+      target.error = std::to_string(matches.size()) + " visible text fields match \"" + name + "\"";
+    } else {
+      target.field = matches.front();
     }
-    if (!field) return refused("no text field is being edited; tap one first or use type FIELD = TEXT");
+    return target;
   }
-  if (text.empty()) return refused("type needs a text");
-  if (!field->typeText(text)) {
+  auto responder = w->currentFirstResponder();
+  target.field = std::dynamic_pointer_cast<ui::TextField>(responder);
+  target.textView = std::dynamic_pointer_cast<ui::TextView>(responder);
+  if (!target.field && !target.textView)
+    target.error = "no text field is being edited; tap one first or use type FIELD = TEXT";
+  return target;
+}
+
+Outcome Driver::type(const std::string& what) {
+  const TypeTarget target = typeTarget(what);
+  if (target.textView && !target.text.empty()) {
+    const bool all = target.textView->typeText(target.text);
+    settle();
+    return {true, all ? "" : "the text view did not take all of the text"};
+  }
+  if (!target.error.empty()) return refused(target.error);
+  if (!target.field) return refused("no text field is being edited; tap one first or use type FIELD = TEXT");
+  if (target.text.empty()) return refused("type needs a text");
+  if (!target.field->typeText(target.text)) {
     settle();
     return {true, "the field did not take all of the text"};
   }
   settle();
   return {};
+}
+
+std::string Driver::echo(std::string_view line) const {
+  const auto command = parseCommand(line);
+  if (!command || command->verb != "type") return std::string(line);
+  const TypeTarget target = typeTarget(command->argument);
+  if (!target.field || !target.field->isSecureTextEntry()) return std::string(line);
+  // A secret typed into a secure field is echoed as the field shows it: one dot a character.
+  std::string dots;
+  for (std::size_t i = 0, n = ui::splitCharacters(target.text).size(); i < n; ++i) dots += "\u2022";
+  return command->verb + " " + command->argument.substr(0, target.textStart) + dots;
 }
 
 Outcome Driver::pressReturn() {

@@ -10,6 +10,8 @@
 #include "platform/ui/geometry.h"
 
 namespace ui {
+class TextField;
+class TextView;
 class View;
 class Window;
 }  // namespace ui
@@ -56,6 +58,9 @@ class Driver {
 
   // Runs one line. Blank lines and comments do nothing and answer ok.
   Outcome execute(std::string_view line);
+  // The line as it may be echoed: text typed into a secure field is masked, as the field
+  // shows it.
+  std::string echo(std::string_view line) const;
   // The screen as text (the window's rendering), or a note when there is no window.
   std::string screen() const;
 
@@ -72,6 +77,14 @@ class Driver {
   static std::string help();
 
  private:
+  struct TypeTarget {
+    std::shared_ptr<ui::TextField> field;
+    std::shared_ptr<ui::TextView> textView;
+    std::string text;            // what is to be typed
+    std::size_t textStart = 0;   // where it starts in the command's argument
+    std::string error;           // why there is no target
+  };
+  TypeTarget typeTarget(const std::string& what) const;
   Outcome tap(const std::string& what);
   Outcome type(const std::string& what);
   Outcome pressReturn();

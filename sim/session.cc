@@ -165,7 +165,7 @@ int runSession(const Options& options, std::istream& in, bool interactive, std::
     auto line = lines.next();
     if (!line) break;
     if (!parseCommand(*line)) continue;
-    if (!interactive) out << "> " << *line << "\n";
+    if (!interactive) out << "> " << driver.echo(*line) << "\n";
     const Outcome outcome = driver.execute(*line);
     if (!outcome.message.empty()) out << outcome.message << (outcome.message.back() == '\n' ? "" : "\n");
     if (outcome.ok && !driver.finished()) out << driver.screen();

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/bind.h"
 #include "core/my_md5.h"
+#include "core/retry_counter.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
 #include "platform/net/transport.h"
@@ -82,6 +86,90 @@ TEST_F(RequestTest, ReservedCharactersAreEncodedButSignedRaw) {
   // No such user on the service: its errMsg is shown under "错误" and nothing else happens.
   EXPECT_EQ(alertTexts(), (std::vector<std::string>{"错误|用户不存在|确定"}));
   EXPECT_FALSE(Tool::appDlg()->canRequestOpenApp);
+}
+
+TEST_F(RequestTest, TheRecipeFillsIdentityFieldsAndSignsInTheDeclaredOrder) {
+  Tool::SaveUID("100001");
+  Tool::SaveVersion();
+  const net::Fields fields = ServiceRequest::form(
+      {"uid", "deviceId", {"tid", "7"}, "platType", "tstamp", "version", {"empty", std::nullopt}},
+      {"deviceId", "tid", "platType", "uid", "empty", "tstamp"});
+  const auto value = [&fields](const std::string& name) -> std::optional<std::string> {
+    for (const auto& f : fields) {
+      if (f.name == name) return f.value;
+    }
+    return std::string("<missing>");
+  };
+  EXPECT_EQ(names(fields),
+            (std::vector<std::string>{"uid", "deviceId", "tid", "platType", "tstamp", "version", "empty", "sign"}));
+  EXPECT_EQ(value("uid"), "100001");
+  EXPECT_EQ(value("deviceId"), kIdfa);
+  EXPECT_EQ(value("platType"), "2");
+  EXPECT_EQ(value("tstamp"), "1700000000");
+  EXPECT_EQ(value("version"), "1.211");
+  EXPECT_EQ(value("empty"), std::nullopt);
+  EXPECT_EQ(value("sign"), MyMD5::md5(std::string(kIdfa) + "7" + "2" + "100001" + "1700000000" + kSignKey));
+
+  // Orders that cannot be right are refused where they are written.
+  EXPECT_THROW(ServiceRequest::form({"uid", "tstamp"}, {"uid", "deviceId", "tstamp"}), std::logic_error);
+  EXPECT_THROW(ServiceRequest::form({"uid", "tstamp"}, {"tstamp", "uid"}), std::logic_error);
+  EXPECT_THROW(ServiceRequest::form({"userId", "tstamp"}, {"tstamp"}), std::logic_error);
+}
+
+TEST_F(RequestTest, ARetriedRequestLogsRetriesAndTimesOutLikeEveryRetriedScreen) {
+  front_->scriptAlways("tasklist.action", service::Script::fail("connection reset"));
+  struct Screen {
+    Screen() : list("LIST_URL - Error: %@", [this] { send(); }, [this] { ++timeOuts; }) {}
+    void send() {
+      ++attempts;
+      list.post("tasklist.action", ServiceRequest::form({"uid", "tstamp"}, {"uid", "tstamp"}),
+                [this](const base::Json&) { list.succeeded(); });
+    }
+    RetriedRequest list;
+    int attempts = 0;
+    int timeOuts = 0;
+  };
+  base::LogCapture log;
+  auto screen = std::make_unique<Screen>();
+  screen->send();
+  loop().fastForwardBy(60);
+  EXPECT_EQ(screen->attempts, 7);
+  EXPECT_EQ(screen->timeOuts, 1);
+  EXPECT_EQ(screen->list.count(), 0);
+  EXPECT_TRUE(log.contains("LIST_URL - Error: connection reset"));
+
+  // Going with its screen, a request cancels its attempt and its pending retry.
+  front_->scriptAlways("tasklist.action", service::Script::fail("connection reset"));
+  screen->send();
+  loop().runUntilIdle();
+  ASSERT_TRUE(screen->list.retryPending());
+  const std::size_t sent = front_->requestsTo("tasklist.action").size();
+  screen.reset();
+  loop().fastForwardBy(60);
+  EXPECT_EQ(front_->requestsTo("tasklist.action").size(), sent);
+}
+
+TEST_F(RequestTest, AHeldAttemptIsHandledAfterItsScreenWasDropped) {
+  front_->scriptAlways("tasklist.action", service::Script::json({{"tasks", base::Json::array()}}, 5.0));
+  struct Screen : std::enable_shared_from_this<Screen> {
+    Screen() : list("LIST_URL - Error: %@", [] {}) {}
+    void send() {
+      list.post("tasklist.action", ServiceRequest::form({"uid", "tstamp"}, {"uid", "tstamp"}),
+                bindStrong(shared_from_this(), &Screen::onAnswer), shared_from_this());
+    }
+    void onAnswer(const base::Json&) { ++(*handled); }
+    RetriedRequest list;
+    std::shared_ptr<int> handled = std::make_shared<int>(0);
+  };
+  auto screen = std::make_shared<Screen>();
+  std::weak_ptr<Screen> weak = screen;
+  const auto handled = screen->handled;
+  screen->send();
+  screen.reset();
+  ASSERT_FALSE(weak.expired());  // its handlers hold it
+  loop().fastForwardBy(10);
+  EXPECT_EQ(*handled, 1);
+  EXPECT_TRUE(weak.expired());  // and let it go once they have run
 }
 
 TEST_F(RequestTest, NoStoredUserNoTaskStatusRequest) {

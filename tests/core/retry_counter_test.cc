@@ -1,5 +1,7 @@
 #include "core/retry_counter.h"
 
+#include "core/bind.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -84,6 +86,33 @@ TEST_F(RetryCounterTest, DestroyingTheOwnerCancelsThePendingRetry) {
   loop().fastForwardBy(10.0);
   EXPECT_FALSE(ran);
   EXPECT_EQ(loop().pendingCount(), 0u);
+}
+
+TEST(BindTest, WeakHandlersLetTheObjectGoAndStrongOnesKeepIt) {
+  struct Counter {
+    void add(int n) { total += n; }
+    int total = 0;
+  };
+  auto counter = std::make_shared<Counter>();
+  auto weakAdd = bindWeak(counter, &Counter::add);
+  auto weakLambda = bindWeak(counter, [](Counter& c, int n) { c.total += 10 * n; });
+  auto strongAdd = bindStrong(counter, &Counter::add);
+  weakAdd(1);
+  weakLambda(2);
+  strongAdd(100);
+  EXPECT_EQ(counter->total, 121);
+
+  std::weak_ptr<Counter> watch = counter;
+  counter.reset();
+  ASSERT_FALSE(watch.expired());  // the strong handler holds it
+  strongAdd(1000);
+  EXPECT_EQ(watch.lock()->total, 1121);
+  {
+    auto drop = std::move(strongAdd);
+  }
+  EXPECT_TRUE(watch.expired());
+  weakAdd(1);  // nothing to call: no crash, no effect
+  weakLambda(1);
 }
 
 }  // namespace

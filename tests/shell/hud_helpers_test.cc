@@ -125,4 +125,24 @@ TEST_F(HudHelpersTest, ScreenGoingAwayTakesItsHidingHudWithIt) {
   loop().fastForwardBy(1.0);  // the pending hide went with it
 }
 
+TEST_F(HudHelpersTest, DelayedHidesRunOnTimeAndGoWithTheScreen) {
+  screen_->showHudWithText(std::string("请稍候"));
+  screen_->hideHudAfter(2.0);
+  screen_->hideHudAfter(3.0);  // a second hide does not push the first one back
+  loop().fastForwardBy(1.9);
+  ASSERT_TRUE(hud());
+  EXPECT_TRUE(indicator());
+  loop().fastForwardBy(0.1 + ui::ProgressHUD::kHideDuration);
+  EXPECT_FALSE(hud());  // hidden and dropped
+  EXPECT_FALSE(indicator());
+
+  screen_->showHudWithText(std::string("请稍候"));
+  screen_->hideHudAfter(2.0);
+  std::weak_ptr<HudHelpers> helpers = screen_->hudHelpers().shared_from_this();
+  screen_.reset();
+  EXPECT_TRUE(helpers.expired());
+  loop().fastForwardBy(5.0);  // the pending hide went with the screen: nothing runs on it
+  EXPECT_TRUE(indicator());
+}
+
 }  // namespace

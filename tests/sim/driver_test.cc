@@ -182,6 +182,30 @@ TEST_F(SimDriverTest, TypingReturnAndFieldsByPlaceholder) {
   EXPECT_TRUE(d.execute("return").ok);
 }
 
+TEST_F(SimDriverTest, EchoMasksWhatIsTypedIntoSecureFields) {
+  auto password = ui::make<ui::TextField>(ui::Rect(20, 440, 200, 30));
+  password->setPlaceholder("请输入密码");
+  password->setSecureTextEntry(true);
+  home->view()->addSubview(password);
+  auto d = driver();
+  struct Case {
+    const char* line;
+    const char* echoed;
+  };
+  const Case cases[] = {
+      {"type 请输入密码 = s3cr€t", "type 请输入密码 = \u2022\u2022\u2022\u2022\u2022\u2022"},
+      {"type 账号 = demo", "type 账号 = demo"},
+      {"tap Go", "tap Go"},
+      {"type nobody = x", "type nobody = x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(d.echo(c.line), c.echoed) << c.line;
+  // Typed into the secure field being edited, without naming it.
+  ASSERT_TRUE(d.execute("type 请输入密码 = ab").ok);
+  EXPECT_EQ(d.echo("type secret"), "type \u2022\u2022\u2022\u2022\u2022\u2022");
+  ASSERT_TRUE(d.execute("type cd").ok);
+  EXPECT_EQ(password->text(), "abcd");
+}
+
 TEST_F(SimDriverTest, WaitAndSettleRunTheLoopClock) {
   auto d = driver();
   int fired = 0;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -23,13 +24,45 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// Base fixture for tests on the manual clock: the main loop gets a fresh
-// manual clock before each test and is emptied after it.
+// Every process-wide state of the client, fresh for one test: on construction and again on
+// destruction it resets each global — the main loop (a new manual clock), the transport, the
+// notification centre, the alert queue and action sheets, settings, user defaults, the image
+// cache, the application, screen, keyboard and pasteboard, the bar look, the shared
+// application state, device facts, location, reachability and audio, the share clients and
+// the offer walls — and points the data folder at a fresh temporary one.
+class TestEnvironment {
+ public:
+  TestEnvironment();
+  ~TestEnvironment();
+  TestEnvironment(const TestEnvironment&) = delete;
+  TestEnvironment& operator=(const TestEnvironment&) = delete;
+
+  const std::shared_ptr<base::ManualClock>& clock() const { return clock_; }
+  const std::filesystem::path& dataDir() const { return dir_.path(); }
+
+  // Resets every global but the main loop and the data folder.
+  static void resetGlobals();
+
+ private:
+  TempDir dir_;
+  std::shared_ptr<base::ManualClock> clock_;
+};
+
+// Base fixture for tests on the manual clock: a fresh TestEnvironment for each test.
 class ManualClockTest : public ::testing::Test {
  protected:
-  void SetUp() override { clock_ = base::RunLoop::resetMainWithManualClock(); }
-  void TearDown() override { base::RunLoop::resetMain(clock_); }
+  void SetUp() override {
+    env_.emplace();
+    clock_ = env_->clock();
+  }
+  void TearDown() override {
+    clock_.reset();
+    env_.reset();
+  }
   base::RunLoop& loop() { return base::RunLoop::main(); }
+  const std::filesystem::path& dataDir() const { return env_->dataDir(); }
+
+  std::optional<TestEnvironment> env_;
   std::shared_ptr<base::ManualClock> clock_;
 };
 
