@@ -17,13 +17,13 @@ std::string productSite() { return base::Settings::get("productSite", ""); }
 }  // namespace
 
 std::shared_ptr<MerchantView> MerchantView::initWithFrame(ui::Rect frame) {
-  auto view = std::make_shared<MerchantView>(frame);
+  auto view = std::make_shared<MerchantView>(PassKey(), frame);
   view->initSubViews();
   view->showAnimation();
   return view;
 }
 
-MerchantView::MerchantView(ui::Rect frame) : ui::View(frame) {
+MerchantView::MerchantView(PassKey, ui::Rect frame) : ui::View(frame) {
   setName("MerchantView");
   setBackgroundColor(ui::Color::white());
 }

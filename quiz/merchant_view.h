@@ -17,13 +17,18 @@
 //   popup->setMerchantModel(model);  // the labels take it at the next layout pass
 //   window->addSubview(popup);
 class MerchantView : public ui::View {
+  // Only initWithFrame() makes the popup (it must build its views and pop in).
+  struct PassKey {
+    explicit PassKey() = default;
+  };
+
  public:
   // Tag of the full address view, made on the first tap of the address value.
   static constexpr int kAddressViewTag = 99;
 
   // Builds the views and starts the pop-in.
   static std::shared_ptr<MerchantView> initWithFrame(ui::Rect frame);
-  explicit MerchantView(ui::Rect frame);  // use initWithFrame
+  MerchantView(PassKey, ui::Rect frame);
 
   const std::shared_ptr<MerchantModel>& merchantModel() const { return merchantModel_; }
   void setMerchantModel(std::shared_ptr<MerchantModel> model);

@@ -1,6 +1,7 @@
 #include "quiz/question_view_ctrl.h"
 
 #include <cstdio>
+#include <limits>
 
 #include "core/request.h"
 #include "core/tool.h"
@@ -20,7 +21,13 @@ constexpr const char* kTimeoutText = "服务超时,稍后再尝试";
 
 std::string counterText(std::int64_t done, const base::Value& total) {
   const std::int64_t of = base::isEmptyValue(total) ? QuestionViewCtrl::kDailyLimit : base::integerValue(total);
-  return std::to_string(static_cast<int>(done)) + "/" + std::to_string(static_cast<int>(of));
+  return std::to_string(done) + "/" + std::to_string(of);
+}
+
+// The count after one more right answer. The service's count is read as it came; one that is
+// already the largest integer stays there instead of overflowing.
+std::int64_t oneMore(std::int64_t count) {
+  return count < std::numeric_limits<std::int64_t>::max() ? count + 1 : count;
 }
 
 // Splits on "|" the way the platform's string splitting does (empty parts kept).
@@ -39,13 +46,13 @@ std::vector<std::string> splitOptions(const std::string& text) {
 }  // namespace
 
 std::shared_ptr<QuestionViewCtrl> QuestionViewCtrl::init() {
-  auto screen = std::make_shared<QuestionViewCtrl>();
+  auto screen = std::make_shared<QuestionViewCtrl>(PassKey());
   screen->setTitle("答问题赢奖励");
   screen->view();
   return screen;
 }
 
-QuestionViewCtrl::QuestionViewCtrl() : HudCarrier([this] { return view(); }) {}
+QuestionViewCtrl::QuestionViewCtrl(PassKey) : HudCarrier([this] { return view(); }) {}
 
 std::weak_ptr<QuestionViewCtrl> QuestionViewCtrl::weakSelf() {
   return std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
@@ -200,36 +207,9 @@ void QuestionViewCtrl::slidePanel(double y) {
 
 void QuestionViewCtrl::setCounter(std::int64_t done) { finish_->setText(counterText(done, stype_)); }
 
-void QuestionViewCtrl::showHudWithText(const std::optional<std::string>& text) {
-  hideCalls_.cancelAll();
-  HudCarrier::showHudWithText(text);
-}
-
-void QuestionViewCtrl::showSuccessHUDWithText(const std::optional<std::string>& text) {
-  hideCalls_.cancelAll();
-  HudCarrier::showSuccessHUDWithText(text);
-}
-
-void QuestionViewCtrl::showSuccessHUDWithText(const std::optional<std::string>& text,
-                                              const std::optional<std::string>& detail) {
-  hideCalls_.cancelAll();
-  HudCarrier::showSuccessHUDWithText(text, detail);
-}
-
-void QuestionViewCtrl::showErrorHUDWithText(const std::optional<std::string>& text) {
-  hideCalls_.cancelAll();
-  HudCarrier::showErrorHUDWithText(text);
-}
-
-void QuestionViewCtrl::showErrorHUDWithText(const std::optional<std::string>& text,
-                                            const std::optional<std::string>& detail) {
-  hideCalls_.cancelAll();
-  HudCarrier::showErrorHUDWithText(text, detail);
-}
-
 void QuestionViewCtrl::hideHudAfter(double seconds) {
   auto weak = weakSelf();
-  hideCalls_.after(seconds, [weak] {
+  delayed_.after(seconds, [weak] {
     if (auto self = weak.lock()) self->hideHud();
   });
 }
@@ -302,23 +282,26 @@ void QuestionViewCtrl::loadQuestionData() {
   const std::string uid = Tool::GetUID(), deviceId = Tool::GetUnique(), tstamp = Tool::GetTimeStampStr();
   net::Fields fields{{"uid", uid}, {"deviceId", deviceId}, {"tstamp", tstamp}};
   fields.push_back({"sign", Tool::Sign(uid, deviceId, tstamp)});
-  auto weak = weakSelf();
-  questionRequest_ = ServiceRequest::post(
-      "question.action", fields,
-      [weak](const base::Json& answer) {
-        base::logf(" QUESTION_URL - JSON: %@", base::describe(answer));
-        if (auto self = weak.lock()) self->showQuestionAnswer(answer);
-      },
-      [weak](const std::string& error) {
-        base::logf("QUESTION_URL - Error: %@", error);
-        if (auto self = weak.lock()) {
-          self->showErrorHUDWithText(kTimeoutText);
-          self->hideHudAfter(2.3);
-        }
-      });
+  // The handlers hold the screen until they have run.
+  auto self = std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
+  ServiceRequest::send(
+      "question.action", fields, [self](const base::Json& answer) { self->showQuestionAnswer(answer); },
+      [self](const std::string& error) { self->questionFailed(error); });
+}
+
+void QuestionViewCtrl::questionFailed(const std::string& error) {
+  base::logf("QUESTION_URL - Error: %@", error);
+  showErrorHUDWithText(kTimeoutText);
+  hideHudAfter(2.3);
 }
 
 void QuestionViewCtrl::showQuestionAnswer(const base::Json& answer) {
+  base::logf(" QUESTION_URL - JSON: %@", base::describe(answer));
+  if (!answer.is_object()) {
+    // Not a question answer at all: handled as a failed transfer.
+    questionFailed("the answer is not a JSON object");
+    return;
+  }
   size_ = base::valueAt(answer, "size");
   stype_ = base::valueAt(answer, "stype");
   auto weak = weakSelf();
@@ -361,7 +344,12 @@ void QuestionViewCtrl::loadAdImage(const std::optional<std::string>& url) {
   // A load still running for the question before is forgotten by the image view and never
   // reports back: its spinner goes now, or it would spin over the ad for good.
   if (auto stale = questionImg_->viewWithName("questionImgSpinner")) stale->removeFromSuperview();
-  if (!url) return;
+  if (!url) {
+    // This question has no ad: the view drops the image of the question before, and the load
+    // it may still wait for.
+    ui::setImageWithURL(*questionImg_, std::string());
+    return;
+  }
   // A large white spinner in the middle of the ad while it loads.
   auto spinner = ui::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::WhiteLarge);
   spinner->setCenter(questionImg_->bounds().center());
@@ -431,38 +419,45 @@ void QuestionViewCtrl::rightAnswerTheQuestion(const std::string& choice) {
                      {"platType", "2"}, {"answer", escapeAnswer(choice)}, {"tstamp", tstamp}};
   fields.push_back({"sign", Tool::Sign(uid, deviceId, tid, aid, "2", tstamp)});
 
-  auto weak = weakSelf();
-  answerRequest_ = ServiceRequest::post(
-      "answer.action", fields,
-      [weak](const base::Json& answer) {
-        base::logf(" ANSWER_URL - JSON: %@", base::describe(answer));
-        auto self = weak.lock();
-        if (!self) return;
-        if (ServiceRequest::hasErrMsg(answer)) {
-          self->showErrorHUDWithText(ServiceRequest::errMsg(answer));
-          self->hideHudAfter(2.3);
-          return;
-        }
-        const std::int64_t size = base::integerValue(self->size_);
-        if (size == kDailyLimit) {
-          self->showSuccessHUDWithText("今天已经答完题目");
-          return;
-        }
-        self->showSuccessHUDWithText("答对了", base::format("已经答对了第%@题了", {std::to_string(size + 1)}));
-        self->hideHudAfter(2.0);
-        self->setCounter(size + 1);
-        self->setRightItem(self->nextItem_);
-        self->isSuccess_ = true;
-        Tool::appDlg()->canRequestOpenApp = true;
-      },
-      [weak](const std::string& error) {
-        base::logf("ANSWER_URL - Error: %@", error);
-        if (auto self = weak.lock()) {
-          // The spinner shown when the answer went out would otherwise stay up for good.
-          self->showErrorHUDWithText(kTimeoutText);
-          self->hideHudAfter(2.3);
-        }
-      });
+  // The handlers hold the screen until they have run: an answer accepted after the user has
+  // left still counts, and the home screen still refreshes the balances.
+  auto self = std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
+  ServiceRequest::send(
+      "answer.action", fields, [self](const base::Json& answer) { self->rightAnswerAnswered(answer); },
+      [self](const std::string& error) { self->rightAnswerFailed(error); });
+}
+
+void QuestionViewCtrl::rightAnswerAnswered(const base::Json& answer) {
+  base::logf(" ANSWER_URL - JSON: %@", base::describe(answer));
+  if (!answer.is_object()) {
+    // Not an answer of the service at all: nothing was counted.
+    rightAnswerFailed("the answer is not a JSON object");
+    return;
+  }
+  if (ServiceRequest::hasErrMsg(answer)) {
+    showErrorHUDWithText(ServiceRequest::errMsg(answer));
+    hideHudAfter(2.3);
+    return;
+  }
+  const std::int64_t size = base::integerValue(size_);
+  if (size == kDailyLimit) {
+    showSuccessHUDWithText("今天已经答完题目");
+    return;
+  }
+  const std::int64_t done = oneMore(size);
+  showSuccessHUDWithText("答对了", base::format("已经答对了第%@题了", {std::to_string(done)}));
+  hideHudAfter(2.0);
+  setCounter(done);
+  setRightItem(nextItem_);
+  isSuccess_ = true;
+  Tool::appDlg()->canRequestOpenApp = true;
+}
+
+void QuestionViewCtrl::rightAnswerFailed(const std::string& error) {
+  base::logf("ANSWER_URL - Error: %@", error);
+  // The spinner shown when the answer went out would otherwise stay up for good.
+  showErrorHUDWithText(kTimeoutText);
+  hideHudAfter(2.3);
 }
 
 // ---- the favourite ----
@@ -481,25 +476,30 @@ void QuestionViewCtrl::collectAD() {
   net::Fields fields{{"uid", uid}, {"deviceId", deviceId}, {"aid", aid}, {"tstamp", tstamp}};
   fields.push_back({"sign", Tool::Sign(uid, deviceId, aid, tstamp)});
 
-  auto weak = weakSelf();
-  collectRequest_ = ServiceRequest::post(
-      "addfavorite.action", fields,
-      [weak](const base::Json& answer) {
-        base::logf(" COLLECT_URL - JSON: %@", base::describe(answer));
-        auto self = weak.lock();
-        if (!self) return;
-        if (ServiceRequest::hasErrMsg(answer)) {
-          self->showErrorHUDWithText(ServiceRequest::errMsg(answer));
-        } else {
-          self->showSuccessHUDWithText("收藏成功", "在我的收藏可查看已收藏广告");
-        }
-        self->hideHudAfter(2.3);
-      },
-      [weak](const std::string& error) {
-        base::logf("COLLECT_URL - Error: %@", error);
-        if (auto self = weak.lock()) {
-          self->showErrorHUDWithText(kTimeoutText);
-          self->hideHudAfter(2.3);
-        }
-      });
+  // The handlers hold the screen until they have run.
+  auto self = std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
+  ServiceRequest::send(
+      "addfavorite.action", fields, [self](const base::Json& answer) { self->collectAnswered(answer); },
+      [self](const std::string& error) { self->collectFailed(error); });
+}
+
+void QuestionViewCtrl::collectAnswered(const base::Json& answer) {
+  base::logf(" COLLECT_URL - JSON: %@", base::describe(answer));
+  if (!answer.is_object()) {
+    // Not an answer of the service at all: nothing is known to be saved.
+    collectFailed("the answer is not a JSON object");
+    return;
+  }
+  if (ServiceRequest::hasErrMsg(answer)) {
+    showErrorHUDWithText(ServiceRequest::errMsg(answer));
+  } else {
+    showSuccessHUDWithText("收藏成功", "在我的收藏可查看已收藏广告");
+  }
+  hideHudAfter(2.3);
+}
+
+void QuestionViewCtrl::collectFailed(const std::string& error) {
+  base::logf("COLLECT_URL - Error: %@", error);
+  showErrorHUDWithText(kTimeoutText);
+  hideHudAfter(2.3);
 }

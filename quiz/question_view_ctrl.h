@@ -8,7 +8,6 @@
 #include "core/list_model.h"
 #include "platform/base/json.h"
 #include "platform/base/run_loop.h"
-#include "platform/net/transport.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -28,6 +27,11 @@
 //   quiz->setListModel(task);              // before the user can answer: its idNum goes as tid
 //   nav->pushViewController(quiz, true);
 class QuestionViewCtrl : public ui::ViewController, public HudCarrier {
+  // Only init() makes the screen (it must load its view at once).
+  struct PassKey {
+    explicit PassKey() = default;
+  };
+
  public:
   // Option buttons carry the tags 13..16, the sponsor button 17, the favourite button 18.
   static constexpr int kFirstOptionTag = 13;
@@ -41,8 +45,11 @@ class QuestionViewCtrl : public ui::ViewController, public HudCarrier {
   // Makes the screen: sets the title and loads the view at once, which builds the bar and the
   // views and sends the first question request.
   static std::shared_ptr<QuestionViewCtrl> init();
-  QuestionViewCtrl();
+  explicit QuestionViewCtrl(PassKey);
   ~QuestionViewCtrl() override;
+
+  // Pushed over the task list, the screen covers the bottom bar.
+  bool hidesBottomBarWhenPushed = true;
 
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
@@ -61,15 +68,6 @@ class QuestionViewCtrl : public ui::ViewController, public HudCarrier {
   void nextQuestion(ui::View* sender);
   void close(ui::View* sender);
   void backToView(ui::View* sender);
-
-  // The HUD helpers. A new message cancels the delayed hide of the one before it, so each
-  // message stays up for its own time.
-  void showHudWithText(const std::optional<std::string>& text);
-  void showSuccessHUDWithText(const std::optional<std::string>& text);
-  void showSuccessHUDWithText(const std::optional<std::string>& text, const std::optional<std::string>& detail);
-  void showErrorHUDWithText(const std::optional<std::string>& text);
-  void showErrorHUDWithText(const std::optional<std::string>& text, const std::optional<std::string>& detail);
-  using HudCarrier::hideHud;
 
   // The three requests.
   void loadQuestionData();
@@ -108,6 +106,11 @@ class QuestionViewCtrl : public ui::ViewController, public HudCarrier {
   void setCounter(std::int64_t done);
   void hideHudAfter(double seconds);
   void showQuestionAnswer(const base::Json& answer);
+  void questionFailed(const std::string& error);
+  void rightAnswerAnswered(const base::Json& answer);
+  void rightAnswerFailed(const std::string& error);
+  void collectAnswered(const base::Json& answer);
+  void collectFailed(const std::string& error);
   void loadAdImage(const std::optional<std::string>& url);
   void setButtonsHidden(bool hidden);
   void showMerchantView();
@@ -127,7 +130,5 @@ class QuestionViewCtrl : public ui::ViewController, public HudCarrier {
   std::shared_ptr<ui::BarButtonItem> showItem_, hideItem_, nextItem_;
   std::shared_ptr<MerchantView> merchantView_;
 
-  net::Handle questionRequest_, answerRequest_, collectRequest_;
-  base::DelayedCalls delayed_;    // the pops at the end of the quiz
-  base::DelayedCalls hideCalls_;  // the delayed hides of the HUD
+  base::DelayedCalls delayed_;  // the delayed hides of the HUD and the pops at the end of the quiz
 };

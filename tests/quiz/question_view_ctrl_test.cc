@@ -1,7 +1,10 @@
 #include "quiz/question_view_ctrl.h"
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,10 @@
 namespace {
 
 using service::Script;
+
+// The quiz screen and its sponsor popup are made by their factories only.
+static_assert(!std::is_default_constructible_v<QuestionViewCtrl>);
+static_assert(!std::is_constructible_v<MerchantView, ui::Rect>);
 
 class QuestionTest : public quiztest::QuizTest {
  protected:
@@ -83,6 +90,7 @@ TEST_F(QuestionTest, CreationSendsTheSignedQuestionRequestAndShowsTheQuestion) {
   EXPECT_EQ(request.field("deviceId"), coretest::kIdfa);
   EXPECT_FALSE(request.has("tid"));
   EXPECT_EQ(quiz_->navigationItem().rightBarButtonItem, nullptr);  // nothing to answer yet
+  EXPECT_TRUE(quiz_->hidesBottomBarWhenPushed);
 
   quiz_->setListModel(BaseModel::initWithContent<ListModel>(base::Json{{"id", 20}}));
   nav_->pushViewController(quiz_, false);
@@ -125,6 +133,70 @@ TEST_F(QuestionTest, AnAdStillLoadingWhenTheNextQuestionArrivesLeavesOneSpinner)
   std::size_t spinners = 0;
   for (const auto& sub : quiz_->questionImg()->subviews()) spinners += sub->name() == "questionImgSpinner";
   EXPECT_EQ(spinners, 1u);
+}
+
+// A question's ad never gives way to the ad of a question before it, however late that one's
+// image arrives: the ad on screen is always the one `aid` names.
+TEST_F(QuestionTest, AnAdThatArrivesLateNeverShowsOverTheCurrentQuestion) {
+  struct Case {
+    const char* name;
+    base::Json img;     // "img" of the second question
+    const char* shown;  // URL of the image on screen at the end ("" for none)
+  } cases[] = {
+      {"second ad loads at once", "http://img.test/q2.png", "http://img.test/q2.png"},
+      {"second question has no ad", nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::ImageCache::shared().reset();
+    ui::ImageCache::shared().clearDisk();
+    front_->clearScripts();
+    front_->scriptOnce("q1.png", Script::raw(200, "image/png", "PNG1", 5.0));
+    front_->scriptOnce("q2.png", Script::raw(200, "image/png", "PNG2"));
+    openQuiz();
+    EXPECT_EQ(quiz_->aid(), base::Json(501));
+
+    front_->scriptOnce(
+        "question.action",
+        Script::json(
+            {{"size", 1}, {"id", 502}, {"img", c.img}, {"question", "Q2"}, {"answer", "b"}, {"options", "a|b"}}));
+    quiz_->loadQuestionData();
+    loop().runUntilIdle();
+    loop().fastForwardBy(6.0);  // the first ad's image arrives now
+
+    EXPECT_EQ(quiz_->aid(), base::Json(502));
+    const auto& image = quiz_->questionImg()->image();
+    EXPECT_EQ(image ? image->url() : std::string(), c.shown);
+    EXPECT_EQ(quiz_->questionImg()->viewWithName("questionImgSpinner"), nullptr);
+    nav_->popToRootViewControllerAnimated(false);
+    nav_->pushViewController(middle_, false);
+  }
+}
+
+TEST_F(QuestionTest, AQuestionWithoutAnAdLeavesNoImageOnScreen) {
+  struct Case {
+    const char* name;
+    base::Json img;
+  } cases[] = {{"img null", nullptr}, {"img absent", absent()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::ImageCache::shared().reset();
+    ui::ImageCache::shared().clearDisk();
+    front_->scriptOnce("q1.png", Script::raw(200, "image/png", "PNG1"));
+    openQuiz();
+    ASSERT_TRUE(quiz_->questionImg()->image());
+
+    base::Json next = questionAnswer(1, 10);
+    if (!c.img.is_discarded()) next["img"] = c.img;
+    front_->scriptOnce("question.action", Script::json(next));
+    quiz_->loadQuestionData();
+    loop().runUntilIdle();
+    EXPECT_EQ(quiz_->aid(), base::Json(77));
+    EXPECT_FALSE(quiz_->questionImg()->image());
+    EXPECT_EQ(quiz_->questionImg()->viewWithName("questionImgSpinner"), nullptr);
+    nav_->popToRootViewControllerAnimated(false);
+    nav_->pushViewController(middle_, false);
+  }
 }
 
 TEST_F(QuestionTest, WrongThenRightAnswerThenNextQuestion) {
@@ -267,6 +339,39 @@ TEST_F(QuestionTest, NinthRightAnswerReadsTenOfTen) {
   EXPECT_EQ(quiz_->finish()->text(), "10/10");
 }
 
+// A count beyond what an integer holds reads as the largest one and never overflows when the
+// right answer adds one to it.
+TEST_F(QuestionTest, HugeSizeNeitherOverflowsNorWraps) {
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+  struct Case {
+    const char* name;
+    base::Json size;
+  } cases[] = {
+      {"largest integer", kMax},
+      {"larger unsigned", std::numeric_limits<std::uint64_t>::max()},
+      {"text beyond range", "99999999999999999999"},
+      {"huge float", 1e30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    nav_->popToRootViewControllerAnimated(false);
+    nav_->pushViewController(middle_, false);
+    Tool::appDlg()->canRequestOpenApp = false;
+    front_->scriptOnce("question.action", Script::json(questionAnswer(c.size, 10)));
+    front_->scriptOnce("answer.action", Script::json({{"errMsg", ""}}));
+    openQuiz();
+    EXPECT_EQ(quiz_->finish()->text(), "9223372036854775807/10");
+    openPanel();
+    tapOption(1);
+    loop().runUntilIdle();
+    EXPECT_EQ(hud(), "答对了/已经答对了第9223372036854775807题了");
+    EXPECT_EQ(quiz_->finish()->text(), "9223372036854775807/10");
+    EXPECT_TRUE(quiz_->isSuccess());
+    EXPECT_TRUE(Tool::appDlg()->canRequestOpenApp);
+    loop().fastForwardBy(2.5);
+  }
+}
+
 TEST_F(QuestionTest, AnswerTextIsEscapedAndUnsigned) {
   EXPECT_EQ(QuestionViewCtrl::escapeAnswer("a b&c=d+e"), "a%20b&c=d+e");
   EXPECT_EQ(QuestionViewCtrl::escapeAnswer("咖啡"), "%E5%92%96%E5%95%A1");
@@ -296,6 +401,7 @@ TEST_F(QuestionTest, FailuresAndErrMsgChangeNothing) {
       {"not JSON", Script::raw(200, "text/html", "<html>"), "服务超时,稍后再尝试"},
   };
   openQuiz();
+  loop().fastForwardBy(1.0);  // the hide the question scheduled has run
   openPanel();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -312,6 +418,84 @@ TEST_F(QuestionTest, FailuresAndErrMsgChangeNothing) {
     loop().fastForwardBy(0.5);
     EXPECT_EQ(hud(), "");
   }
+}
+
+// An answer that is JSON but not an object is no answer of the service: each of the three
+// requests handles it as a failed transfer, and none claims a success.
+TEST_F(QuestionTest, NonObjectAnswersAreFailedTransfers) {
+  const char* bodies[] = {"[]", "[{\"errMsg\":\"\"}]", "\"ok\"", "5", "true", "null"};
+  const char* endpoints[] = {"question.action", "answer.action", "addfavorite.action"};
+  for (const char* endpoint : endpoints) {
+    for (const char* body : bodies) {
+      SCOPED_TRACE(std::string(endpoint) + " answered " + body);
+      nav_->popToRootViewControllerAnimated(false);
+      nav_->pushViewController(middle_, false);
+      Tool::appDlg()->canRequestOpenApp = false;
+      front_->scriptOnce(endpoint, Script::raw(200, "application/json", body));
+      base::LogCapture log;
+      openQuiz();
+      if (std::string(endpoint) == "answer.action") {
+        openPanel();
+        tapOption(1);
+      } else if (std::string(endpoint) == "addfavorite.action") {
+        ui::tapView(*quiz_->collectBut());
+      }
+      loop().runUntilIdle();
+      EXPECT_EQ(hud(), "服务超时,稍后再尝试");
+      EXPECT_FALSE(quiz_->isSuccess());
+      EXPECT_FALSE(Tool::appDlg()->canRequestOpenApp);
+      if (std::string(endpoint) == "question.action") {
+        EXPECT_TRUE(log.contains("QUESTION_URL - Error: "));
+        EXPECT_EQ(quiz_->navigationItem().rightBarButtonItem, nullptr);
+        loop().fastForwardBy(1.6);
+        EXPECT_EQ(nav_->viewControllers().size(), 3u);  // the screen stays
+      } else {
+        EXPECT_EQ(quiz_->finish()->text(), "0/10");
+      }
+      loop().fastForwardBy(2.4);
+      EXPECT_EQ(hud(), "");
+    }
+  }
+}
+
+// The call sites alone decide when a message goes: a hide scheduled for one message also
+// takes down a message shown after it.
+TEST_F(QuestionTest, AScheduledHideIsNotCancelledByTheNextMessage) {
+  openQuiz();
+  loop().fastForwardBy(1.0);  // the hide the question scheduled has run
+  openPanel();
+  tapOption(0);
+  EXPECT_EQ(hud(), "答错了");  // hidden at 0.8 s
+  loop().fastForwardBy(0.5);
+  quiz_->collectAD();  // the HUD over the screen takes the taps meanwhile
+  loop().runUntilIdle();
+  EXPECT_EQ(hud(), "收藏成功/在我的收藏可查看已收藏广告");
+  loop().fastForwardBy(0.9);  // past the first hide and its animation, well before 2.3 s
+  EXPECT_EQ(hud(), "");
+}
+
+// The requests' handlers hold the screen until they have run: an answer the service accepts
+// after the user has left still counts on the device.
+TEST_F(QuestionTest, AnAnswerArrivingAfterTheScreenWasPoppedStillCounts) {
+  front_->scriptOnce("answer.action", Script::serve(1.0));
+  openQuiz();
+  openPanel();
+  base::LogCapture log;
+  tapOption(1);
+  loop().runUntilIdle();
+  nav_->popViewControllerAnimated(false);
+  std::weak_ptr<QuestionViewCtrl> gone = quiz_;
+  quiz_.reset();
+  loop().runUntilIdle();
+  EXPECT_FALSE(gone.expired());  // kept by the answer's handler
+  EXPECT_FALSE(Tool::appDlg()->canRequestOpenApp);
+
+  loop().fastForwardBy(1.1);
+  EXPECT_TRUE(log.contains(" ANSWER_URL - JSON: "));
+  EXPECT_TRUE(Tool::appDlg()->canRequestOpenApp);
+  EXPECT_EQ(user()["total"], 105);
+  loop().fastForwardBy(3.0);
+  EXPECT_TRUE(gone.expired());  // and let go once it has run
 }
 
 TEST_F(QuestionTest, FailedQuestionRequestShowsTimeoutAndLeavesNoRightItem) {
