@@ -34,9 +34,13 @@ std::string qqGroupText() {
 
 }  // namespace
 
-AboutUSViewCtrl::AboutUSViewCtrl(std::string nibName) : ui::ViewController(std::move(nibName)) { setTitle("关于我们"); }
+AboutUSViewCtrl::AboutUSViewCtrl(PassKey, std::string nibName) : ui::ViewController(std::move(nibName)) {
+  setTitle("关于我们");
+}
 
-std::shared_ptr<AboutUSViewCtrl> AboutUSViewCtrl::make() { return std::make_shared<AboutUSViewCtrl>(); }
+std::shared_ptr<AboutUSViewCtrl> AboutUSViewCtrl::make() {
+  return std::make_shared<AboutUSViewCtrl>(PassKey(), std::string());
+}
 
 std::string AboutUSViewCtrl::siteAddress() { return base::Settings::get("productSite", kDefaultSite); }
 

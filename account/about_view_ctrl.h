@@ -19,6 +19,11 @@
 //   auto about = AboutUSViewCtrl::make();
 //   about->initSubViews();
 class AboutUSViewCtrl : public ui::ViewController {
+  // Construction goes through the factory only, so every screen in use is a complete one.
+  struct PassKey {
+    explicit PassKey() = default;
+  };
+
  public:
   // The microblog pages and the WeChat account (the web site is the setting "productSite").
   static constexpr const char* kSinaWeiboUrl = "http://weibo.com/mulanapp";
@@ -27,8 +32,8 @@ class AboutUSViewCtrl : public ui::ViewController {
   static constexpr const char* kDefaultSite = "http://www.tuobi.local";
 
   // Title "关于我们"; the bottom bar is hidden while the page is pushed.
-  explicit AboutUSViewCtrl(std::string nibName = "");
   static std::shared_ptr<AboutUSViewCtrl> make();
+  AboutUSViewCtrl(PassKey, std::string nibName);  // use make()
 
   bool hidesBottomBarWhenPushed = true;
 

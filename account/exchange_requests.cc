@@ -141,7 +141,7 @@ void MainExchangeViewCtrl::RequestFirstUID() {
   auto screen = self();
   ServiceRequest::send(
       "openapp.action", fields, [screen](const base::Json& answer) { screen->handleOpenAppAnswer(answer); },
-      [](const std::string& error) { base::logf("OPENAPP_URL - Error: %@", error); });
+      [screen](const std::string& error) { base::logf("OPENAPP_URL - Error: %@", error); });
   Tool::appDlg()->canRequestOpenApp = false;
 }
 

@@ -131,10 +131,10 @@ void buildFeedbackNib(ui::ViewController& vc) {
 }  // namespace
 
 std::shared_ptr<FeedbackViewCtrl> FeedbackViewCtrl::init(std::string nibName) {
-  return std::make_shared<FeedbackViewCtrl>(std::move(nibName));
+  return std::make_shared<FeedbackViewCtrl>(PassKey(), std::move(nibName));
 }
 
-FeedbackViewCtrl::FeedbackViewCtrl(std::string nibName) : ui::ViewController(std::move(nibName)) {
+FeedbackViewCtrl::FeedbackViewCtrl(PassKey, std::string nibName) : ui::ViewController(std::move(nibName)) {
   registerNib();
   KeyboardAddObserver();
   setTitle("问题反馈");
@@ -246,17 +246,18 @@ void FeedbackViewCtrl::sendQuestion(ui::View* sender) {
                      {"title", title}, {"content", content},   {"mobile", mobile}, {"email", email},
                      {"qq", qq},       {"tstamp", tstamp}};
   fields.push_back({"sign", Tool::Sign(uid, deviceId, title, content, tstamp)});
-  // The answer needs nothing of the screen: it is handled also after the screen went.
+  // The handlers hold the screen until they have run, also when the user left it meanwhile.
+  auto screen = std::static_pointer_cast<FeedbackViewCtrl>(shared_from_this());
   ServiceRequest::send(
       "feedback.action", fields,
-      [](const base::Json& answer) {
+      [screen](const base::Json& answer) {
         base::logf(" FeedBack_URL - JSON: %@", base::describe(answer));
         if (ServiceRequest::hasErrMsg(answer)) return;
         const base::Value message = base::valueAt(answer, "message");
         if (base::isEmptyValue(message)) return;
         ui::showAlert("接受反馈信息成功", base::textValue(message), "确定");
       },
-      [](const std::string& error) {
+      [screen](const std::string& error) {
         base::logf("FeedBack_URL - Error: %@", error);
         Tool::appDlg()->canRequestOpenApp = false;
       });

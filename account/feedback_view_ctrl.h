@@ -26,13 +26,18 @@ class FeedbackViewCtrl : public ui::ViewController,
                          public ui::TextFieldDelegate,
                          public ui::TextViewDelegate,
                          public ui::ActionSheetDelegate {
+  // Construction goes through the factory only, so every screen in use is a complete one.
+  struct PassKey {
+    explicit PassKey() = default;
+  };
+
  public:
   static constexpr const char* kNibName = "FeedbackViewCtrl";
   static constexpr int kMaxContentLength = 200;  // UTF-16 code units
 
   // Makes the screen from its interface file; it observes the keyboard from now on.
   static std::shared_ptr<FeedbackViewCtrl> init(std::string nibName = kNibName);
-  explicit FeedbackViewCtrl(std::string nibName = kNibName);
+  FeedbackViewCtrl(PassKey, std::string nibName);  // use init()
   ~FeedbackViewCtrl() override;
   // Registers the interface file "FeedbackViewCtrl" (done by the constructor; idempotent).
   static void registerNib();

@@ -200,7 +200,11 @@ void buildExchangeNib(ui::ViewController& vc) {
 
 }  // namespace
 
-MainExchangeViewCtrl::MainExchangeViewCtrl(std::string nibName)
+std::shared_ptr<MainExchangeViewCtrl> MainExchangeViewCtrl::initWithNibName(std::string nibName) {
+  return std::make_shared<MainExchangeViewCtrl>(PassKey(), std::move(nibName));
+}
+
+MainExchangeViewCtrl::MainExchangeViewCtrl(PassKey, std::string nibName)
     : ui::ViewController(std::move(nibName)), HudCarrier([this] { return view(); }, HudStyle{}) {
   registerNib();
   KeyboardAddObserver();

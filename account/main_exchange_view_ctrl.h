@@ -25,12 +25,17 @@
 // HUD and asks for confirmation; "确定" sends "exchange.action" or "donation.action".
 //
 // The home screen's second row makes it from its interface file and pushes it:
-//   nav->pushViewController(std::make_shared<MainExchangeViewCtrl>(MainExchangeViewCtrl::kNibName), true);
+//   nav->pushViewController(MainExchangeViewCtrl::initWithNibName(MainExchangeViewCtrl::kNibName), true);
 class MainExchangeViewCtrl : public ui::ViewController,
                              public ui::TextFieldDelegate,
                              public ui::ScrollViewDelegate,
                              public ui::AlertViewDelegate,
                              public HudCarrier {
+  // Construction goes through the factory only, so every screen in use is a complete one.
+  struct PassKey {
+    explicit PassKey() = default;
+  };
+
  public:
   static constexpr const char* kNibName = "MainExchangeViewCtrl";
   // Points per Q coin or yuan, and per gift unit (万).
@@ -38,8 +43,10 @@ class MainExchangeViewCtrl : public ui::ViewController,
   static constexpr std::int32_t kPointsPerGiftUnit = 10000;
   static constexpr double kSuccessHudDelay = 2.0;
 
-  // Made from the interface file; observes the keyboard from now on.
-  explicit MainExchangeViewCtrl(std::string nibName = kNibName);
+  // Made from the interface file; observes the keyboard from now on. The view loads when the
+  // screen is first shown.
+  static std::shared_ptr<MainExchangeViewCtrl> initWithNibName(std::string nibName = kNibName);
+  MainExchangeViewCtrl(PassKey, std::string nibName);  // use initWithNibName()
   ~MainExchangeViewCtrl() override;
   // Registers the interface file "MainExchangeViewCtrl" (done by the constructor; idempotent).
   static void registerNib();

@@ -98,13 +98,13 @@ void MyFavoriteCell::loadImage(const std::string& url) {
 // ---- MyFavoriteViewCtrl ----
 
 std::shared_ptr<MyFavoriteViewCtrl> MyFavoriteViewCtrl::init() {
-  auto screen = std::make_shared<MyFavoriteViewCtrl>();
+  auto screen = std::make_shared<MyFavoriteViewCtrl>(PassKey());
   screen->view();  // loads the view now: the list request goes out at creation
   screen->view()->setBackgroundColor(ui::Color::white());
   return screen;
 }
 
-MyFavoriteViewCtrl::MyFavoriteViewCtrl() : HudCarrier([this] { return view(); }) {
+MyFavoriteViewCtrl::MyFavoriteViewCtrl(PassKey) : HudCarrier([this] { return view(); }) {
   setTitle("我的收藏");
   adArray_.reserve(10);
   keys_.reserve(10);
@@ -265,14 +265,15 @@ void MyFavoriteViewCtrl::getcollectADList() {
   const std::string tstamp = Tool::GetTimeStampStr();
   net::Fields fields{{"uid", uid}, {"deviceId", deviceId}, {"tstamp", tstamp}};
   fields.push_back({"sign", Tool::Sign(uid, deviceId, tstamp)});
-  std::weak_ptr<MyFavoriteViewCtrl> weak = std::static_pointer_cast<MyFavoriteViewCtrl>(shared_from_this());
+  // The handlers hold the screen until they have run, also when the user left it meanwhile.
+  auto screen = std::static_pointer_cast<MyFavoriteViewCtrl>(shared_from_this());
   ServiceRequest::send(
       "viewfavorite.action", fields,
-      [weak](const base::Json& answer) {
+      [screen](const base::Json& answer) {
         base::logf(" COLLECTED_LIST_URL - JSON: %@", base::describe(answer));
-        if (auto self = weak.lock()) self->onListAnswer(answer);
+        screen->onListAnswer(answer);
       },
-      [](const std::string& error) { base::logf("COLLECTED_LIST_URL - Error: %@", error); });
+      [screen](const std::string& error) { base::logf("COLLECTED_LIST_URL - Error: %@", error); });
   setTitle("我的收藏");
 }
 
@@ -307,16 +308,16 @@ void MyFavoriteViewCtrl::deleteADWithADID(std::int64_t adId) {
   const std::string tstamp = Tool::GetTimeStampStr();
   net::Fields fields{{"uid", uid}, {"deviceId", deviceId}, {"aid", aid}, {"tstamp", tstamp}};
   fields.push_back({"sign", Tool::Sign(uid, deviceId, aid, tstamp)});
-  std::weak_ptr<MyFavoriteViewCtrl> weak = std::static_pointer_cast<MyFavoriteViewCtrl>(shared_from_this());
+  auto screen = std::static_pointer_cast<MyFavoriteViewCtrl>(shared_from_this());
   const std::uint64_t key = deleteKey_;
   ServiceRequest::send(
       "delfavorite.action", fields,
-      [weak, key](const base::Json& answer) {
+      [screen, key](const base::Json& answer) {
         base::logf(" DELETE_URL - JSON: %@", base::describe(answer));
         base::logf("errMsg =  %@", base::describe(base::valueAt(answer, "errMsg")));
-        if (auto self = weak.lock()) self->onDeleteAnswer(key, answer);
+        screen->onDeleteAnswer(key, answer);
       },
-      [](const std::string& error) { base::logf("DELETE_URL - Error: %@", error); });
+      [screen](const std::string& error) { base::logf("DELETE_URL - Error: %@", error); });
 }
 
 void MyFavoriteViewCtrl::onDeleteAnswer(std::uint64_t key, const base::Json& answer) {

@@ -57,13 +57,18 @@ class MyFavoriteViewCtrl : public ui::ViewController,
                            public ui::CollectionViewDelegate,
                            public ui::AlertViewDelegate,
                            public HudCarrier {
+  // Construction goes through the factory only, so every screen in use is a complete one.
+  struct PassKey {
+    explicit PassKey() = default;
+  };
+
  public:
   static constexpr const char* kCellIdentifier = "cell";
   static constexpr int kDeleteTagBase = 1000;
 
   // Makes the screen and loads its view at once, which sends the list request.
   static std::shared_ptr<MyFavoriteViewCtrl> init();
-  MyFavoriteViewCtrl();  // use init()
+  explicit MyFavoriteViewCtrl(PassKey);  // use init()
   ~MyFavoriteViewCtrl() override;
 
   void viewDidLoad() override;

@@ -34,7 +34,7 @@ void AWActionSheet::setRows(int rows) {
 
 std::shared_ptr<AWActionSheet> AWActionSheet::initwithIconSheetDelegate(std::weak_ptr<AWActionSheetDelegate> delegate,
                                                                         int itemCount) {
-  auto sheet = std::make_shared<AWActionSheet>();
+  auto sheet = std::make_shared<AWActionSheet>(PassKey());
   std::weak_ptr<AWActionSheet> weak = sheet;
   const int rows = rowsFor(itemCount);
   const double gridHeight = kRowHeight * rows;

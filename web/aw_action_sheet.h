@@ -42,6 +42,11 @@ class AWActionSheetDelegate {
 //   auto sheet = AWActionSheet::initwithIconSheetDelegate(screen, 4);
 //   sheet->showInView(*screen->view());
 class AWActionSheet : public ui::ActionSheet, public ui::ScrollViewDelegate {
+  // Construction goes through the factory only, so every sheet has its grid.
+  struct PassKey {
+    explicit PassKey() = default;
+  };
+
  public:
   static constexpr double kPageWidth = 320;
   static constexpr double kRowHeight = 105;
@@ -49,7 +54,7 @@ class AWActionSheet : public ui::ActionSheet, public ui::ScrollViewDelegate {
   // The delegate is not owned: the sheet holds it weakly.
   static std::shared_ptr<AWActionSheet> initwithIconSheetDelegate(std::weak_ptr<AWActionSheetDelegate> delegate,
                                                                   int itemCount);
-  AWActionSheet() = default;
+  explicit AWActionSheet(PassKey) {}  // use initwithIconSheetDelegate()
 
   // Shows the sheet as a plain sheet, then lays the grid out.
   void showInView(ui::View& view) override;

@@ -22,12 +22,12 @@ bool isEmptyText(const std::optional<std::string>& text) { return !text || base:
 }  // namespace
 
 std::shared_ptr<BaseWebViewCtrl> BaseWebViewCtrl::init() {
-  auto screen = std::make_shared<BaseWebViewCtrl>();
+  auto screen = std::make_shared<BaseWebViewCtrl>(PassKey());
   screen->view();
   return screen;
 }
 
-BaseWebViewCtrl::BaseWebViewCtrl() : HudCarrier([this] { return view(); }) {}
+BaseWebViewCtrl::BaseWebViewCtrl(PassKey) : HudCarrier([this] { return view(); }) {}
 
 void BaseWebViewCtrl::loadView() {
   ViewController::loadView();

@@ -35,11 +35,16 @@ class BaseWebViewCtrl : public ui::ViewController,
                         public AWActionSheetDelegate,
                         public ui::AlertViewDelegate,
                         public TCWBApiDelegate {
+  // Construction goes through the factory only, so every screen in use is a complete one.
+  struct PassKey {
+    explicit PassKey() = default;
+  };
+
  public:
   // Makes the screen and builds its view at once, so the web view exists before the opener
   // sets the address; title, address and mode may then be set in any order.
   static std::shared_ptr<BaseWebViewCtrl> init();
-  BaseWebViewCtrl();
+  explicit BaseWebViewCtrl(PassKey);  // use init()
 
   void loadView() override;
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,10 @@
 #include "tests/core/core_fixture.h"
 
 namespace {
+
+// Only make() makes the page.
+static_assert(!std::is_default_constructible_v<AboutUSViewCtrl>);
+static_assert(!std::is_constructible_v<AboutUSViewCtrl, std::string>);
 
 // The about page at the root of a stack in the deck's centre, in a window.
 class AboutTest : public coretest::CoreTest {

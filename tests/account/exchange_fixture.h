@@ -68,7 +68,7 @@ class ExchangeTest : public coretest::ServiceScreenTest {
 
   // Makes the screen, pushes nothing: it is the root of a navigation controller in a window.
   void open() {
-    screen_ = std::make_shared<MainExchangeViewCtrl>(MainExchangeViewCtrl::kNibName);
+    screen_ = MainExchangeViewCtrl::initWithNibName(MainExchangeViewCtrl::kNibName);
     nav_ = BaseNavCtrl::make(screen_);
     window_ = ui::Window::make();
     window_->setRootViewController(nav_);

@@ -176,6 +176,35 @@ TEST_F(ExchangeRequestTest, GiftRefreshesBalancesWithTheScreensOpenAppReport) {
   EXPECT_FALSE(hudShowing());
 }
 
+// The handlers hold the screen until the answer has been handled, also when the user went back
+// meanwhile: the gift completes, its open-app report is sent and answered, then the screen goes.
+TEST_F(ExchangeRequestTest, GiftAnswerAfterTheScreenWasPoppedCompletes) {
+  storeUser(650000, 250000);
+  nav_ = BaseNavCtrl::make(std::make_shared<ui::ViewController>());
+  window_ = ui::Window::make();
+  window_->setRootViewController(nav_);
+  window_->makeKeyAndVisible();
+  screen_ = MainExchangeViewCtrl::initWithNibName();
+  nav_->pushViewController(screen_, false);
+  loop().runUntilIdle();
+  front_->scriptOnce("donation.action", Script::serve(1.0));
+  front_->scriptOnce("openapp.action", Script::serve(1.0));
+  submitAndConfirm(3, "25", "100002");
+  std::weak_ptr<MainExchangeViewCtrl> weak = screen_;
+  nav_->popViewControllerAnimated(false);
+  screen_.reset();
+
+  loop().fastForwardBy(1.5);
+  EXPECT_EQ(base::textValue(Tool::GetAccountForKey("toUid")), "100002");
+  EXPECT_TRUE(front_->lastRequest("openapp.action"));
+  EXPECT_FALSE(weak.expired());
+  loop().fastForwardBy(1.0);
+  EXPECT_EQ(Tool::GetExchange(), 400000);  // the report's answer was stored
+  EXPECT_TRUE(canRequestOpenApp());
+  loop().fastForwardBy(3.0);
+  EXPECT_TRUE(weak.expired());
+}
+
 TEST_F(ExchangeRequestTest, GiftCompletesWhateverTheLabelShows) {
   storeUser(600000, 0);  // the gift page shows 0 giftable points
   open();

@@ -1,13 +1,21 @@
 // The exchange form: fills from the stored balances and the text dictionary, the kind choice,
 // the submit checks and the confirmation, the fields' Return key and the keyboard.
 
+#include <string>
+#include <type_traits>
+
 #include <gtest/gtest.h>
 
+#include "platform/ui/screen_render.h"
 #include "tests/account/exchange_fixture.h"
 
 namespace {
 
 using exchangetest::ExchangeTest;
+
+// Only initWithNibName() makes the screen.
+static_assert(!std::is_default_constructible_v<MainExchangeViewCtrl>);
+static_assert(!std::is_constructible_v<MainExchangeViewCtrl, std::string>);
 
 std::string labelText(const std::shared_ptr<ui::Label>& l) { return l->text().value_or("<nil>"); }
 
@@ -134,6 +142,8 @@ TEST_F(ExchangeTest, StoredAccountsPrefillTheAccountField) {
   EXPECT_EQ(screen_->distination->text(), "88888");
 }
 
+// Each case's input fails the check it names and also the checks that come after it, so a
+// program that ran the checks in another order would show another alert.
 TEST_F(ExchangeTest, SubmitChecksInOrder) {
   struct Case {
     const char* name;
@@ -144,29 +154,41 @@ TEST_F(ExchangeTest, SubmitChecksInOrder) {
     std::string alert;  // "title|message"; "confirm" for the confirmation
   };
   const std::string register_ = "不能提交|请前往注册页面注册账号";
+  // Minimums of the dictionary below: QQ 2, Alipay 3, gift 5. The stored user is 100001.
   const Case cases[] = {
-      {"no stored account", 1, 900000, false, "2", "10001", "pw", register_},
-      {"empty password", 1, 900000, true, "2", "10001", "", "不能提交|数据为空"},
-      {"empty account field", 1, 900000, true, "2", "", "pw", "不能提交|数据为空"},
-      {"amount 1.5", 1, 900000, true, "1.5", "10001", "pw", "提示|请输入数字"},
-      {"QQ above balance and minimum", 1, 150000, true, "2", "10001", "pw", "不能提交|超过自身拥有可兑换的拓币"},
-      {"QQ amount 0", 1, 900000, true, "0", "10001", "pw", "不能提交|兑换Q币至少2个以上"},
-      {"QQ below minimum", 1, 900000, true, "1", "10001", "pw", "不能提交|兑换Q币至少2个以上"},
+      {"no stored account, empty password, amount 1.5", 1, 900000, false, "1.5", "10001", "", register_},
+      {"empty password, amount 1.5", 1, 900000, true, "1.5", "10001", "", "不能提交|数据为空"},
+      {"empty account field, amount 1.5", 1, 900000, true, "1.5", "", "pw", "不能提交|数据为空"},
+      {"amount 5.5 above balance 1, QQ with letters", 1, 150000, true, "5.5", "10a01", "pw", "提示|请输入数字"},
+      {"QQ above balance 0 and below minimum, QQ with letters", 1, 50000, true, "1", "10a01", "pw",
+       "不能提交|超过自身拥有可兑换的拓币"},
+      {"QQ amount 0, QQ with letters", 1, 900000, true, "0", "10a01", "pw", "不能提交|兑换Q币至少2个以上"},
+      {"QQ below minimum, QQ with letters", 1, 900000, true, "1", "10a01", "pw", "不能提交|兑换Q币至少2个以上"},
       {"QQ account with letters", 1, 900000, true, "2", "10a01", "pw", "提示|请输入正确的QQ号码"},
       {"QQ ok", 1, 900000, true, "2", "10001", "pw", "confirm"},
-      {"Alipay above balance and below minimum", 2, 150000, true, "2", "a@b.cn", "pw", "不能提交|少于3元不可以兑现"},
-      {"Alipay above balance", 2, 150000, true, "4", "a@b.cn", "pw", "不能提交|超过自身拥有可兑换的拓币"},
-      {"Alipay Chinese account", 2, 900000, true, "3", "丁@b.cn", "pw", "请输入正确的账号|账号包含中文或其他非法字符"},
+      {"Alipay below minimum, above balance 1, Chinese account", 2, 150000, true, "2", "丁@b.cn", "pw",
+       "不能提交|少于3元不可以兑现"},
+      {"Alipay above balance 1, Chinese account", 2, 150000, true, "4", "丁@b.cn", "pw",
+       "不能提交|超过自身拥有可兑换的拓币"},
+      {"Alipay Chinese account, not an e-mail address", 2, 900000, true, "3", "丁@b.cn", "pw",
+       "请输入正确的账号|账号包含中文或其他非法字符"},
       {"Alipay bad mobile", 2, 900000, true, "3", "2380013800", "pw", "填写错误|请检查是否填写有效手机格式"},
       {"Alipay bad e-mail", 2, 900000, true, "3", "a@b", "pw", "填写错误|请检查是否填写有效邮箱格式"},
       {"Alipay mobile ok", 2, 900000, true, "3", "13800138000", "pw", "confirm"},
-      {"gift below minimum", 3, 900000, true, "0", "12345678", "pw", "不能赠送|可赠送的拓币数至少1万以上"},
-      {"gift above exchange / 10000", 3, 600000, true, "61", "12345678", "pw", "不能赠送|超过自身拥有的拓币"},
-      {"gift nine digits", 3, 600000, true, "30", "123456789", "pw", "不能赠送|请填写正确的拓瑞ID号"},
+      {"gift below minimum, above balance 2, nine digits", 3, 20000, true, "3", "123456789", "pw",
+       "不能赠送|可赠送的拓币数至少5万以上"},
+      {"gift above exchange / 10000, nine digits", 3, 600000, true, "61", "123456789", "pw",
+       "不能赠送|超过自身拥有的拓币"},
+      {"gift nine digits that read as the own ID", 3, 600000, true, "30", "000100001", "pw",
+       "不能赠送|请填写正确的拓瑞ID号"},
       {"gift to self", 3, 600000, true, "30", "00100001", "pw", "不能赠送|请填写除了自己以外的拓瑞ID号"},
       {"gift against exchange, not donation", 3, 600000, true, "30", "12345678", "pw", "confirm"},
   };
-  writeText(textStrings());
+  std::string dictionary = textStrings();
+  const std::string giftMinimum = "\"prAtlease\" = \"1\"";
+  ASSERT_NE(dictionary.find(giftMinimum), std::string::npos);
+  dictionary.replace(dictionary.find(giftMinimum), giftMinimum.size(), "\"prAtlease\" = \"5\"");
+  writeText(dictionary);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     base::UserDefaults::resetStandard();
@@ -306,23 +328,38 @@ TEST_F(ExchangeTest, AppearanceRefreshFillsTheChosenPage) {
   EXPECT_EQ(screen_->distination->text(), "100002");
 }
 
-TEST_F(ExchangeTest, BackButtonPopsTheScreen) {
-  auto root = std::make_shared<ui::ViewController>();
-  nav_ = BaseNavCtrl::make(root);
+// The first push of a fresh screen (its view loads during the push) already shows the screen's
+// own 30 x 25 "navback" button in the drawn bar, not the stack's default back item; tapping it
+// in the bar pops the screen.
+TEST_F(ExchangeTest, FirstPushShowsTheNavbackButtonInTheBar) {
+  auto home = std::make_shared<ui::ViewController>();
+  home->setTitle("沐岚");
+  nav_ = BaseNavCtrl::make(home);
   window_ = ui::Window::make();
   window_->setRootViewController(nav_);
   window_->makeKeyAndVisible();
-  screen_ = std::make_shared<MainExchangeViewCtrl>();
-  nav_->pushViewController(screen_, false);
   loop().runUntilIdle();
-  EXPECT_EQ(screen_->title(), "兑换与赠送");
-  auto back = screen_->navigationItem().leftBarButtonItem;
+  screen_ = MainExchangeViewCtrl::initWithNibName();
+  ASSERT_FALSE(screen_->isViewLoaded());
+  nav_->pushViewController(screen_, true);
+  loop().fastForwardBy(1.0);
+
+  auto& bar = nav_->navigationBar();
+  const auto back = screen_->navigationItem().leftBarButtonItem;
   ASSERT_TRUE(back && back->customView());
   EXPECT_EQ(back->customView()->frame().size, ui::Size(30, 25));
+  EXPECT_EQ(bar.titleText(), "兑换与赠送");
+  EXPECT_FALSE(bar.showsBackItem());
+  EXPECT_TRUE(bar.leftItem() == back);
+  const std::string drawn = ui::renderScreen(*window_);
+  EXPECT_NE(drawn.find("[nav] " + back->describe() + " | 兑换与赠送 |"), std::string::npos) << drawn;
+  EXPECT_EQ(drawn.find("< 沐岚"), std::string::npos) << drawn;
   EXPECT_TRUE(nav_->interactivePopGestureRecognizer().isEnabled());
-  ui::tapView(*back->customView());
+
+  ASSERT_TRUE(bar.leftItem() && bar.leftItem()->customView());
+  EXPECT_EQ(ui::tapView(*bar.leftItem()->customView()), ui::TapResult::Control);
   loop().fastForwardBy(1.0);
-  EXPECT_EQ(nav_->topViewController(), root);
+  EXPECT_EQ(nav_->topViewController(), home);
 }
 
 }  // namespace

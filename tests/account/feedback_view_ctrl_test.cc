@@ -3,12 +3,19 @@
 
 #include "account/feedback_view_ctrl.h"
 
+#include <string>
+#include <type_traits>
+
 #include <gtest/gtest.h>
 
 #include "platform/base/files.h"
 #include "tests/account/favfeed_fixture.h"
 
 namespace {
+
+// Only init() makes the screen.
+static_assert(!std::is_default_constructible_v<FeedbackViewCtrl>);
+static_assert(!std::is_constructible_v<FeedbackViewCtrl, std::string>);
 
 using favfeedtest::FavFeedTest;
 using service::Script;
@@ -142,6 +149,39 @@ TEST_F(FeedbackTest, AnswersThatShowNothing) {
     send("内容", "", "10001", "");
     EXPECT_TRUE(ui::AlertQueue::shared().history().empty());
     EXPECT_EQ(Tool::appDlg()->canRequestOpenApp, !c.clearsFlag);
+  }
+}
+
+// The request's handlers keep the screen until they have run, also when the right menu has
+// replaced it meanwhile; the answer is handled as on a screen still shown.
+TEST_F(FeedbackTest, AnswerAfterTheScreenWasReplacedIsHandled) {
+  struct Case {
+    const char* name;
+    Script script;
+    std::vector<std::string> alerts;
+    bool flag;  // canRequestOpenApp afterwards
+  };
+  const Case cases[] = {
+      {"reply", Script::serve(1.0), {"接受反馈信息成功|收到,谢谢|确定"}, true},
+      {"transfer fails", Script::fail("offline", 1.0), {}, false},
+  };
+  Tool::SaveUID(base::Json(favfeedtest::kUid));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::AlertQueue::shared().reset();
+    Tool::appDlg()->canRequestOpenApp = true;
+    front_->scriptOnce("feedback.action", c.script);
+    open();
+    send("内容", "", "10001", "");
+    std::weak_ptr<FeedbackViewCtrl> weak = screen_;
+    window_->setRootViewController(BaseNavCtrl::make(std::make_shared<ui::ViewController>()));
+    screen_.reset();
+    loop().fastForwardBy(0.5);
+    EXPECT_FALSE(weak.expired()) << "the pending handler must hold the screen";
+    loop().fastForwardBy(1.0);
+    EXPECT_EQ(alertTexts(), c.alerts);
+    EXPECT_EQ(Tool::appDlg()->canRequestOpenApp, c.flag);
+    EXPECT_TRUE(weak.expired());
   }
 }
 

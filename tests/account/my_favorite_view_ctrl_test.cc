@@ -2,12 +2,17 @@
 
 #include "account/my_favorite_view_ctrl.h"
 
+#include <type_traits>
+
 #include <gtest/gtest.h>
 
 #include "platform/ui/activity_indicator.h"
 #include "tests/account/favfeed_fixture.h"
 
 namespace {
+
+// Only init() makes the screen (and sends its list request).
+static_assert(!std::is_default_constructible_v<MyFavoriteViewCtrl>);
 
 using favfeedtest::FavFeedTest;
 using service::Script;
@@ -221,6 +226,54 @@ TEST_F(FavoriteTest, OverlappingDeletionsRemoveTheirOwnEntries) {
   ASSERT_EQ(sent.size(), 4u);
   EXPECT_EQ(sent[3].field("aid"), "34");
   EXPECT_TRUE(screen_->adArray().empty());
+}
+
+// Both requests' handlers keep the screen until they have run: an answer that arrives after
+// the user popped the screen still lands in its list, and nothing keeps the screen afterwards.
+TEST_F(FavoriteTest, AnswersArrivingAfterThePopAreHandledByTheScreen) {
+  Tool::SaveUID(base::Json(favfeedtest::kUid));
+  struct Case {
+    const char* name;
+    const char* endpoint;  // the request whose answer comes after the pop
+    Script script;
+    std::vector<std::int64_t> ids;  // the list once that answer was handled
+  };
+  const Case cases[] = {
+      {"list answer", "viewfavorite.action", Script::serve(1.0), {31, 32, 33}},
+      {"list transfer fails", "viewfavorite.action", Script::fail("offline", 1.0), {}},
+      {"delete answer", "delfavorite.action", Script::serve(1.0), {31, 33}},
+      {"delete transfer fails", "delfavorite.action", Script::fail("offline", 1.0), {31, 32, 33}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool deleting = std::string(c.endpoint) == "delfavorite.action";
+    service_->state()["favorites"] = favfeedtest::fixture()["favorites"];
+    auto nav = BaseNavCtrl::make(std::make_shared<ui::ViewController>());
+    window_ = ui::Window::make();
+    window_->setRootViewController(nav);
+    window_->makeKeyAndVisible();
+    if (!deleting) front_->scriptOnce(c.endpoint, c.script);
+    screen_ = MyFavoriteViewCtrl::init();
+    nav->pushViewController(screen_, false);
+    if (deleting) {
+      loop().fastForwardBy(2.0);
+      front_->scriptOnce(c.endpoint, c.script);
+      deleteRow(1, "确定");
+    }
+    std::weak_ptr<MyFavoriteViewCtrl> weak = screen_;
+    nav->popViewControllerAnimated(false);
+    screen_.reset();
+    loop().fastForwardBy(0.5);
+    EXPECT_FALSE(weak.expired()) << "the pending handler must hold the screen";
+    if (weak.expired()) continue;
+    screen_ = weak.lock();
+    loop().fastForwardBy(1.0);
+    EXPECT_EQ(ids(), c.ids);
+    screen_.reset();
+    loop().fastForwardBy(5.0);
+    EXPECT_TRUE(weak.expired());
+    window_.reset();
+  }
 }
 
 TEST_F(FavoriteTest, TappingAnItemEnlargesItsCurrentImage) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,9 @@
 #include "tests/support/test_env.h"
 
 namespace {
+
+// Only initwithIconSheetDelegate() makes a sheet (with its grid).
+static_assert(!std::is_default_constructible_v<AWActionSheet>);
 
 // Hands out `count` numbered cells and records the taps, with whether the sheet was still up.
 class Items : public AWActionSheetDelegate {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,10 @@
 #include "tests/web/web_fixture.h"
 
 namespace {
+
+// Only init() makes the screen: one made otherwise would have no view and no web view for the
+// openers' settings to act on.
+static_assert(!std::is_default_constructible_v<BaseWebViewCtrl>);
 
 constexpr const char* kPage = "http://service.test/help.action?tstamp=1700000000";
 constexpr const char* kPageHtml =
