@@ -357,7 +357,7 @@ void MainCenterViewCtrl::didSelectRowAtIndexPath(ui::TableView& tableView, const
       next = TaskListViewCtrl::make();
       break;
     case 1:
-      next = std::make_shared<MainExchangeViewCtrl>(MainExchangeViewCtrl::kNibName);
+      next = MainExchangeViewCtrl::initWithNibName(MainExchangeViewCtrl::kNibName);
       break;
     case 2: {
       auto web = BaseWebViewCtrl::init();
