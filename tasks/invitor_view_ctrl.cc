@@ -19,13 +19,13 @@ std::shared_ptr<InvitorViewCtrl> InvitorViewCtrl::initWithNibName(std::optional<
                                                                   std::optional<std::string> bundle) {
   (void)nibName;
   (void)bundle;
-  auto screen = std::make_shared<InvitorViewCtrl>();
+  auto screen = std::make_shared<InvitorViewCtrl>(PassKey{});
   screen->view()->setBackgroundColor(ui::Color::white());
   screen->setTitle("填写邀请码");
   return screen;
 }
 
-InvitorViewCtrl::InvitorViewCtrl() = default;
+InvitorViewCtrl::InvitorViewCtrl(PassKey) {}
 
 void InvitorViewCtrl::viewDidLoad() {
   ui::ViewController::viewDidLoad();

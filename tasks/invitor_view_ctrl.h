@@ -14,12 +14,18 @@
 // The inviter-code task screen (task identifier 160): the typed code goes to "inviter.action";
 // an accepted code makes the task list reload when it is shown again.
 class InvitorViewCtrl : public ui::ViewController, public ui::TextFieldDelegate, public ui::AlertViewDelegate {
+  // Only initWithNibName makes the screen: it has to be owned by a shared_ptr before its view
+  // is loaded.
+  struct PassKey {
+    explicit PassKey() = default;
+  };
+
  public:
   // Makes the screen: white view (loaded: the page is built), title "填写邀请码". Both arguments
   // are ignored (the task list passes none).
   static std::shared_ptr<InvitorViewCtrl> initWithNibName(std::optional<std::string> nibName = std::nullopt,
                                                           std::optional<std::string> bundle = std::nullopt);
-  InvitorViewCtrl();
+  explicit InvitorViewCtrl(PassKey);
 
   void viewDidLoad() override;
 

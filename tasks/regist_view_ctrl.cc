@@ -61,13 +61,13 @@ std::shared_ptr<RegistViewCtrl> RegistViewCtrl::initWithNibName(std::optional<st
                                                                 std::optional<std::string> bundle) {
   (void)nibName;
   (void)bundle;
-  auto screen = std::make_shared<RegistViewCtrl>();
+  auto screen = std::make_shared<RegistViewCtrl>(PassKey{});
   screen->KeyboardAddObserver();
   screen->view()->setBackgroundColor(ui::Color::white());
   return screen;
 }
 
-RegistViewCtrl::RegistViewCtrl() : HudCarrier([this] { return view(); }) { setTitle("注册"); }
+RegistViewCtrl::RegistViewCtrl(PassKey) : HudCarrier([this] { return view(); }) { setTitle("注册"); }
 
 RegistViewCtrl::~RegistViewCtrl() { base::NotificationCenter::defaultCenter().removeObserver(this); }
 

@@ -21,6 +21,12 @@
 // with the stored user identifier to "register.action"; a registered account is stored under
 // "account", the home screen is asked to refresh the balances and the screen returns to the root.
 class RegistViewCtrl : public ui::ViewController, public ui::TextFieldDelegate, public HudCarrier {
+  // Only initWithNibName makes the screen: it has to be owned by a shared_ptr before its view
+  // is loaded.
+  struct PassKey {
+    explicit PassKey() = default;
+  };
+
  public:
   // Seconds after an answer until the HUD goes, and until the pop after a registered account.
   static constexpr double kAnswerHideDelay = 3.0;
@@ -31,7 +37,7 @@ class RegistViewCtrl : public ui::ViewController, public ui::TextFieldDelegate, 
   // installed). Both arguments are ignored (the task list passes none).
   static std::shared_ptr<RegistViewCtrl> initWithNibName(std::optional<std::string> nibName = std::nullopt,
                                                          std::optional<std::string> bundle = std::nullopt);
-  RegistViewCtrl();
+  explicit RegistViewCtrl(PassKey);
   ~RegistViewCtrl() override;
 
   void viewDidLoad() override;

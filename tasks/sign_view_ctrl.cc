@@ -22,12 +22,12 @@ std::shared_ptr<SignViewCtrl> SignViewCtrl::initWithNibName(std::optional<std::s
                                                             std::optional<std::string> bundle) {
   (void)nibName;
   (void)bundle;
-  auto screen = std::make_shared<SignViewCtrl>();
+  auto screen = std::make_shared<SignViewCtrl>(PassKey{});
   screen->view()->setBackgroundColor(ui::Color::white());
   return screen;
 }
 
-SignViewCtrl::SignViewCtrl() : HudCarrier([this] { return view(); }) { setTitle("签到"); }
+SignViewCtrl::SignViewCtrl(PassKey) : HudCarrier([this] { return view(); }) { setTitle("签到"); }
 
 void SignViewCtrl::viewDidLoad() {
   ui::ViewController::viewDidLoad();

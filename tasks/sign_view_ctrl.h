@@ -19,6 +19,12 @@
 // without error asks the home screen to refresh the balances, and after any answer the screen
 // returns to the root screen. No task route opens it.
 class SignViewCtrl : public ui::ViewController, public HudCarrier {
+  // Only initWithNibName makes the screen: it has to be owned by a shared_ptr before its view
+  // is loaded.
+  struct PassKey {
+    explicit PassKey() = default;
+  };
+
  public:
   // Seconds after an answer until the HUD goes and until the pop to the root.
   static constexpr double kAnswerHideDelay = 1.5;
@@ -29,7 +35,7 @@ class SignViewCtrl : public ui::ViewController, public HudCarrier {
   // arguments are ignored.
   static std::shared_ptr<SignViewCtrl> initWithNibName(std::optional<std::string> nibName = std::nullopt,
                                                        std::optional<std::string> bundle = std::nullopt);
-  SignViewCtrl();
+  explicit SignViewCtrl(PassKey);
 
   void viewDidLoad() override;
 

@@ -17,6 +17,7 @@
 #include "tasks/regist_view_ctrl.h"
 #include "tasks/task_cache.h"
 #include "tasks/verifi_code_view_ctrl.h"
+#include "walls/offer_wall_table.h"
 #include "walls/task_detail_view_ctrl.h"
 #include "web/base_web_view_ctrl.h"
 
@@ -28,42 +29,16 @@ constexpr double kHideAfterTimeOut = 2.3;
 constexpr const char* kTimeOut = "请求超时";
 constexpr const char* kQueryFormat = "uid=%@&tid=%@&deviceId=%@&wifiName=%@&wifiMac=%@&tstamp=%@";
 
-// The offer-wall tasks: the task detail screen with its network's wall.
-bool isWallTask(std::int64_t idNum) {
-  switch (idNum) {
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 15:
-    case 16:
-    case 17:
-    case 18:
-    case 32:
-    case 34:
-    case 35:
-    case 45:
-    case 46:
-    case 47:
-    case 56:
-    case 60:
-    case 68:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 std::shared_ptr<TaskListViewCtrl> TaskListViewCtrl::initWithNibName(std::optional<std::string> nibName,
                                                                     std::optional<std::string> bundle) {
   (void)nibName;
   (void)bundle;
-  return std::make_shared<TaskListViewCtrl>();
+  return std::make_shared<TaskListViewCtrl>(PassKey{});
 }
 
-TaskListViewCtrl::TaskListViewCtrl() : HudCarrier([this] { return view(); }) { setTitle("做任务"); }
+TaskListViewCtrl::TaskListViewCtrl(PassKey) : HudCarrier([this] { return view(); }) { setTitle("做任务"); }
 
 std::weak_ptr<TaskListViewCtrl> TaskListViewCtrl::weakSelf() {
   return std::static_pointer_cast<TaskListViewCtrl>(shared_from_this());
@@ -91,7 +66,6 @@ void TaskListViewCtrl::viewDidLoad() {
   if (nav && nav->viewControllers().size() >= 3) {
     navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(makeBack(ui::Rect(5, 0, 15, 20)));
   }
-  if (nav) nav->updateNavigationBar();
   loadData();
 }
 
@@ -129,31 +103,36 @@ void TaskListViewCtrl::loadData() {
                      {"tstamp", tstamp},
                      {"version", base::textValue(Tool::GetVersion())}};
   fields.push_back({"sign", ServiceRequest::sign({uid, deviceId, "2", tstamp})});
-  auto weak = weakSelf();
+  // The handlers hold the screen until they have run: an answer that arrives after the user has
+  // left still replaces the cache.
+  auto self = std::static_pointer_cast<TaskListViewCtrl>(shared_from_this());
   ServiceRequest::send(
-      "tasklist.action", fields,
-      [weak](const base::Json& answer) {
-        if (auto self = weak.lock()) self->onListAnswer(answer);
-      },
-      [weak](const std::string& error) {
-        if (auto self = weak.lock()) self->onListFailure(error);
-      });
+      "tasklist.action", fields, [self](const base::Json& answer) { self->onListAnswer(answer); },
+      [self](const std::string& error) { self->onListFailure(error); });
 }
 
 void TaskListViewCtrl::onListAnswer(const base::Json& answer) {
   base::logf(" LIST_URL - JSON: %@", base::describe(answer));
-  const base::Value tasks = base::valueAt(answer, "tasks");
-  if (!answer.is_object() || (tasks && !tasks->is_null() && !tasks->is_array())) {
-    // Not a task list at all: handled as a failed transfer, so the list and the cache stay.
-    onListFailure("the answer is not a task list");
+  if (!answer.is_object()) {
+    // Not an answer of this service at all: handled as a failed transfer, so the list and the
+    // cache stay.
+    onListFailure("the answer is not a JSON object");
     return;
   }
-  requestListTimes_.succeeded();
+  // The server's message comes first, whatever else the answer holds.
   if (ServiceRequest::hasErrMsg(answer)) {
+    requestListTimes_.succeeded();
     showErrorHUDWithText(ServiceRequest::errMsg(answer));
     hideHudAfter(kHideAfterList);
     return;
   }
+  const base::Value tasks = base::valueAt(answer, "tasks");
+  if (tasks && !tasks->is_null() && !tasks->is_array()) {
+    // Not a task list: handled as a failed transfer, so the list and the cache stay.
+    onListFailure("the answer is not a task list");
+    return;
+  }
+  requestListTimes_.succeeded();
   std::vector<std::shared_ptr<ListModel>> list;
   if (tasks && tasks->is_array()) {
     list.reserve(tasks->size());
@@ -173,6 +152,7 @@ void TaskListViewCtrl::onListAnswer(const base::Json& answer) {
 
 void TaskListViewCtrl::onListFailure(const std::string& error) {
   base::logf("LIST_URL - Error: %@", error);
+  // The pending retry belongs to the screen: a list the user has left and let go asks no more.
   auto weak = weakSelf();
   requestListTimes_.failed(
       [weak] {
@@ -275,7 +255,7 @@ void TaskListViewCtrl::didSelectRowAtIndexPath(ui::TableView& t, const ui::Index
     quiz->setListModel(record);
     return pushTaskScreen(quiz, t, ip);
   }
-  if (isWallTask(idNum)) {
+  if (OfferWallTable::opensTaskDetail(idNum)) {
     baseTaskVc_->setListModel(record);
     return pushTaskScreen(baseTaskVc_, t, ip);
   }

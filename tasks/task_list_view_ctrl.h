@@ -21,12 +21,17 @@ class TaskDetailViewCtrl;
 // download popup (download tasks) or the task's web page (web tasks).
 //
 // The home screen opens it (the view, and with it the first load, comes with the push):
-//   nav->pushViewController(TaskListViewCtrl::make(), true);
+//   nav->pushViewController(TaskListViewCtrl::initWithNibName(), true);
 // When it is shown again after an offer wall or a task screen set currentWallBack, it loads again.
 class TaskListViewCtrl : public ui::ViewController,
                          public ui::TableViewDataSource,
                          public ui::TableViewDelegate,
                          public HudCarrier {
+  // Only initWithNibName makes the screen: its handlers and table need it owned by a shared_ptr.
+  struct PassKey {
+    explicit PassKey() = default;
+  };
+
  public:
   static constexpr const char* kCellIdentifier = "cell";
   static constexpr double kRowHeight = 65;
@@ -34,13 +39,15 @@ class TaskListViewCtrl : public ui::ViewController,
   // Both arguments are ignored (the home screen passes none); the view is not loaded yet.
   static std::shared_ptr<TaskListViewCtrl> initWithNibName(std::optional<std::string> nibName = std::nullopt,
                                                            std::optional<std::string> bundle = std::nullopt);
+  // The same as initWithNibName().
   static std::shared_ptr<TaskListViewCtrl> make() { return initWithNibName(); }
-  TaskListViewCtrl();  // use initWithNibName / make
+  explicit TaskListViewCtrl(PassKey);
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
 
-  // The list request; a failure retries after 2.0 s, the seventh ends in "请求超时".
+  // The list request; a failure retries after 2.0 s, the seventh ends in "请求超时". The answer
+  // is handled (and the cache replaced) also when the user has left the screen meanwhile.
   void loadData();
   // A fresh table in place of the previous one.
   void initSubViews();

@@ -21,13 +21,13 @@ std::shared_ptr<VerifiCodeViewCtrl> VerifiCodeViewCtrl::initWithNibName(std::opt
                                                                         std::optional<std::string> bundle) {
   (void)nibName;
   (void)bundle;
-  auto screen = std::make_shared<VerifiCodeViewCtrl>();
+  auto screen = std::make_shared<VerifiCodeViewCtrl>(PassKey{});
   screen->view()->setBackgroundColor(ui::Color::white());
   screen->setTitle("手机验证码");
   return screen;
 }
 
-VerifiCodeViewCtrl::VerifiCodeViewCtrl() = default;
+VerifiCodeViewCtrl::VerifiCodeViewCtrl(PassKey) {}
 
 void VerifiCodeViewCtrl::viewDidLoad() {
   ui::ViewController::viewDidLoad();

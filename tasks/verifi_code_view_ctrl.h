@@ -18,6 +18,12 @@
 // "bindmobile.action" to send a code to the typed number and starts a 60-second countdown; "确认"
 // sends number and code to "mobilecheck.action". A confirmed code makes the task list reload.
 class VerifiCodeViewCtrl : public ui::ViewController, public ui::TextFieldDelegate, public ui::AlertViewDelegate {
+  // Only initWithNibName makes the screen: it has to be owned by a shared_ptr before its view
+  // is loaded.
+  struct PassKey {
+    explicit PassKey() = default;
+  };
+
  public:
   static constexpr int kCountdownSeconds = 60;
 
@@ -25,7 +31,7 @@ class VerifiCodeViewCtrl : public ui::ViewController, public ui::TextFieldDelega
   // title "手机验证码". Both arguments are ignored (the task list passes none).
   static std::shared_ptr<VerifiCodeViewCtrl> initWithNibName(std::optional<std::string> nibName = std::nullopt,
                                                              std::optional<std::string> bundle = std::nullopt);
-  VerifiCodeViewCtrl();
+  explicit VerifiCodeViewCtrl(PassKey);
 
   void viewDidLoad() override;
 

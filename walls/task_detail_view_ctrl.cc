@@ -16,6 +16,7 @@
 #include "platform/ui/image_cache.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
+#include "walls/offer_wall_table.h"
 
 namespace {
 
@@ -38,14 +39,14 @@ std::shared_ptr<TaskDetailViewCtrl> TaskDetailViewCtrl::initWithNibName(std::opt
                                                                         std::optional<std::string> bundle) {
   (void)nibName;
   (void)bundle;
-  auto screen = std::make_shared<TaskDetailViewCtrl>();
+  auto screen = std::make_shared<TaskDetailViewCtrl>(PassKey{});
   screen->view();  // loads the view: viewDidLoad and the view-load set-ups run now
   screen->view()->setBackgroundColor(ui::Color::white());
   screen->creationSetUps();
   return screen;
 }
 
-TaskDetailViewCtrl::TaskDetailViewCtrl() : HudCarrier([this] { return view(); }) {}
+TaskDetailViewCtrl::TaskDetailViewCtrl(PassKey) : HudCarrier([this] { return view(); }) {}
 
 TaskDetailViewCtrl::~TaskDetailViewCtrl() {
   base::NotificationCenter::defaultCenter().removeObserver(this);
@@ -453,29 +454,31 @@ void TaskDetailViewCtrl::showList(ui::View* sender) {
   showHudWithText(std::nullopt);
   const std::int64_t idNum = listModel_ ? listModel_->idNumValue() : 0;
   std::weak_ptr<void> self = weakSelf();
-  switch (idNum) {
-    case 15:
+  const std::optional<OfferWallNetwork> network = OfferWallTable::networkFor(idNum);
+  if (!network) return;  // no network (idNum 10): the HUD stays until the user goes back
+  switch (*network) {
+    case OfferWallNetwork::Adwo:
       startRequestTouched();
       break;
-    case 32:
+    case OfferWallNetwork::DianJoy:
       sdk::DianJoy::shared().showWall(self);
       break;
-    case 17:
+    case OfferWallNetwork::DianRu:
       sdk::DianRu::shared().showWall(self);
       break;
-    case 11:
+    case OfferWallNetwork::Domob:
       showDmOw();
       break;
-    case 45:
+    case OfferWallNetwork::Yijifen:
       showEscoreOw();
       break;
-    case 35:
+    case OfferWallNetwork::GuoMob:
       showGmOw();
       break;
-    case 68:
+    case OfferWallNetwork::Limei:
       showLiMeiOfferWall();
       break;
-    case 18: {
+    case OfferWallNetwork::Miidi: {
       auto weak = weakSelf();
       auto& miidi = sdk::Miidi::shared();
       miidi.setCallback(sdk::Miidi::kClosed, [weak](const base::Json&) {
@@ -489,32 +492,30 @@ void TaskDetailViewCtrl::showList(ui::View* sender) {
       miidi.show(self);
       break;
     }
-    case 16:
+    case OfferWallNetwork::MobiSage:
       showMobiOw();
       break;
-    case 47:
+    case OfferWallNetwork::Mopan:
       if (mopan_) mopan_->showAppOffers();
       break;
-    case 34:
+    case OfferWallNetwork::Qumi:
       if (qumi_) qumi_->present();
       break;
-    case 13:
+    case OfferWallNetwork::Waps:
       sdk::Waps::shared().showOffers(self);
       break;
-    case 12:
+    case OfferWallNetwork::YouMi:
       showYouMoOfferWall();
       break;
-    case 46:
+    case OfferWallNetwork::ZhiMeng:
       showZhimeng();
       break;
-    case 60:
+    case OfferWallNetwork::CoolAd:
       showAdv();
       break;
-    case 56:
+    case OfferWallNetwork::Jupeng:
       showJpOw();
       break;
-    default:
-      break;  // no network: the HUD stays until the user goes back
   }
 }
 

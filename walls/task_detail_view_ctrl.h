@@ -24,7 +24,7 @@
 // makes one on every tap, before it looks at the task:
 //
 //   auto detail = TaskDetailViewCtrl::initWithNibName();   // all set-ups run here
-//   if (isWallTask(task)) {                                 // idNum 11..18, 32, 34, 35, 45..47, 56, 60, 68, 10
+//   if (OfferWallTable::opensTaskDetail(idNum)) {           // the wall tasks and 10 (walls/offer_wall_table.h)
 //     detail->setListModel(task);                           // title + detail view
 //     nav->pushViewController(detail, true);
 //   }
@@ -34,12 +34,17 @@
 // writes the network's code into Tool::appDlg()->currentWallBack (the task list reloads when
 // shown again) and sets canRequestOpenApp (the home screen fetches the new balances).
 class TaskDetailViewCtrl : public ui::ViewController, public HudCarrier {
+  // Only initWithNibName makes the screen: its set-ups hand the networks weak references to it.
+  struct PassKey {
+    explicit PassKey() = default;
+  };
+
  public:
   // Makes the screen fully set up (view loaded, every network's creation and view-load set-up
   // done). Both arguments are ignored (the task list passes none).
   static std::shared_ptr<TaskDetailViewCtrl> initWithNibName(std::optional<std::string> nibName = std::nullopt,
                                                              std::optional<std::string> bundle = std::nullopt);
-  TaskDetailViewCtrl();  // use initWithNibName
+  explicit TaskDetailViewCtrl(PassKey);
   ~TaskDetailViewCtrl() override;
 
   void viewDidLoad() override;

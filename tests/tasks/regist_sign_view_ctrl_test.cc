@@ -209,13 +209,45 @@ TEST_F(RegistTest, KeyboardLeavesAVisibleAreaThatDependsOnSystemSeven) {
     const double top = std::string(version) == "7.0" ? 64 : 0;
     EXPECT_EQ(screen_->frameRect(), ui::Rect(0, top, 320, 568 - 64 - keyboard));
     EXPECT_EQ(screen_->scrollView()->contentInset(), ui::EdgeInsets(0, 0, keyboard, 0));
-    const ui::Rect field = screen_->twicePassText()->frame();
-    if (field.maxY() > screen_->frameRect().maxY()) {
-      EXPECT_EQ(screen_->scrollView()->contentOffset().y, field.maxY() - screen_->frameRect().height() + 10);
-    }
+    EXPECT_EQ(screen_->scrollView()->contentOffset(), ui::Point(0, 0));  // the field is in view
     screen_->twicePassText()->resignFirstResponder();
     EXPECT_EQ(screen_->scrollView()->contentInset(), ui::EdgeInsets());
   }
+}
+
+// On a short screen the keyboard covers the lower fields: the page scrolls the edited one into
+// view, 10 points clear of the keyboard when it shows, flush when Return moves the focus on.
+TEST_F(RegistTest, FieldsUnderTheKeyboardAreScrolledIntoView) {
+  ui::Screen::setSize(ui::Size(320, 480));
+  open();
+  const double keyboard = ui::keyboardHeight();
+  const double visible = 480 - 64 - keyboard;
+
+  screen_->nameText()->typeText("account1");
+  ASSERT_LE(screen_->passText()->frame().maxY(), visible);
+  ASSERT_GT(screen_->twicePassText()->frame().maxY(), visible);  // hidden by the keyboard
+  EXPECT_EQ(screen_->frameRect(), ui::Rect(0, 0, 320, visible));
+  EXPECT_TRUE(screen_->nameText()->pressReturn());
+  ASSERT_TRUE(screen_->passText()->isFirstResponder());
+  EXPECT_EQ(screen_->scrollView()->contentOffset(), ui::Point(0, 0));  // in view: no scrolling
+
+  // Return: the focus moves on and the repeated password comes into view, flush with the keyboard.
+  screen_->passText()->typeText("secret1");
+  EXPECT_TRUE(screen_->passText()->pressReturn());
+  ASSERT_TRUE(screen_->twicePassText()->isFirstResponder());
+  EXPECT_EQ(screen_->scrollView()->contentOffset(), ui::Point(0, screen_->twicePassText()->frame().maxY() - visible));
+
+  // The keyboard shown for the repeated password scrolls it up with a 10-point margin.
+  screen_->twicePassText()->resignFirstResponder();
+  screen_->scrollView()->setContentOffset(ui::Point(0, 0), false);
+  screen_->twicePassText()->becomeFirstResponder();
+  EXPECT_EQ(screen_->scrollView()->contentOffset(),
+            ui::Point(0, screen_->twicePassText()->frame().maxY() - visible + 10));
+  // Hiding the keyboard leaves the page where it is.
+  const ui::Point offset = screen_->scrollView()->contentOffset();
+  screen_->twicePassText()->resignFirstResponder();
+  EXPECT_EQ(screen_->scrollView()->contentInset(), ui::EdgeInsets());
+  EXPECT_EQ(screen_->scrollView()->contentOffset(), offset);
 }
 
 class SignTest : public TaskScreensTest {

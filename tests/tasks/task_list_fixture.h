@@ -55,7 +55,7 @@ class TaskListTest : public tasktest::TaskNavTest {
 
   // Pushes the task list (its first load goes out) and lets the answer and the HUD settle.
   void openList(double settle = 3.0) {
-    list_ = TaskListViewCtrl::make();
+    list_ = TaskListViewCtrl::initWithNibName();
     nav_->pushViewController(list_, true);
     loop().fastForwardBy(settle);
   }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -13,6 +14,7 @@
 #include "quiz/question_view_ctrl.h"
 #include "tasks/invitor_view_ctrl.h"
 #include "tasks/regist_view_ctrl.h"
+#include "tasks/sign_view_ctrl.h"
 #include "tasks/task_cache.h"
 #include "tasks/verifi_code_view_ctrl.h"
 #include "tests/tasks/task_list_fixture.h"
@@ -55,20 +57,29 @@ TEST_F(TaskListTest, LoadSendsTheSignedRequestAndDrawsRowsFromTheCache) {
   EXPECT_EQ(rowTitles(), (std::vector<std::string>{"缓存"}));
 }
 
-TEST_F(TaskListTest, ErrMsgKeepsTheListAndTheCache) {
+TEST_F(TaskListTest, ErrMsgIsShownWhateverElseTheAnswerHolds) {
   setTasks({taskJson(2, 0, "注册")});
   openList();
   auto table = list_->tableView;
-  front_->scriptOnce("tasklist.action",
-                     service::Script::json({{"errMsg", "系统维护中"}, {"tasks", base::Json::array()}}));
-  list_->loadData();
-  loop().fastForwardBy(0.1);
-  EXPECT_EQ(hudText(), "系统维护中");
-  EXPECT_EQ(list_->tableView, table);
-  EXPECT_EQ(rowTitles(), (std::vector<std::string>{"注册"}));
-  EXPECT_EQ(TaskCache::fetchAllListModelFromLocal().size(), 1u);
-  loop().fastForwardBy(2.5);
-  EXPECT_EQ(list_->HUD(), nullptr);
+  // The server's message comes first, also when "tasks" is missing or not a list at all.
+  for (const base::Json& tasks : {base::Json::array(), base::Json("oops"), base::Json{{"id", 9}}, base::Json()}) {
+    SCOPED_TRACE(tasks.dump());
+    front_->service().clearRequests();
+    base::Json answer = {{"errMsg", "系统维护中"}};
+    if (!tasks.is_null()) answer["tasks"] = tasks;
+    front_->scriptOnce("tasklist.action", service::Script::json(answer));
+    list_->loadData();
+    loop().fastForwardBy(0.1);
+    EXPECT_EQ(hudText(), "系统维护中");
+    EXPECT_EQ(list_->requestListTimes(), 0);
+    EXPECT_EQ(list_->tableView, table);
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"注册"}));
+    EXPECT_EQ(TaskCache::fetchAllListModelFromLocal().size(), 1u);
+    loop().fastForwardBy(2.5);
+    EXPECT_EQ(list_->HUD(), nullptr);
+    loop().fastForwardBy(20);
+    EXPECT_EQ(front_->requestsTo("tasklist.action").size(), 1u);  // no retry
+  }
 }
 
 TEST_F(TaskListTest, AnEmptyOrMissingTaskArrayShowsAnEmptyListAndEmptiesTheCache) {
@@ -141,6 +152,36 @@ TEST_F(TaskListTest, SevenFailuresEndInTimeOutAndASuccessResetsTheCount) {
   EXPECT_EQ(rowTitles(), (std::vector<std::string>{"注册"}));   // the list stays
 }
 
+TEST_F(TaskListTest, TheAnswerIsHandledAfterTheUserHasLeft) {
+  setTasks({taskJson(2, 0, "注册"), taskJson(3, 0, "注册二")});
+  front_->scriptOnce("tasklist.action", service::Script::serve(5.0));
+  openList(1.0);
+  nav_->popViewControllerAnimated(false);
+  std::weak_ptr<TaskListViewCtrl> weak = list_;
+  list_.reset();
+  loop().fastForwardBy(1.0);
+  ASSERT_FALSE(weak.expired());  // the pending answer holds the screen
+  EXPECT_TRUE(TaskCache::fetchAllListModelFromLocal().empty());
+  loop().fastForwardBy(4.0);
+  EXPECT_EQ(TaskCache::fetchAllListModelFromLocal().size(), 2u);
+  loop().runUntilIdle();
+  EXPECT_TRUE(weak.expired());  // and lets it go once it has run
+
+  // A failure after the user has left: the retry is the screen's own and goes with it.
+  front_->service().clearRequests();
+  front_->scriptOnce("tasklist.action", service::Script::fail("offline", 5.0));
+  openList(1.0);
+  nav_->popViewControllerAnimated(false);
+  weak = list_;
+  list_.reset();
+  loop().fastForwardBy(5.0);
+  loop().runUntilIdle();
+  EXPECT_TRUE(weak.expired());
+  loop().fastForwardBy(30.0);
+  EXPECT_EQ(front_->requestsTo("tasklist.action").size(), 1u);
+  EXPECT_EQ(TaskCache::fetchAllListModelFromLocal().size(), 2u);  // the cache stays
+}
+
 TEST_F(TaskListTest, ReturningAfterAWallReloadsOnce) {
   setTasks({taskJson(17, 0, "点入")});
   openList();
@@ -169,6 +210,10 @@ TEST_F(TaskListTest, BackButtonShrinksOnADeepStackAndPops) {
     auto item = list_->navigationItem().leftBarButtonItem;
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->customView()->frame(), deep ? ui::Rect(5, 0, 15, 20) : ui::Rect(0, 0, 30, 30));
+    // The bar shows the list's own button, not a back item of the navigation controller.
+    EXPECT_EQ(nav_->navigationBar().leftItem(), item);
+    EXPECT_FALSE(nav_->navigationBar().showsBackItem());
+    EXPECT_EQ(nav_->navigationBar().titleText(), "做任务");
     auto button = std::dynamic_pointer_cast<ui::Button>(item->customView());
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->touchUpInside(button->bounds().center()));
@@ -194,45 +239,66 @@ class DispatchTest : public TaskListTest {
   bool rowSelected() { return list_->tableView->indexPathForSelectedRow().has_value(); }
 };
 
+// Every identifier of the dispatch, and its neighbours that must open nothing of their own: a
+// task of type 2 (download) that no identifier claims shows the cell's popup instead.
 TEST_F(DispatchTest, TaskIdentifiersOpenTheirScreens) {
+  enum class Opens { Regist, Invitor, VerifiCode, Detail, Quiz, None };
   struct Case {
     int idNum;
-    std::string title;  // the pushed screen's title
-    std::function<bool(const std::shared_ptr<ui::ViewController>&)> isExpected;
+    Opens opens;
   };
-  auto is = [](auto* typeTag) {
-    using T = std::remove_pointer_t<decltype(typeTag)>;
-    return [](const std::shared_ptr<ui::ViewController>& vc) { return std::dynamic_pointer_cast<T>(vc) != nullptr; };
-  };
-  const std::vector<Case> cases = {
-      {2, "注册", is((RegistViewCtrl*)nullptr)},          {3, "注册", is((RegistViewCtrl*)nullptr)},
-      {160, "填写邀请码", is((InvitorViewCtrl*)nullptr)}, {161, "手机验证码", is((VerifiCodeViewCtrl*)nullptr)},
-      {10, "任务十", is((TaskDetailViewCtrl*)nullptr)},   {34, "任务十", is((TaskDetailViewCtrl*)nullptr)},
-      {20, "", is((QuestionViewCtrl*)nullptr)},
-  };
+  std::vector<Case> cases = {
+      {2, Opens::Regist}, {3, Opens::Regist}, {160, Opens::Invitor}, {161, Opens::VerifiCode}, {20, Opens::Quiz}};
+  for (int id : {10, 11, 12, 13, 15, 16, 17, 18, 32, 34, 35, 45, 46, 47, 56, 60, 68})
+    cases.push_back({id, Opens::Detail});
+  for (int id : {0, 1, 4, 9, 14, 19, 21, 31, 33, 36, 44, 48, 55, 57, 59, 61, 67, 69, 159, 162}) {
+    cases.push_back({id, Opens::None});
+  }
+  const std::map<Opens, std::string> titles = {{Opens::Regist, "注册"},
+                                               {Opens::Invitor, "填写邀请码"},
+                                               {Opens::VerifiCode, "手机验证码"},
+                                               {Opens::Detail, "任务"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.idNum);
     restart();
-    tapTask(taskJson(c.idNum, 2, "任务十"));  // taskType plays no part for these
+    auto cell = tapTask(taskJson(c.idNum, 2, "任务"));
+    ASSERT_NE(cell, nullptr);
+    ASSERT_NE(list_->baseTaskVc(), nullptr);  // made on every tap
     auto top = nav_->topViewController();
-    EXPECT_TRUE(c.isExpected(top));
-    if (!c.title.empty()) {
-      EXPECT_EQ(top->title(), c.title);
+    if (c.opens == Opens::None) {
+      EXPECT_EQ(top, list_);
+      EXPECT_NE(cell->taskBaseBg(), nullptr);  // the download popup
+      EXPECT_TRUE(rowSelected());
+      continue;
     }
+    EXPECT_EQ(cell->taskBaseBg(), nullptr);
     EXPECT_FALSE(rowSelected());
-    ASSERT_NE(list_->baseTaskVc(), nullptr);
-    if (auto detail = std::dynamic_pointer_cast<TaskDetailViewCtrl>(top)) {
-      EXPECT_EQ(detail, list_->baseTaskVc());
-    }
-    // The screen got the tapped task.
     std::shared_ptr<ListModel> given;
-    if (auto s = std::dynamic_pointer_cast<RegistViewCtrl>(top)) given = s->listModel();
-    if (auto s = std::dynamic_pointer_cast<InvitorViewCtrl>(top)) given = s->listModel();
-    if (auto s = std::dynamic_pointer_cast<VerifiCodeViewCtrl>(top)) given = s->listModel();
-    if (auto s = std::dynamic_pointer_cast<TaskDetailViewCtrl>(top)) given = s->listModel();
-    if (auto s = std::dynamic_pointer_cast<QuestionViewCtrl>(top)) given = s->listModel();
-    ASSERT_NE(given, nullptr);
-    EXPECT_EQ(given->idNumValue(), c.idNum);
+    switch (c.opens) {
+      case Opens::Regist:
+        if (auto s = std::dynamic_pointer_cast<RegistViewCtrl>(top)) given = s->listModel();
+        break;
+      case Opens::Invitor:
+        if (auto s = std::dynamic_pointer_cast<InvitorViewCtrl>(top)) given = s->listModel();
+        break;
+      case Opens::VerifiCode:
+        if (auto s = std::dynamic_pointer_cast<VerifiCodeViewCtrl>(top)) given = s->listModel();
+        break;
+      case Opens::Detail:
+        if (auto s = std::dynamic_pointer_cast<TaskDetailViewCtrl>(top)) given = s->listModel();
+        EXPECT_EQ(top, list_->baseTaskVc());
+        break;
+      case Opens::Quiz:
+        if (auto s = std::dynamic_pointer_cast<QuestionViewCtrl>(top)) given = s->listModel();
+        break;
+      case Opens::None:
+        break;
+    }
+    ASSERT_NE(given, nullptr) << "not the expected screen";
+    EXPECT_EQ(given->idNumValue(), c.idNum);  // the screen got the tapped task
+    if (auto title = titles.find(c.opens); title != titles.end()) {
+      EXPECT_EQ(top->title(), title->second);
+    }
   }
 }
 
@@ -306,6 +372,28 @@ TEST_F(TaskListTest, WebTaskUrlTable) {
             "http://t.test/a?uid=100001&tid=5&deviceId=" + std::string(coretest::kIdfa) +
                 "&wifiName=&wifiMac=&tstamp=" + Tool::GetTimeStampStr());
   EXPECT_EQ(TaskListViewCtrl::escapeQueryValue("无线 a+b/c?"), "%E6%97%A0%E7%BA%BF%20a%2Bb/c%3F");
+}
+
+// Each screen is made by its factory alone, owned by a shared_ptr from the start, so loading
+// its view (which hands out references to the screen) cannot fail.
+TEST_F(TaskListTest, TaskScreensAreMadeOnlyByTheirFactories) {
+  EXPECT_FALSE(std::is_default_constructible_v<TaskListViewCtrl>);
+  EXPECT_FALSE(std::is_default_constructible_v<RegistViewCtrl>);
+  EXPECT_FALSE(std::is_default_constructible_v<VerifiCodeViewCtrl>);
+  EXPECT_FALSE(std::is_default_constructible_v<InvitorViewCtrl>);
+  EXPECT_FALSE(std::is_default_constructible_v<SignViewCtrl>);
+  EXPECT_FALSE(std::is_default_constructible_v<TaskDetailViewCtrl>);
+
+  std::vector<std::shared_ptr<ui::ViewController>> screens;
+  EXPECT_NO_THROW(screens.push_back(TaskListViewCtrl::initWithNibName()));
+  EXPECT_NO_THROW(screens.push_back(RegistViewCtrl::initWithNibName()));
+  EXPECT_NO_THROW(screens.push_back(VerifiCodeViewCtrl::initWithNibName()));
+  EXPECT_NO_THROW(screens.push_back(InvitorViewCtrl::initWithNibName()));
+  EXPECT_NO_THROW(screens.push_back(SignViewCtrl::initWithNibName()));
+  for (const auto& screen : screens) {
+    EXPECT_NO_THROW(screen->view());
+    EXPECT_TRUE(screen->isViewLoaded());
+  }
 }
 
 }  // namespace

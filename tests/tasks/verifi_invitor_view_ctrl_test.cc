@@ -23,7 +23,7 @@ TEST_F(VerifiTest, NumberChecksRefuseBeforeAnythingIsSent) {
     std::string number, alert;
   };
   const std::vector<Case> cases = {
-      {"", "请输入手机号吗|<none>|确定"},
+      {"", "请输入手机号吗||确定"},  // an empty message, not none
       {"138 0013 8000", "请填写正确手机号|<none>|确定"},
       {"23800138000", "填写错误|请检查是否填写有效手机格式|确定"},
   };
@@ -37,14 +37,8 @@ TEST_F(VerifiTest, NumberChecksRefuseBeforeAnythingIsSent) {
     screen_->inviteCode2Text()->setText("123456");
     tapText("确认");
     loop().runUntilIdle();
-    const std::vector<std::string> expected(2, c.alert);
-    auto texts = alertTexts();
-    if (c.number.empty()) {
-      // The empty number's alert has an empty message, not none.
-      EXPECT_EQ(ui::AlertQueue::shared().history()[0]->message(), std::optional<std::string>(""));
-      for (auto& t : texts) t = "请输入手机号吗|<none>|确定";
-    }
-    EXPECT_EQ(texts, expected);
+    // One alert for the tap on the label, one for "确认".
+    EXPECT_EQ(alertTexts(), std::vector<std::string>(2, c.alert));
     EXPECT_TRUE(front_->requests().empty());
     EXPECT_EQ(screen_->second(), 0);
   }

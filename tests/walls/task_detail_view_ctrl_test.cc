@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <type_traits>
 
 #include "core/tool.h"
 #include "platform/base/log.h"
@@ -12,9 +14,11 @@
 #include "platform/ui/application.h"
 #include "platform/ui/image_cache.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/progress_hud.h"
 #include "platform/ui/touch.h"
 #include "platform/ui/window.h"
 #include "tests/core/core_fixture.h"
+#include "walls/offer_wall_table.h"
 
 namespace {
 
@@ -117,6 +121,17 @@ TEST_F(WallsTest, UserTagIsBuiltFromWhatIsStoredNow) {
     if (c.ip) Tool::SaveIP(base::Json(*c.ip));
     EXPECT_EQ(TaskDetailViewCtrl::userTag(), c.tag);
   }
+}
+
+// Only the factory makes the screen, owned by a shared_ptr before its view load hands the
+// networks references to it.
+TEST_F(WallsTest, TheScreenIsMadeOnlyByItsFactory) {
+  EXPECT_FALSE(std::is_default_constructible_v<TaskDetailViewCtrl>);
+  Screen screen;
+  EXPECT_NO_THROW(screen = TaskDetailViewCtrl::initWithNibName());
+  ASSERT_TRUE(screen);
+  EXPECT_TRUE(screen->isViewLoaded());
+  EXPECT_EQ(screen->qumiWall()->presenter(), screen);
 }
 
 TEST_F(WallsTest, FirstTapBeforeAnyAnswerHandsEveryNetworkTheZeroTag) {
@@ -337,6 +352,212 @@ TEST_F(WallsTest, EachNetworkOpensItsWallAndItsCloseWritesItsCode) {
     EXPECT_EQ(state()->currentWallBack, c.code);
     EXPECT_EQ(state()->canRequestOpenApp, c.setsCanRequest);
     EXPECT_EQ(hudUp(), !c.hidesHud);
+    nav_->popViewControllerAnimated(false);
+    sdk::OfferWall::resetAll();
+  }
+}
+
+TEST_F(WallsTest, TheWallTableHoldsEveryNetworkOnceAndTenWithoutOne) {
+  std::map<std::int64_t, std::string> expected = {{10, ""}};
+  for (const auto& c : wallCases()) expected[c.idNum] = c.network;
+  std::map<std::int64_t, std::string> table;
+  for (const auto& task : OfferWallTable::tasks()) {
+    EXPECT_TRUE(table.emplace(task.idNum, task.name).second) << "twice: " << task.idNum;
+    EXPECT_EQ(task.network.has_value(), task.idNum != 10) << task.idNum;
+    EXPECT_EQ(OfferWallTable::find(task.idNum), &task);
+    EXPECT_TRUE(OfferWallTable::opensTaskDetail(task.idNum));
+  }
+  EXPECT_EQ(table, expected);
+  for (std::int64_t other : {0, 1, 2, 14, 19, 20, 33, 69, 160, 161}) {
+    EXPECT_FALSE(OfferWallTable::opensTaskDetail(other)) << other;
+    EXPECT_EQ(OfferWallTable::networkFor(other), std::nullopt) << other;
+  }
+}
+
+// idNum 10 shows its task, and its button asks no network for anything: the HUD stays up until
+// the user goes back.
+TEST_F(WallsTest, TaskTenOpensNoWall) {
+  push(10);
+  auto calls = [this] {
+    std::vector<std::size_t> out;
+    for (const sdk::OfferWall* client : std::initializer_list<const sdk::OfferWall*>{
+             &sdk::Adwo::shared(), &sdk::DianJoy::shared(), &sdk::DianRu::shared(), &sdk::Miidi::shared(),
+             &sdk::Waps::shared(), &sdk::YouMi::shared(), &sdk::ZhiMeng::shared(), &sdk::Jupeng::shared(),
+             &sdk::Yijifen::shared(), screen_->guoMobWall().get(), screen_->mobiSageWall().get(),
+             screen_->mopanWall().get(), screen_->qumiWall().get(), screen_->coolAdWall.get(),
+             screen_->limeiWall().get()}) {
+      out.push_back(client->calls().size());
+    }
+    return out;
+  };
+  const auto before = calls();
+  state()->currentWallBack = 0;
+  tapList();
+  EXPECT_EQ(calls(), before);
+  EXPECT_EQ(screen_->domobManager(), nullptr);
+  loop().fastForwardBy(60);
+  EXPECT_TRUE(hudUp());
+  EXPECT_EQ(state()->currentWallBack, 0);
+  EXPECT_TRUE(alertTexts().empty());
+}
+
+// ---------------------------------------------------------------- the other callbacks
+
+// What the screen shows after a callback that is no close: the HUD up as it was, hidden, or an
+// error HUD that hides after 2.0 s or stays; an alert; a log line.
+enum class Hud { Up, Hidden, ErrorFor2s, ErrorStays };
+
+struct CallbackCase {
+  const char* network;
+  int idNum;  // the wall opened before the callback (its HUD is up)
+  const char* callback;
+  std::function<void(TaskDetailViewCtrl&)> fire;
+  Hud hud;
+  std::string errorText;  // the error HUD's label
+  std::string alert;      // "title|message|button", "" for none
+  std::string log;        // a line the callback logs, "" when none is checked
+};
+
+std::vector<CallbackCase> callbackCases() {
+  auto post = [](const char* name, base::Json userInfo = nullptr) {
+    return [name, userInfo](TaskDetailViewCtrl&) {
+      base::NotificationCenter::defaultCenter().post(name, nullptr, userInfo);
+    };
+  };
+  auto shared = [](auto& client, const char* event, base::Json args = nullptr) {
+    return [&client, event, args](TaskDetailViewCtrl&) { client.fire(event, args); };
+  };
+  auto own = [](auto get, const char* event, base::Json args = nullptr) {
+    return [get, event, args](TaskDetailViewCtrl& s) { (s.*get)()->fire(event, args); };
+  };
+  auto adwo = [](int error, sdk::Adwo::Event event) {
+    return [error, event](TaskDetailViewCtrl&) {
+      sdk::Adwo::shared().setLastError(error);
+      sdk::Adwo::shared().post(event);
+    };
+  };
+  using S = TaskDetailViewCtrl;
+  return {
+      {"Adwo", 15, "login", adwo(0, sdk::Adwo::Login), Hud::Up, "", "", "Login successfully!"},
+      {"Adwo", 15, "login failed", adwo(3, sdk::Adwo::Login), Hud::Up, "", "",
+       "Login failed, because offer wall has not been loginned"},
+      {"Adwo", 15, "points refreshed", adwo(0, sdk::Adwo::PointsRefreshed), Hud::Up, "", "",
+       "adwoOWRefreshPoint successfully!"},
+      {"Adwo", 15, "points consumed failed", adwo(24, sdk::Adwo::PointsConsumed), Hud::Up, "", "",
+       "Login failed, because network request error"},
+      {"Adwo", 15, "summary failed", adwo(2, sdk::Adwo::SummaryReady), Hud::Up, "", "",
+       "Login failed, because login connection failed"},
+      {"DianJoy", 32, "connect success", post(sdk::DianJoy::kConnectSuccess), Hud::Hidden, "", "",
+       "connection success"},
+      {"DianJoy", 32, "connect failure", post(sdk::DianJoy::kConnectFailed), Hud::ErrorStays, "链接失败", "",
+       "connection failed"},
+      {"DianJoy", 32, "wall opened", post(sdk::DianJoy::kWallOpened), Hud::Hidden, "", "", ""},
+      {"DianRu", 17, "points -1", shared(sdk::DianRu::shared(), sdk::DianRu::kPointsAnswer, -1), Hud::Up, "",
+       "点入获取积分提示|获取积分失败|确定", ""},
+      {"DianRu", 17, "points 42", shared(sdk::DianRu::shared(), sdk::DianRu::kPointsAnswer, 42), Hud::Up, "", "",
+       "点入积分获取: 42"},
+      {"DianRu", 17, "spent", shared(sdk::DianRu::shared(), sdk::DianRu::kSpendResult, true), Hud::Up, "",
+       "点入消费积分提示|消费积分成功|确定", ""},
+      {"DianRu", 17, "not spent", shared(sdk::DianRu::shared(), sdk::DianRu::kSpendResult, false), Hud::Up, "",
+       "点入消费积分提示|消费积分失败|确定", ""},
+      {"Domob", 11, "not enabled", own(&S::domobManager, sdk::DomobManager::kEnableAnswer, false), Hud::ErrorFor2s,
+       "积分墙无法使用", "", ""},
+      {"Domob", 11, "load started",
+       [](S& s) {
+         s.hideHud();
+         s.domobManager()->fire(sdk::DomobManager::kLoadStarted);
+       },
+       Hud::Up, "", "", ""},
+      {"Domob", 11, "load finished", own(&S::domobManager, sdk::DomobManager::kLoadFinished), Hud::Hidden, "", "", ""},
+      {"Domob", 11, "load failed", own(&S::domobManager, sdk::DomobManager::kLoadFailed), Hud::ErrorFor2s, "加载失败",
+       "", ""},
+      {"Domob", 11, "about to present", own(&S::domobManager, sdk::DomobManager::kWillPresent), Hud::Up, "", "", ""},
+      {"Yijifen", 45, "wall opened",
+       [](S&) { sdk::Yijifen::shared().shownWall()->fire(sdk::YijifenScoreWall::kOpened); }, Hud::Hidden, "", "", ""},
+      {"GuoMob", 35, "loaded", own(&S::guoMobWall, sdk::GuoMobWall::kLoadResult, true), Hud::Hidden, "", "", ""},
+      {"GuoMob", 35, "load result NO", own(&S::guoMobWall, sdk::GuoMobWall::kLoadResult, false), Hud::ErrorFor2s,
+       "加载积分墙失败", "", ""},
+      {"GuoMob", 35, "load failure", own(&S::guoMobWall, sdk::GuoMobWall::kLoadFailed), Hud::ErrorFor2s,
+       "加载积分墙失败", "", ""},
+      {"GuoMob", 35, "download tapped", own(&S::guoMobWall, sdk::GuoMobWall::kDownloadTapped), Hud::Hidden, "", "", ""},
+      {"Limei", 68, "presenting screen", own(&S::limeiWall, sdk::LimeiWall::kPresentingScreen), Hud::Up, "", "", ""},
+      {"Limei", 68, "leaving application", own(&S::limeiWall, sdk::LimeiWall::kLeavingApplication), Hud::Hidden, "", "",
+       ""},
+      {"Miidi", 18, "one-argument callback", shared(sdk::Miidi::shared(), sdk::Miidi::kOffersResponse, "x"),
+       Hud::Hidden, "", "", ""},
+      {"Miidi", 18, "offers shown", shared(sdk::Miidi::shared(), sdk::Miidi::kOffersShown), Hud::Up, "", "", ""},
+      {"Miidi", 18, "points response", shared(sdk::Miidi::shared(), sdk::Miidi::kPointsResponse), Hud::Up, "", "", ""},
+      {"MobiSage", 16, "load started", own(&S::mobiSageWall, sdk::MobiSageWall::kLoadStarted), Hud::Up, "", "", ""},
+      {"MobiSage", 16, "load finished", own(&S::mobiSageWall, sdk::MobiSageWall::kLoadFinished), Hud::Hidden, "", "",
+       ""},
+      {"MobiSage", 16, "load failed", own(&S::mobiSageWall, sdk::MobiSageWall::kLoadFailed, "no fill"), Hud::Hidden, "",
+       "", "no fill"},
+      {"Mopan", 47, "load started", own(&S::mopanWall, sdk::MopanWall::kLoadStarted), Hud::Up, "", "", ""},
+      {"Mopan", 47, "showing failed", own(&S::mopanWall, sdk::MopanWall::kShowFailed), Hud::Hidden, "", "", ""},
+      {"Qumi", 34, "connect success", post(sdk::Qumi::kConnectSuccess), Hud::Up, "", "", "趣米初始化连接成功"},
+      {"Qumi", 34, "connect failure", post(sdk::Qumi::kConnectFailed, {{sdk::Qumi::kConnectFailed, "timeout"}}),
+       Hud::Hidden, "", "", "趣米初始化连接失败的信息：timeout"},
+      {"Qumi", 34, "load failed", own(&S::qumiWall, sdk::QumiWall::kLoadFailed), Hud::Hidden, "", "", ""},
+      {"Waps", 13, "connect success",
+       [](S&) {
+         sdk::Waps::shared().setOnlineConfig("url", "http://waps.test");
+         base::NotificationCenter::defaultCenter().post(sdk::Waps::kConnectSuccess);
+       },
+       Hud::Up, "", "", "在线参数 url=http://waps.test"},
+      {"Waps", 13, "connect failure", post(sdk::Waps::kConnectFailed), Hud::Up, "", "", "连接失败"},
+      {"YouMi", 12, "points",
+       post(sdk::YouMi::kPointsNotification,
+            {{"freshPoints", 30}, {"pointList", {{{"amount", 30}, {"userID", "u"}, {"productName", "p"}}}}}),
+       Hud::Up, "", "", "有米产品名字：p"},
+      {"CoolAd", 60, "score answer", [](S& s) { s.coolAdWall->fire(sdk::CoolAdWall::kScoreAnswer, 5); }, Hud::Up, "",
+       "", ""},
+      {"CoolAd", 60, "lottery check failure",
+       [](S& s) {
+         s.coolAdWall->fire(sdk::CoolAdWall::kLotteryCheckFailed, {{"domain", "CoolAdErrorDomain"}});
+       },
+       Hud::Up, "", "", "CoolAdErrorDomain"},
+  };
+}
+
+TEST_F(WallsTest, CallbacksThatAreNoCloseShowWhatTheirNetworkReports) {
+  for (const auto& c : callbackCases()) {
+    SCOPED_TRACE(std::string(c.network) + ": " + c.callback);
+    ui::AlertQueue::shared().reset();
+    push(c.idNum);
+    tapList();
+    ASSERT_TRUE(hudUp());
+    state()->currentWallBack = 0;  // CoolAd writes its code as its wall opens
+    base::LogCapture log;
+    c.fire(*screen_);
+    if (!c.log.empty()) {
+      EXPECT_TRUE(log.contains(c.log));
+    }
+    switch (c.hud) {
+      case Hud::Up:
+        loop().fastForwardBy(30);
+        EXPECT_TRUE(hudUp());
+        break;
+      case Hud::Hidden:
+        loop().fastForwardBy(ui::ProgressHUD::kHideDuration + 0.01);
+        EXPECT_FALSE(hudUp());
+        break;
+      case Hud::ErrorFor2s:
+        ASSERT_TRUE(screen_->HUD());
+        EXPECT_EQ(screen_->HUD()->labelText(), c.errorText);
+        loop().fastForwardBy(1.9);
+        EXPECT_TRUE(hudUp());
+        loop().fastForwardBy(0.1 + ui::ProgressHUD::kHideDuration + 0.01);
+        EXPECT_FALSE(hudUp());
+        break;
+      case Hud::ErrorStays:
+        ASSERT_TRUE(screen_->HUD());
+        EXPECT_EQ(screen_->HUD()->labelText(), c.errorText);
+        loop().fastForwardBy(30);
+        EXPECT_TRUE(hudUp());
+        break;
+    }
+    EXPECT_EQ(alertTexts(), c.alert.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.alert});
+    EXPECT_EQ(state()->currentWallBack, 0);  // none of them is a close
     nav_->popViewControllerAnimated(false);
     sdk::OfferWall::resetAll();
   }
