@@ -354,7 +354,7 @@ void MainCenterViewCtrl::didSelectRowAtIndexPath(ui::TableView& tableView, const
   std::shared_ptr<ui::ViewController> next;
   switch (ip.row) {
     case 0:
-      next = TaskListViewCtrl::make();
+      next = TaskListViewCtrl::initWithNibName();
       break;
     case 1:
       next = MainExchangeViewCtrl::initWithNibName(MainExchangeViewCtrl::kNibName);

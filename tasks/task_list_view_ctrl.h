@@ -39,8 +39,6 @@ class TaskListViewCtrl : public ui::ViewController,
   // Both arguments are ignored (the home screen passes none); the view is not loaded yet.
   static std::shared_ptr<TaskListViewCtrl> initWithNibName(std::optional<std::string> nibName = std::nullopt,
                                                            std::optional<std::string> bundle = std::nullopt);
-  // The same as initWithNibName().
-  static std::shared_ptr<TaskListViewCtrl> make() { return initWithNibName(); }
   explicit TaskListViewCtrl(PassKey);
 
   void viewDidLoad() override;
