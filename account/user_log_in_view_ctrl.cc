@@ -1,5 +1,6 @@
 #include "account/user_log_in_view_ctrl.h"
 
+#include "core/open_app_report.h"
 #include "core/request.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
@@ -44,7 +45,11 @@ bool isAccountValue(const base::Json& value) { return value.is_string() || value
 
 }  // namespace
 
-UserLogInViewCtrl::UserLogInViewCtrl(std::string nibName)
+std::shared_ptr<UserLogInViewCtrl> UserLogInViewCtrl::make(std::string nibName) {
+  return std::make_shared<UserLogInViewCtrl>(PassKey{}, std::move(nibName));
+}
+
+UserLogInViewCtrl::UserLogInViewCtrl(PassKey, std::string nibName)
     : ui::ViewController(std::move(nibName)), HudCarrier([this] { return view(); }, loginHudStyle()) {
   registerNib();
   setTitle("登录");
@@ -178,14 +183,15 @@ void UserLogInViewCtrl::loginAnswered(const base::Json& answer) {
     return;
   }
 
-  const base::Value uid = base::valueAt(answer, "id");
-  if (uid && !uid->is_null() && !uid->is_string() && !uid->is_number()) {
-    // An identifier that is neither a text nor a number would be stored as garbage.
+  // Read as the open-app answers read their "uid": a text, or a whole number as its digits.
+  const IdentifierText uid = IdentifierText::read(base::valueAt(answer, "id"), "LOGIN_URL", "id");
+  if (uid.kind == IdentifierText::Kind::Refused) {
+    // An identifier that is not a text would be stored as garbage.
     loginFailed("the answer's \"id\" is not a user identifier");
     return;
   }
   requestLogTimes_.succeeded();
-  Tool::SaveUID(uid);
+  Tool::SaveUID(uid.isText() ? base::Value(base::Json(uid.text)) : base::Value());
   Tool::appDlg()->launchEnd();
   hideHud();
 }

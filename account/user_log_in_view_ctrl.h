@@ -16,13 +16,19 @@
 // "login.action", stores the payout accounts and the user identifier of the answer and ends
 // the first-launch screens through the application delegate's launchEnd.
 class UserLogInViewCtrl : public ui::ViewController, public ui::TextFieldDelegate, public HudCarrier {
+  // Made only through make(): the key can only be had inside the class.
+  struct PassKey {
+    explicit PassKey() = default;
+  };
+
  public:
   static constexpr const char* kNibName = "UserLogInViewCtrl";
   // Seconds the HUD stays after the server refused the login, and after the seventh failure.
   static constexpr double kRefusedHideDelay = 1.5;
   static constexpr double kTimeOutHideDelay = 2.3;
 
-  explicit UserLogInViewCtrl(std::string nibName = kNibName);
+  static std::shared_ptr<UserLogInViewCtrl> make(std::string nibName = kNibName);
+  UserLogInViewCtrl(PassKey, std::string nibName);
   // Registers the interface file "UserLogInViewCtrl" (done by the constructor; idempotent):
   // the account and password fields (the screen is their delegate) and the login button.
   static void registerNib();

@@ -12,6 +12,7 @@
 #include "platform/base/log.h"
 #include "platform/base/settings.h"
 #include "platform/base/strings_file.h"
+#include "platform/base/user_defaults.h"
 #include "platform/device/audio.h"
 #include "platform/device/device.h"
 #include "platform/device/reachability.h"
@@ -106,7 +107,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const base::Json& /*launchOption
 
   // 10. First launch: the first-launch screen; else the deck at once.
   if (Tool::GetUID().empty()) {
-    auto launch = std::make_shared<LaunchViewCtrl>();
+    auto launch = LaunchViewCtrl::make();
     launch->delegate = std::weak_ptr<LaunchEndDelegate>(shared_from_this());
     window->setRootViewController(launch);
     window->makeKeyAndVisible();
@@ -120,11 +121,11 @@ bool AppDelegate::didFinishLaunchingWithOptions(const base::Json& /*launchOption
 void AppDelegate::launchEnd() { launchEnd2(); }
 
 void AppDelegate::launchEnd2() {
-  auto home = std::make_shared<MainCenterViewCtrl>(MainCenterViewCtrl::kNibName);
+  auto home = MainCenterViewCtrl::make(MainCenterViewCtrl::kNibName);
   center = home;
   auto centerStack = BaseNavCtrl::make(home);
-  auto left = std::make_shared<LeftMenuCtrl>(LeftMenuCtrl::kNibName);
-  auto right = std::make_shared<RightMenuCtrl>(RightMenuCtrl::kNibName);
+  auto left = LeftMenuCtrl::make(LeftMenuCtrl::kNibName);
+  auto right = RightMenuCtrl::make(RightMenuCtrl::kNibName);
 
   auto deck = ui::DrawerController::make(centerStack, left, right);
   deck->navigationControllerIntegrated = true;
@@ -147,6 +148,8 @@ void AppDelegate::applicationDidEnterBackground() {
   auto& app = ui::Application::shared();
   app.setApplicationIconBadgeNumber(0);
   base::log("### -->backgroundinghandler");
+  // What the screens stored must be on disk before the system may end a suspended process.
+  base::UserDefaults::standard().synchronize();
 
   // Each entry into the background has its own task; its expiration handler and its
   // hand-back share that one identifier.
@@ -278,13 +281,14 @@ void AppDelegate::applicationDidBecomeActive() {
   notifiNum = 0;
 }
 
-void AppDelegate::applicationWillTerminate() {}
+void AppDelegate::applicationWillTerminate() { base::UserDefaults::standard().synchronize(); }
 
 void AppDelegate::clickedButtonAtIndex(ui::AlertView& /*alert*/, int buttonIndex) {
   if (buttonIndex == 0) exitApplication();
 }
 
 void AppDelegate::exitApplication() {
+  base::UserDefaults::standard().synchronize();
   std::weak_ptr<ui::Window> faded = window;
   ui::animate(
       kExitFadeDuration,
@@ -292,6 +296,8 @@ void AppDelegate::exitApplication() {
         if (auto w = faded.lock()) w->setAlpha(0);
       },
       [](bool /*finished*/) {
+        // Anything stored during the fade goes to disk too.
+        base::UserDefaults::standard().synchronize();
         if (exitHook()) {
           exitHook()(0);
         } else {

@@ -22,11 +22,18 @@ struct NavigationBarAppearance {
 // The navigation controller of the deck's centre stack, of the stacks the menus open and of
 // the login screen: a plain navigation stack with the client's bar look, its own delegate.
 class BaseNavCtrl : public ui::NavigationController, public ui::NavigationControllerDelegate {
+  // Made only through make(): the key can only be had inside the class.
+  struct PassKey {
+    explicit PassKey() = default;
+  };
+
  public:
-  BaseNavCtrl() = default;
+  explicit BaseNavCtrl(PassKey) {}
   // Made with `root` as its first screen.
   static std::shared_ptr<BaseNavCtrl> make(std::shared_ptr<ui::ViewController> root) {
-    return ui::NavigationController::make<BaseNavCtrl>(std::move(root));
+    auto nav = std::make_shared<BaseNavCtrl>(PassKey{});
+    nav->initWithRootViewController(std::move(root));
+    return nav;
   }
 
   void viewDidLoad() override;

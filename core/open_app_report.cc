@@ -1,9 +1,42 @@
 #include "core/open_app_report.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "core/tool.h"
 #include "platform/base/files.h"
 #include "platform/base/json.h"
+#include "platform/base/log.h"
 #include "platform/device/device.h"
+
+IdentifierText IdentifierText::read(const base::Value& value, std::string_view logTag, std::string_view key) {
+  IdentifierText out;
+  if (!value || value->is_null()) return out;
+  const base::Json& v = *value;
+  if (v.is_string()) {
+    out.kind = Kind::Text;
+    out.text = v.get<std::string>();
+    return out;
+  }
+  if (v.is_number_integer()) {
+    out.kind = Kind::Text;
+    out.text = v.is_number_unsigned() ? std::to_string(v.get<std::uint64_t>()) : std::to_string(v.get<std::int64_t>());
+    return out;
+  }
+  if (v.is_number_float()) {
+    // Only a whole number that a double holds exactly has one decimal text.
+    const double d = v.get<double>();
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) <= 9007199254740992.0) {
+      out.kind = Kind::Text;
+      out.text = std::to_string(static_cast<long long>(d));
+      return out;
+    }
+  }
+  out.kind = Kind::Refused;
+  base::logf("%@ - Error: %@", std::string(logTag),
+             "\"" + std::string(key) + "\" is neither a text nor a whole number, not stored: " + base::describe(value));
+  return out;
+}
 
 std::string OpenAppReport::escapeField(std::string_view text) {
   static constexpr std::string_view kEscaped = " \"#%<>[\\]^`{|}&=+";
@@ -72,4 +105,22 @@ net::Fields OpenAppReport::fields(const std::string& wifiName, const std::string
       {"deviceType", facts.model},
       {"osVersion", facts.systemVersion},
   };
+}
+
+void OpenAppReport::storeShortAnswer(const base::Json& answer) {
+  base::logf(" OPENAPP_URL - JSON: %@", base::describe(answer));
+  // An answer that is not a dictionary carries none of the values; storing its "missing"
+  // values would wipe the stored address and balances.
+  if (!answer.is_object()) return;
+  const base::Value uidValue = base::valueAt(answer, "uid");
+  if (!base::isEmptyValue(uidValue)) {
+    const IdentifierText uid = IdentifierText::read(uidValue, "OPENAPP_URL", "uid");
+    if (uid.isText()) Tool::SaveUID(base::Json(uid.text));
+  }
+  const std::int64_t total = base::integerValue(base::valueAt(answer, "total"));
+  const IdentifierText ip = IdentifierText::read(base::valueAt(answer, "ip"), "OPENAPP_URL", "ip");
+  if (ip.isAbsent()) Tool::SaveIP(std::nullopt);
+  if (ip.isText()) Tool::SaveIP(base::Json(ip.text));
+  Tool::SaveExchange(base::integerValue(base::valueAt(answer, "exchange")));
+  Tool::SaveTotal(total);
 }

@@ -3,8 +3,28 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/json.h"
 #include "platform/base/strings_file.h"
 #include "platform/net/transport.h"
+
+// An identifier-like value of an answer (the user identifier "uid" or "id", the account name
+// "account", the address "ip") as the client stores it. One reading for every answer that
+// carries such a value, so that nothing but a text is ever stored, shown or signed:
+//   - absent or JSON null: Absent (the caller removes or keeps the stored value, as its answer says);
+//   - a text: Text, unchanged (the empty text and "(null)" included);
+//   - a whole number: Text, its decimal digits;
+//   - anything else (an object, a list, true/false, a fraction): Refused, logged; nothing is stored
+//     and the stored value stays.
+struct IdentifierText {
+  enum class Kind { Absent, Text, Refused };
+  Kind kind = Kind::Absent;
+  std::string text;  // the text to store, for Kind::Text
+
+  // `logTag` and `key` name the answer and the value in the log line of a refusal.
+  static IdentifierText read(const base::Value& value, std::string_view logTag, std::string_view key);
+  bool isText() const { return kind == Kind::Text; }
+  bool isAbsent() const { return kind == Kind::Absent; }
+};
 
 // The open-app report ("openapp.action") that the home screen and the exchange screen send:
 // the client-side escaping of its free-text fields, the bundle's UserProperty.strings and the
@@ -25,4 +45,9 @@ class OpenAppReport {
   // (default "10000"); province and city escaped, both empty unless both are stored.
   // `wifiName` and `wifiMac` are sent as given (each caller escapes them its own way).
   static net::Fields fields(const std::string& wifiName, const std::string& wifiMac);
+
+  // The short report's answer (Tool::RequestFirstUID): logged, then a "uid" that is not empty
+  // is stored, "ip" stored (an absent or null one removes the stored address), then "exchange"
+  // and "total" as integers. No "errMsg" test. An answer that is not a dictionary stores nothing.
+  static void storeShortAnswer(const base::Json& answer);
 };

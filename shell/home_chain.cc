@@ -23,6 +23,8 @@ namespace {
 constexpr const char* kTextStrings = "Text.strings";
 constexpr double kTextDownloadTimeout = 60.0;
 constexpr double kTextGetTimeout = 20.0;
+// The download's own name beside "Text.strings" until it has been checked.
+constexpr const char* kTextDownloadSuffix = ".new";
 
 std::filesystem::path textStringsPath() { return base::Files::documentsDir() / kTextStrings; }
 
@@ -117,9 +119,16 @@ void MainCenterViewCtrl::handleOpenAppAnswer(const base::Json& answer) {
     setTitle("沐岚");
   } else {
     auto at = [&answer](const char* key) { return base::valueAt(answer, key); };
-    if (auto uid = at("uid"); uid && !uid->is_null()) Tool::SaveUID(uid);
-    Tool::SaveAccount(at("account"), "account");
-    Tool::SaveIP(at("ip"));
+    // The identifier, the account name and the address are stored only as texts (a number as
+    // its digits): an object here would be shown in the title and signed into every request.
+    const IdentifierText uid = IdentifierText::read(at("uid"), "OPENAPP_URL", "uid");
+    if (uid.isText()) Tool::SaveUID(base::Json(uid.text));
+    const IdentifierText account = IdentifierText::read(at("account"), "OPENAPP_URL", "account");
+    if (account.isAbsent()) Tool::SaveAccount(std::nullopt, "account");
+    if (account.isText()) Tool::SaveAccount(base::Json(account.text), "account");
+    const IdentifierText ip = IdentifierText::read(at("ip"), "OPENAPP_URL", "ip");
+    if (ip.isAbsent()) Tool::SaveIP(std::nullopt);
+    if (ip.isText()) Tool::SaveIP(base::Json(ip.text));
     Tool::SaveExchange(base::integerValue(at("exchange")));
     Tool::SaveTotal(base::integerValue(at("total")));
     Tool::SaveDonation(base::integerValue(at("donation")));
@@ -206,11 +215,6 @@ void MainCenterViewCtrl::loadDataSuccess() {
   if (Tool::hadGotRedPacket() != 1 && !redPacketView_) showRedPacketView();
   Tool::ShowMyScoreWithController(shared_from_this());
 
-  const auto path = textStringsPath();
-  std::error_code ec;
-  if (std::filesystem::exists(path, ec)) {
-    if (!std::filesystem::remove(path, ec) || ec) base::logf("Unable to delete file: %@", ec.message());
-  }
   if (device::Device::systemVersionNumber() >= 7.0) {
     downloadTextString();
   } else {
@@ -225,13 +229,42 @@ void MainCenterViewCtrl::loadDataSuccess() {
 }
 
 // ---- 4. the text dictionary ----
-// Saved as "Text.strings" in the documents folder whatever name the answer suggests: the
-// server never chooses a path here.
+// The new dictionary is fetched into "Text.strings.new" beside the old one and replaces it only
+// once it is complete and reads as a ".strings" dictionary: a failed, cut or garbled download
+// leaves the previous dictionary in place. The file is always named "Text.strings" in the
+// documents folder, whatever name the answer suggests: the server never chooses a path here.
+
+bool MainCenterViewCtrl::replaceTextStrings(const std::filesystem::path& download) {
+  const auto path = textStringsPath();
+  std::error_code ec;
+  std::string why;
+  const auto bytes = base::Files::readFile(download);
+  if (!bytes) {
+    why = "the download cannot be read";
+  } else if (!base::parseStrings(*bytes, &why)) {
+    if (why.empty()) why = "not a .strings dictionary";
+  } else {
+    std::filesystem::rename(download, path, ec);
+    if (!ec) return true;
+    why = ec.message();
+  }
+  base::logf("Text.strings: the new dictionary is not used, the old one stays: %@", why);
+  std::filesystem::remove(download, ec);
+  return false;
+}
 
 void MainCenterViewCtrl::downloadTextString() {
   const std::string path = textStringsPath().string();
-  textDownload_ = net::download(textDictionaryUrl(), path, kTextDownloadTimeout, [path](const net::Response& r) {
-    base::logf("File downloaded to: %@", r.ok() ? path : std::string("(null)"));
+  const std::string temp = path + kTextDownloadSuffix;
+  textDownload_ = net::download(textDictionaryUrl(), temp, kTextDownloadTimeout, [path, temp](const net::Response& r) {
+    bool saved = false;
+    if (r.ok()) {
+      saved = replaceTextStrings(temp);
+    } else {
+      std::error_code ec;
+      std::filesystem::remove(temp, ec);  // the transport leaves none; an earlier run's may be there
+    }
+    base::logf("File downloaded to: %@", saved ? path : std::string("(null)"));
   });
 }
 
@@ -247,10 +280,12 @@ void MainCenterViewCtrl::downloadTextStringWithIOS_6() {
       base::log("Text.strings: the answer is not UTF-8 text, not saved");
       return;
     }
-    if (!base::Files::writeFileAtomic(path, r.body)) {
+    const std::filesystem::path temp = path.string() + kTextDownloadSuffix;
+    if (!base::Files::writeFileAtomic(temp, r.body)) {
       base::log("Text.strings: could not be written");
       return;
     }
+    if (!replaceTextStrings(temp)) return;
     base::log(".....");
   });
 }

@@ -25,6 +25,8 @@ std::shared_ptr<ui::Button> makeLaunchButton(ui::Rect frame, const std::string& 
 
 }  // namespace
 
+std::shared_ptr<LaunchViewCtrl> LaunchViewCtrl::make() { return std::make_shared<LaunchViewCtrl>(PassKey{}); }
+
 void LaunchViewCtrl::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   initSubViews();
@@ -62,6 +64,6 @@ void LaunchViewCtrl::launchEnd() {
 }
 
 void LaunchViewCtrl::oldUserLogIn() {
-  auto login = std::make_shared<UserLogInViewCtrl>(UserLogInViewCtrl::kNibName);
+  auto login = UserLogInViewCtrl::make(UserLogInViewCtrl::kNibName);
   presentViewController(BaseNavCtrl::make(login), true);
 }

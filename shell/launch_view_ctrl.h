@@ -17,8 +17,14 @@ class LaunchEndDelegate {
 // once as a new user) and "老用户登录>>" (log in as a returning user). Made without an
 // interface file; the window's root until the deck replaces it.
 class LaunchViewCtrl : public ui::ViewController {
+  // Made only through make(): the key can only be had inside the class.
+  struct PassKey {
+    explicit PassKey() = default;
+  };
+
  public:
-  LaunchViewCtrl() = default;
+  static std::shared_ptr<LaunchViewCtrl> make();
+  explicit LaunchViewCtrl(PassKey) {}
 
   void viewDidLoad() override;
   void initSubViews();

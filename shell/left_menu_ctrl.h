@@ -15,6 +15,11 @@
 // deck's centre; the home row (and a tap on "尚未注册") puts the one home screen
 // (Tool::appDlg()->center) back at the root of a fresh stack, dropping what was pushed on it.
 class LeftMenuCtrl : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
+  // Made only through make(): the key can only be had inside the class.
+  struct PassKey {
+    explicit PassKey() = default;
+  };
+
  public:
   static constexpr const char* kNibName = "LeftMenuCtrl";
   static constexpr int kRowCount = 6;
@@ -23,7 +28,8 @@ class LeftMenuCtrl : public ui::ViewController, public ui::TableViewDataSource, 
   static constexpr double kCenterLedge = 140;
   static constexpr double kHeaderHeight = 90;
 
-  explicit LeftMenuCtrl(std::string nibName = kNibName);
+  static std::shared_ptr<LeftMenuCtrl> make(std::string nibName = kNibName);
+  LeftMenuCtrl(PassKey, std::string nibName);
   // Registers the interface file "LeftMenuCtrl" (done by the constructor; idempotent). It makes
   // the header `baseUserHead` with `accountLab` and `canExchLab`.
   static void registerNib();

@@ -40,7 +40,11 @@ constexpr HomeRow kRows[] = {
 
 }  // namespace
 
-MainCenterViewCtrl::MainCenterViewCtrl(std::string nibName)
+std::shared_ptr<MainCenterViewCtrl> MainCenterViewCtrl::make(std::string nibName) {
+  return std::make_shared<MainCenterViewCtrl>(PassKey{}, std::move(nibName));
+}
+
+MainCenterViewCtrl::MainCenterViewCtrl(PassKey, std::string nibName)
     : ui::ViewController(std::move(nibName)),
       HudCarrier([this] { return view(); }),
       locationManager_(device::LocationManager::make()) {
@@ -57,7 +61,7 @@ void MainCenterViewCtrl::registerNib() {
 }
 
 std::shared_ptr<MainCenterViewCtrl> MainCenterViewCtrl::sharedInstance() {
-  static const std::shared_ptr<MainCenterViewCtrl> instance = std::make_shared<MainCenterViewCtrl>(std::string());
+  static const std::shared_ptr<MainCenterViewCtrl> instance = make(std::string());
   return instance;
 }
 
@@ -209,6 +213,8 @@ void MainCenterViewCtrl::tableViewHasHeader(bool hasHeader) {
 
 void MainCenterViewCtrl::fillBanners() {
   auto weak = weakSelf();
+  bannerTickHeld_ = false;
+  heldTick_.cancelAll();
   bannerTimer_.start(kBannerInterval, true, [weak] {
     if (auto s = weak.lock()) s->scrollBannerImage();
   });
@@ -262,15 +268,33 @@ void MainCenterViewCtrl::fillBanners() {
 
 void MainCenterViewCtrl::scrollBannerImage() {
   if (!pageControl_) return;
-  // The timer waits while the user has a finger on the carousel or the table.
-  if ((carousel_ && (carousel_->isDragging() || carousel_->isDecelerating())) ||
-      (tableView_ && (tableView_->isDragging() || tableView_->isDecelerating())))
+  // The timer waits while the user has a finger on the carousel or the table: a tick that
+  // falls then is held (however many fall, one) and comes as soon as the drag ends.
+  if (userIsDragging()) {
+    bannerTickHeld_ = true;
     return;
+  }
+  bannerTickHeld_ = false;
   const int count = static_cast<int>(banners_.size());
   int next = pageControl_->currentPage() + 1;
   if (next > count - 1) next = 0;
   pageControl_->setCurrentPage(next);
   updatePage();
+}
+
+bool MainCenterViewCtrl::userIsDragging() const {
+  return (carousel_ && carousel_->isDragging()) || (tableView_ && tableView_->isDragging());
+}
+
+void MainCenterViewCtrl::scrollViewDidEndDragging(ui::ScrollView& /*scrollView*/, bool /*decelerate*/) {
+  if (!bannerTickHeld_ || userIsDragging()) return;
+  // On the next turn of the loop, once the scroll view has settled after the finger.
+  auto weak = weakSelf();
+  heldTick_.cancelAll();
+  heldTick_.after(0, [weak] {
+    auto s = weak.lock();
+    if (s && s->bannerTickHeld_ && s->bannerTimer_.isValid()) s->scrollBannerImage();
+  });
 }
 
 void MainCenterViewCtrl::updatePage() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,11 @@ class MainCenterViewCtrl : public ui::ViewController,
                            public ui::GestureRecognizerDelegate,
                            public ui::AlertViewDelegate,
                            public device::LocationManagerDelegate {
+  // Made only through make(): the key can only be had inside the class.
+  struct PassKey {
+    explicit PassKey() = default;
+  };
+
  public:
   static constexpr const char* kNibName = "MainCenterViewCtrl";
   static constexpr double kHeaderHeight = 150;
@@ -53,7 +59,9 @@ class MainCenterViewCtrl : public ui::ViewController,
   static constexpr double kTimeOutHudDelay = 2.3;
   static constexpr int kBannerTagBase = 200;
 
-  explicit MainCenterViewCtrl(std::string nibName = kNibName);
+  // The home screen, with the interface file `nibName` ("" for none).
+  static std::shared_ptr<MainCenterViewCtrl> make(std::string nibName = kNibName);
+  MainCenterViewCtrl(PassKey, std::string nibName);
   ~MainCenterViewCtrl() override;
   // Registers the interface file "MainCenterViewCtrl" (done by the constructor; idempotent).
   static void registerNib();
@@ -95,6 +103,8 @@ class MainCenterViewCtrl : public ui::ViewController,
   // Scroll views (the carousel; the table's scrolling leaves the carousel alone).
   void scrollViewDidScroll(ui::ScrollView& scrollView) override;
   void scrollViewDidEndDecelerating(ui::ScrollView& scrollView) override;
+  // The end of a drag of the carousel or the table: a carousel tick held during the drag runs.
+  void scrollViewDidEndDragging(ui::ScrollView& scrollView, bool decelerate) override;
   // The table: one section of three KVTCell rows.
   int numberOfRowsInSection(ui::TableView& tableView, int section) override;
   std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& ip) override;
@@ -149,6 +159,9 @@ class MainCenterViewCtrl : public ui::ViewController,
   void handleOpenAppAnswer(const base::Json& answer);
   void handleBannerAnswer(const base::Json& answer);
   void handleVersionAnswer(const base::Json& answer);
+  // Puts a finished download of the text dictionary in place of "Text.strings" when it reads as
+  // a ".strings" dictionary; otherwise removes it and keeps the old dictionary. True when replaced.
+  static bool replaceTextStrings(const std::filesystem::path& download);
   void showUpdateAlert();
   void geocoded(const std::vector<device::Placemark>& placemarks, const std::optional<device::Error>& error);
 
@@ -160,6 +173,9 @@ class MainCenterViewCtrl : public ui::ViewController,
   std::shared_ptr<ui::PageControl> pageControl_;
   std::vector<std::shared_ptr<ui::View>> bannerPages_;
   base::Timer bannerTimer_;
+  bool userIsDragging() const;
+  bool bannerTickHeld_ = false;  // a tick fell while the user dragged
+  base::DelayedCalls heldTick_;
   bool backSwipeInstalled_ = false;
 
   // The chain.

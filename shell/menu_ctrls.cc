@@ -1,6 +1,5 @@
 #include <cstddef>
 #include <iterator>
-#include <map>
 #include <string>
 #include <utility>
 
@@ -141,20 +140,6 @@ constexpr MenuRow kRightRows[RightMenuCtrl::kRowCount] = {
 };
 constexpr CellLook kRightLook{24, 0, 0.5};
 
-// The favourites screen is made without an interface file, the feedback screen with its own.
-std::map<std::string, RightMenuCtrl::ScreenFactory> builtInFactories() {
-  return {
-      {RightMenuCtrl::kFavoriteScreen, [] { return std::shared_ptr<ui::ViewController>(MyFavoriteViewCtrl::init()); }},
-      {RightMenuCtrl::kFeedbackScreen,
-       [] { return std::shared_ptr<ui::ViewController>(FeedbackViewCtrl::init(FeedbackViewCtrl::kNibName)); }},
-  };
-}
-
-std::map<std::string, RightMenuCtrl::ScreenFactory>& screenFactories() {
-  static std::map<std::string, RightMenuCtrl::ScreenFactory> factories = builtInFactories();
-  return factories;
-}
-
 // What a text shows for a stored value: a string as it is, a number as its digits.
 std::string shownText(const base::Value& value) {
   if (auto text = base::stringValue(value)) return *text;
@@ -165,7 +150,11 @@ std::string shownText(const base::Value& value) {
 
 // ==== LeftMenuCtrl ====
 
-LeftMenuCtrl::LeftMenuCtrl(std::string nibName) : ui::ViewController(std::move(nibName)) { registerNib(); }
+std::shared_ptr<LeftMenuCtrl> LeftMenuCtrl::make(std::string nibName) {
+  return std::make_shared<LeftMenuCtrl>(PassKey{}, std::move(nibName));
+}
+
+LeftMenuCtrl::LeftMenuCtrl(PassKey, std::string nibName) : ui::ViewController(std::move(nibName)) { registerNib(); }
 
 void LeftMenuCtrl::registerNib() {
   if (ui::Nib::exists(kNibName)) return;
@@ -271,25 +260,11 @@ void LeftMenuCtrl::didSelectRowAtIndexPath(ui::TableView& table, const ui::Index
 
 // ==== RightMenuCtrl ====
 
-void RightMenuCtrl::setScreenFactory(const std::string& className, ScreenFactory factory) {
-  if (!factory) {
-    auto builtIn = builtInFactories();
-    if (auto it = builtIn.find(className); it != builtIn.end()) factory = it->second;
-  }
-  if (factory)
-    screenFactories()[className] = std::move(factory);
-  else
-    screenFactories().erase(className);
+std::shared_ptr<RightMenuCtrl> RightMenuCtrl::make(std::string nibName) {
+  return std::make_shared<RightMenuCtrl>(PassKey{}, std::move(nibName));
 }
 
-std::shared_ptr<ui::ViewController> RightMenuCtrl::makeScreen(const std::string& className) {
-  auto it = screenFactories().find(className);
-  if (it == screenFactories().end()) return nullptr;
-  auto factory = it->second;  // the factory may replace itself while it runs
-  return factory();
-}
-
-RightMenuCtrl::RightMenuCtrl(std::string nibName) : ui::ViewController(std::move(nibName)) { registerNib(); }
+RightMenuCtrl::RightMenuCtrl(PassKey, std::string nibName) : ui::ViewController(std::move(nibName)) { registerNib(); }
 
 void RightMenuCtrl::registerNib() {
   if (!ui::Nib::exists(kNibName)) ui::Nib::registerBuilder(kNibName, [](ui::ViewController&) {});
@@ -337,7 +312,7 @@ void RightMenuCtrl::didSelectRowAtIndexPath(ui::TableView& table, const ui::Inde
       screen = homeScreen();
       break;
     case 1:
-      screen = makeScreen(kFavoriteScreen);
+      screen = MyFavoriteViewCtrl::init();
       break;
     case 2:
       screen = webPage(kRightRows[ip.row].bTitle, Tool::GetHelpUrlString());
@@ -346,12 +321,11 @@ void RightMenuCtrl::didSelectRowAtIndexPath(ui::TableView& table, const ui::Inde
       screen = webPage(kRightRows[ip.row].bTitle, Tool::GetAboutUsUrlString());
       break;
     case 4:
-      screen = makeScreen(kFeedbackScreen);
+      screen = FeedbackViewCtrl::init(FeedbackViewCtrl::kNibName);
       break;
     default:
       break;
   }
-  if (!screen && ip.row != 0) base::logf("RightMenuCtrl: no screen made for row %d", std::to_string(ip.row));
   replaceCenter(*this, screen);
   table.deselectRowAtIndexPath(ip, true);
 }

@@ -60,14 +60,14 @@ std::shared_ptr<ui::Label> cardLabel(ui::Rect frame, ui::Font font, ui::Color co
 }  // namespace
 
 std::shared_ptr<RedPacketView> RedPacketView::make(ui::Rect frame) {
-  auto view = std::make_shared<RedPacketView>(Key{}, frame);
+  auto view = std::make_shared<RedPacketView>(PassKey{}, frame);
   view->initSubViews();
   view->requestView_->setTransform(ui::Transform::scale(0.6, 0.6));
   view->showAnimation();
   return view;
 }
 
-RedPacketView::RedPacketView(Key, ui::Rect frame)
+RedPacketView::RedPacketView(PassKey, ui::Rect frame)
     : ui::View(frame), HudCarrier([this] { return shared_from_this(); }), getMoney(ui::make<ui::Label>()) {
   setName("RedPacketView");
 }

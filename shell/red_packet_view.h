@@ -19,7 +19,10 @@
 //
 // It carries the progress-HUD helpers; its HUD is made for and added to the popup itself.
 class RedPacketView : public ui::View, public HudCarrier {
-  struct Key {};
+  // Made only through make(): the key can only be had inside the class.
+  struct PassKey {
+    explicit PassKey() = default;
+  };
 
  public:
   // The opening animation: each step starts when the previous one has completed.
@@ -32,7 +35,7 @@ class RedPacketView : public ui::View, public HudCarrier {
   // Builds both cards (the result card invisible), shrinks the invitation card to 60 % and
   // starts the opening animation.
   static std::shared_ptr<RedPacketView> make(ui::Rect frame);
-  RedPacketView(Key, ui::Rect frame);
+  RedPacketView(PassKey, ui::Rect frame);
 
   std::shared_ptr<ui::Label> getMoney;  // the amount label of the result card
 

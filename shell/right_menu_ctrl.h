@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,32 +13,24 @@
 // deck's centre; the home row puts the one home screen (Tool::appDlg()->center) back at the
 // root of a fresh stack.
 //
-// The favourites screen (MyFavoriteViewCtrl::init()) and the feedback screen
-// (FeedbackViewCtrl::init() with its interface file) are made by factories kept by class name;
-// a test or the driver may put its own in their place:
-//
-//   RightMenuCtrl::setScreenFactory(RightMenuCtrl::kFavoriteScreen,
-//                                   [] { return std::make_shared<MyStandIn>(); });
-//
-// A row whose factory makes no screen closes the drawer and leaves the centre as it is.
+// The favourites screen is made without an interface file, the feedback screen with its own
+// ("FeedbackViewCtrl"); each choice makes a new one.
 class RightMenuCtrl : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
+  // Made only through make(): the key can only be had inside the class.
+  struct PassKey {
+    explicit PassKey() = default;
+  };
+
  public:
   static constexpr const char* kNibName = "RightMenuCtrl";
   static constexpr int kRowCount = 5;
   static constexpr double kRowHeight = 51;
   // The strip of the centre that stays visible while this drawer is open.
   static constexpr double kCenterLedge = 180;
-  // Class names of the screens made by registered factories.
-  static constexpr const char* kFavoriteScreen = "MyFavoriteViewCtrl";  // made without an interface file
-  static constexpr const char* kFeedbackScreen = "FeedbackViewCtrl";    // with the interface file "FeedbackViewCtrl"
 
-  using ScreenFactory = std::function<std::shared_ptr<ui::ViewController>()>;
-  // Registers the maker of a screen the menu opens; an empty factory restores the built-in one.
-  static void setScreenFactory(const std::string& className, ScreenFactory factory);
-  // A new screen of that class, or null when no factory is registered (or it made none).
-  static std::shared_ptr<ui::ViewController> makeScreen(const std::string& className);
-
-  explicit RightMenuCtrl(std::string nibName = kNibName);
+  // The menu, with the interface file `nibName`.
+  static std::shared_ptr<RightMenuCtrl> make(std::string nibName = kNibName);
+  RightMenuCtrl(PassKey, std::string nibName);
   // Registers the interface file "RightMenuCtrl" (done by the constructor; idempotent).
   static void registerNib();
 

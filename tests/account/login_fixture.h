@@ -64,7 +64,7 @@ class LoginTest : public coretest::CoreTest {
   }
 
   void present() {
-    screen_ = std::make_shared<UserLogInViewCtrl>();
+    screen_ = UserLogInViewCtrl::make();
     first_ = std::make_shared<ui::ViewController>();
     window_ = ui::Window::make();
     window_->setRootViewController(first_);

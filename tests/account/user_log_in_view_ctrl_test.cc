@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/base/log.h"
 #include "platform/base/user_defaults.h"
@@ -139,6 +141,47 @@ TEST_F(UserLogInViewCtrlTest, EmptyOrWronglyTypedAccountsLeaveTheStoredOnesAlone
   loop().runUntilIdle();
   EXPECT_EQ(Tool::GetAccountForKey("alipayAccount"), base::Value("old@example.com"));
   EXPECT_EQ(base::UserDefaults::standard().objectForKey("uid"), std::nullopt);
+}
+
+// "id" is read as the open-app answers read "uid": a text as it is, a whole number as its
+// digits; anything else is no identifier, and the answer counts as a failed transfer.
+TEST_F(UserLogInViewCtrlTest, IdentifierIsStoredOnlyAsText) {
+  struct Case {
+    base::Json id;
+    std::optional<std::string> stored;  // the text stored; absent: refused, "5" stays
+  };
+  const std::vector<Case> cases = {
+      {"100001", "100001"},
+      {100001, "100001"},
+      {100001.0, "100001"},
+      {-7, "-7"},
+      {"", ""},
+      {1.5, std::nullopt},
+      {base::Json{{"uid", 1}}, std::nullopt},
+      {base::Json::array({100001}), std::nullopt},
+      {true, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id.dump());
+    Tool::SaveUID(base::Json("5"));
+    present();
+    front_->scriptOnce("login.action", Script::json({{"errMsg", ""}, {"id", c.id}}));
+    base::LogCapture log;
+    logIn(kAccount, kPassword);
+    loop().runUntilIdle();
+    if (c.stored) {
+      EXPECT_EQ(base::UserDefaults::standard().objectForKey("uid"), base::Value(base::Json(*c.stored)));
+      EXPECT_EQ(delegate_->ends, 1);
+      EXPECT_EQ(screen_->requestLogTimes(), 0);
+    } else {
+      EXPECT_EQ(base::UserDefaults::standard().objectForKey("uid"), base::Value(base::Json("5")));
+      EXPECT_EQ(delegate_->ends, 0);
+      EXPECT_EQ(screen_->requestLogTimes(), 1);
+      EXPECT_TRUE(log.contains("\"id\" is neither a text nor a whole number"));
+    }
+    loop().fastForwardBy(30);  // a retry gets the service's own answer
+    delegate_->ends = 0;
+  }
 }
 
 TEST_F(UserLogInViewCtrlTest, SevenFailedTransfersRetryTwoSecondsApartThenTimeOutOnce) {

@@ -2,18 +2,24 @@
 // fade, reachability, the crash logger and the local-notification chain.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "account/user_log_in_view_ctrl.h"
 #include "app/launch.h"
 #include "core/tool.h"
+#include "platform/base/files.h"
 #include "platform/base/log.h"
+#include "platform/base/user_defaults.h"
 #include "platform/ui/drawer_controller.h"
 #include "platform/ui/touch.h"
 #include "shell/launch_view_ctrl.h"
 #include "shell/left_menu_ctrl.h"
 #include "shell/main_center_view_ctrl.h"
+#include "shell/red_packet_view.h"
 #include "shell/right_menu_ctrl.h"
 #include "tests/app/app_fixture.h"
 
@@ -21,6 +27,16 @@ namespace {
 
 using apptest::kWeChatAppId;
 using apptest::kWeiboAppKey;
+
+// The screens are made only through their factories (the application's delegate, the menus and
+// the first-launch screen use those too).
+static_assert(!std::is_default_constructible_v<LaunchViewCtrl>);
+static_assert(!std::is_constructible_v<MainCenterViewCtrl, std::string>);
+static_assert(!std::is_constructible_v<LeftMenuCtrl, std::string>);
+static_assert(!std::is_constructible_v<RightMenuCtrl, std::string>);
+static_assert(!std::is_default_constructible_v<BaseNavCtrl>);
+static_assert(!std::is_constructible_v<UserLogInViewCtrl, std::string>);
+static_assert(!std::is_constructible_v<RedPacketView, ui::Rect>);
 
 class AppDelegateTest : public apptest::AppTest {
  protected:
@@ -283,6 +299,46 @@ TEST_F(AppDelegateTest, ExitFadesTheWindowForOneSecondThenExitsWithZero) {
   EXPECT_TRUE(exits_.empty());
   loop().fastForwardBy(0.001);
   EXPECT_EQ(exits_, std::vector<int>{0});
+}
+
+// What the screens stored reaches the disk when the application goes to the background, ends
+// itself, or is ended by the system, whenever the store itself would write it.
+TEST_F(AppDelegateTest, StoredPreferencesAreWrittenOnTheWayOut) {
+  struct Case {
+    const char* name;
+    void (*leave)(AppDelegate&);
+  };
+  const Case cases[] = {
+      {"background", [](AppDelegate& d) { d.applicationDidEnterBackground(); }},
+      {"exit", [](AppDelegate& d) { d.exitApplication(); }},
+      {"terminate", [](AppDelegate& d) { d.applicationWillTerminate(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    launch();
+    auto& defaults = base::UserDefaults::standard();
+    defaults.setObject("account", base::Json("alice"));
+    // The file as the disk holds it, behind the store's back: gone.
+    std::error_code ec;
+    std::filesystem::remove(defaults.file(), ec);
+    ASSERT_FALSE(std::filesystem::exists(defaults.file()));
+    c.leave(*delegate_);
+    const auto written = base::Files::readFile(defaults.file());
+    ASSERT_TRUE(written);
+    EXPECT_NE(written->find("\"alice\""), std::string::npos) << *written;
+    loop().fastForwardBy(2.0);
+  }
+  // A value stored during the exit's fade is written before the process ends.
+  exits_.clear();
+  delegate_->exitApplication();
+  base::UserDefaults::standard().setObject("toUid", base::Json("bob"));
+  std::error_code ec;
+  std::filesystem::remove(base::UserDefaults::standard().file(), ec);
+  loop().fastForwardBy(1.0);
+  EXPECT_EQ(exits_, std::vector<int>{0});
+  const auto written = base::Files::readFile(base::UserDefaults::standard().file());
+  ASSERT_TRUE(written);
+  EXPECT_NE(written->find("\"bob\""), std::string::npos);
 }
 
 TEST_F(AppDelegateTest, ReachabilityFollowsTheNetwork) {

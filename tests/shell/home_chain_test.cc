@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/open_app_report.h"
 #include "core/request.h"
 #include "service/service.h"
 #include "tests/shell/home_fixture.h"
@@ -188,7 +189,7 @@ TEST_F(HomeTest, OpenAppAnswerStoresItsValues) {
     d.setInteger("total", 5);
     home_ = nullptr;
     transport_->scriptAlways("openapp.action", Script::json(c.answer));
-    home_ = std::make_shared<MainCenterViewCtrl>();
+    home_ = MainCenterViewCtrl::make();
     home_->setTitle("other");
     home_->view();  // the first load sends the report
     loop().runUntilIdle();
@@ -200,6 +201,71 @@ TEST_F(HomeTest, OpenAppAnswerStoresItsValues) {
     EXPECT_EQ(home_->requestOpenAppTimes(), 0);
     loop().fastForwardBy(2.0);
     EXPECT_EQ(sent("adlist.action"), 1u) << "the chain goes on";
+  }
+}
+
+// "uid", "account" and "ip" are stored only as texts (a whole number as its digits): any other
+// type is logged and the stored value stays, so the title and every signed request carry a
+// text. The short report reads them the same way.
+TEST_F(HomeTest, IdentifierValuesAreStoredOnlyAsTexts) {
+  struct Case {
+    const char* name;
+    std::optional<base::Json> value;  // absent: the keys are left out
+    std::optional<std::string> text;  // what is stored; absent for none
+    bool refused;                     // logged; the stored values stay
+  };
+  const std::vector<Case> cases = {
+      {"text", base::Json("100001"), "100001", false},
+      {"number", base::Json(100001), "100001", false},
+      {"whole double", base::Json(100001.0), "100001", false},
+      {"negative", base::Json(-7), "-7", false},
+      {"empty text", base::Json(""), "", false},
+      {"fraction", base::Json(1.5), std::nullopt, true},
+      {"object", base::Json{{"a", 1}}, std::nullopt, true},
+      {"list", base::Json::array({1}), std::nullopt, true},
+      {"bool", base::Json(true), std::nullopt, true},
+      {"null", base::Json(nullptr), std::nullopt, false},
+      {"absent", std::nullopt, std::nullopt, false},
+  };
+  auto storeOld = [] {
+    auto& d = base::UserDefaults::standard();
+    d.setObject("uid", base::Json("old"));
+    d.setObject("account", base::Json("oldAcc"));
+    d.setObject("ip", base::Json("9.9.9.9"));
+  };
+  auto quoted = [](const std::string& t) { return base::Json(t).dump(); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The home screen's report, through the whole chain.
+    restart();
+    storeOld();
+    base::Json answer = base::Json::object();
+    if (c.value) answer = {{"uid", *c.value}, {"account", *c.value}, {"ip", *c.value}};
+    transport_->scriptAlways("openapp.action", Script::json(answer));
+    transport_->scriptAlways("adlist.action", Script::json(hometest::banners(1)));
+    base::LogCapture logs;
+    runChain();
+    const std::string uid = c.text ? *c.text : "old";
+    EXPECT_EQ(stored("uid"), quoted(uid));
+    EXPECT_EQ(stored("account"), c.text ? quoted(*c.text) : (c.refused ? quoted("oldAcc") : "(null)"));
+    EXPECT_EQ(stored("ip"), c.text ? quoted(*c.text) : (c.refused ? quoted("9.9.9.9") : "(null)"));
+    EXPECT_EQ(home_->title(), uid.empty() ? "沐岚" : "拓瑞ID:" + uid);
+    ASSERT_EQ(sent("checkversion.action"), uid.empty() ? 0u : 1u);
+    if (!uid.empty()) {
+      const auto version = transport_->requestsTo("checkversion.action").front();
+      EXPECT_EQ(version.field("uid"), uid);
+      EXPECT_TRUE(version.signValid);
+    }
+    EXPECT_EQ(logs.contains("\"uid\" is neither a text nor a whole number"), c.refused);
+
+    // The short report's answer.
+    restart();
+    storeOld();
+    base::Json shortAnswer = base::Json::object();
+    if (c.value) shortAnswer = {{"uid", *c.value}, {"ip", *c.value}};
+    OpenAppReport::storeShortAnswer(shortAnswer);
+    EXPECT_EQ(stored("uid"), quoted(c.text && !c.text->empty() ? *c.text : "old"));
+    EXPECT_EQ(stored("ip"), c.text ? quoted(*c.text) : (c.refused ? quoted("9.9.9.9") : "(null)"));
   }
 }
 
@@ -302,7 +368,7 @@ TEST_F(HomeTest, VersionAnswerOffersTheUpdate) {
     restart();
     Tool::SaveUID(base::Json("100001"));
     transport_->scriptAlways("checkversion.action", Script::json(c.answer));
-    home_ = std::make_shared<MainCenterViewCtrl>();
+    home_ = MainCenterViewCtrl::make();
     home_->CheckVersion();
     loop().runUntilIdle();
     const auto& alerts = ui::AlertQueue::shared().history();
@@ -347,7 +413,7 @@ TEST_F(HomeTest, UpdateAlertButtons) {
     ui::AlertQueue::shared().reset();
     app->exits.clear();
     transport_->scriptAlways("checkversion.action", Script::json(c.answer));
-    home_ = std::make_shared<MainCenterViewCtrl>();
+    home_ = MainCenterViewCtrl::make();
     home_->CheckVersion();
     loop().runUntilIdle();
     ASSERT_TRUE(ui::AlertQueue::shared().tapButton(c.button));
@@ -361,7 +427,7 @@ TEST_F(HomeTest, UpdateAlertButtons) {
 TEST_F(HomeTest, VersionCheckRetriesSilently) {
   Tool::SaveUID(base::Json("100001"));
   transport_->scriptAlways("checkversion.action", Script::fail("down"));
-  home_ = std::make_shared<MainCenterViewCtrl>();
+  home_ = MainCenterViewCtrl::make();
   home_->CheckVersion();
   loop().fastForwardBy(60);
   EXPECT_EQ(sent("checkversion.action"), 7u);
@@ -371,43 +437,75 @@ TEST_F(HomeTest, VersionCheckRetriesSilently) {
 
 // The text dictionary: the old file goes, the new one is saved under "Text.strings" whatever
 // the answer suggests; before system 7 a plain GET whose body is written as UTF-8 text.
+// The dictionary is replaced only by a complete download that reads as a ".strings"
+// dictionary; whatever goes wrong, the previous one stays (the exchange screen reads its
+// minimums from it).
 TEST_F(HomeTest, TextDictionaryDownload) {
+  const std::string oldDictionary = "\"qqTitle\" = \"old\";";
+  const std::string newDictionary = "\"qqTitle\" = \"Q币\";";
   struct Case {
     const char* system;
     Script answer;
-    std::optional<std::string> want;
+    bool replaced;
   };
   const std::vector<Case> cases = {
-      {"7.1", Script::raw(200, "application/octet-stream", "\"qqTitle\" = \"Q币\";"), "\"qqTitle\" = \"Q币\";"},
-      {"7.1", Script::fail("down"), std::nullopt},
-      {"6.1", Script::raw(200, "text/plain", "\"qqTitle\" = \"Q币\";"), "\"qqTitle\" = \"Q币\";"},
-      {"6.1", Script::raw(404, "text/plain", "missing"), std::nullopt},
-      {"6.1", Script::raw(200, "text/plain", std::string("\xff\xfe\x00x", 4)), std::nullopt},
+      {"7.1", Script::raw(200, "application/octet-stream", newDictionary), true},
+      {"7.1", Script::fail("connection reset"), false},
+      {"7.1", Script::raw(500, "text/html", "<html>busy</html>"), false},
+      {"7.1", Script::raw(200, "text/html", "<html>maintenance</html>"), false},
+      {"6.1", Script::raw(200, "text/plain", newDictionary), true},
+      {"6.1", Script::raw(404, "text/plain", "missing"), false},
+      {"6.1", Script::raw(200, "text/plain", std::string("\xff\xfe\x00x", 4)), false},
+      {"6.1", Script::raw(200, "text/plain", "\"qqTitle\" = "), false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.system) + " " + c.answer.answer.body);
+    for (bool hadOne : {true, false}) {
+      SCOPED_TRACE(std::string(c.system) + " " + c.answer.answer.body + (hadOne ? " over an old one" : " first"));
+      restart();
+      const auto file = base::Files::documentsDir() / "Text.strings";
+      if (hadOne) {
+        ASSERT_TRUE(base::Files::writeFileAtomic(file, oldDictionary));
+      }
+      device::Device::facts().systemVersion = c.system;
+      transport_->scriptAlways("Text.strings", c.answer);
+      transport_->scriptAlways("adlist.action", Script::json(hometest::banners(1)));
+      base::LogCapture logs;
+      runChain(3);
+      ASSERT_EQ(sent("Text.strings"), 1u);
+      EXPECT_EQ(transport_->requestsTo("Text.strings").front().method, "GET");
+      const std::optional<std::string> want = c.replaced
+                                                  ? std::optional<std::string>(newDictionary)
+                                                  : (hadOne ? std::optional<std::string>(oldDictionary) : std::nullopt);
+      EXPECT_EQ(base::Files::readFile(file), want);
+      if (std::string(c.system) == "7.1") {
+        EXPECT_TRUE(logs.contains("File downloaded to: " + (c.replaced ? file.string() : std::string("(null)"))));
+      }
+      if (std::string(c.system) == "6.1") {
+        EXPECT_EQ(logs.contains("....."), c.replaced);
+      }
+      std::vector<std::string> files;
+      for (const auto& e : std::filesystem::directory_iterator(base::Files::documentsDir())) {
+        if (e.path().filename().string().find("Text") != std::string::npos) files.push_back(e.path().filename());
+      }
+      EXPECT_EQ(files.size(), want ? 1u : 0u) << "no stray copies";
+    }
+  }
+}
+
+// A download still on its way (the application may be quit meanwhile) has not touched the
+// dictionary the screens read.
+TEST_F(HomeTest, TextDictionaryStaysWhileTheDownloadRuns) {
+  for (const char* system : {"7.1", "6.1"}) {
+    SCOPED_TRACE(system);
     restart();
     const auto file = base::Files::documentsDir() / "Text.strings";
-    ASSERT_TRUE(base::Files::writeFileAtomic(file, "old"));
-    device::Device::facts().systemVersion = c.system;
-    transport_->scriptAlways("Text.strings", c.answer);
+    ASSERT_TRUE(base::Files::writeFileAtomic(file, "\"qqTitle\" = \"old\";"));
+    device::Device::facts().systemVersion = system;
+    transport_->scriptAlways("Text.strings", Script::never());
     transport_->scriptAlways("adlist.action", Script::json(hometest::banners(1)));
-    base::LogCapture logs;
-    runChain(3);
+    runChain(5);
     ASSERT_EQ(sent("Text.strings"), 1u);
-    EXPECT_EQ(transport_->requestsTo("Text.strings").front().method, "GET");
-    EXPECT_EQ(base::Files::readFile(file), c.want);
-    if (std::string(c.system) == "7.1" && c.want) {
-      EXPECT_TRUE(logs.contains("File downloaded to: " + file.string()));
-    }
-    if (std::string(c.system) == "6.1" && c.want) {
-      EXPECT_TRUE(logs.contains("....."));
-    }
-    std::size_t files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(base::Files::documentsDir())) {
-      if (e.path().filename().string().find("Text") != std::string::npos) ++files;
-    }
-    EXPECT_EQ(files, c.want ? 1u : 0u) << "no stray copies";
+    EXPECT_EQ(base::Files::readFile(file), std::optional<std::string>("\"qqTitle\" = \"old\";"));
   }
 }
 

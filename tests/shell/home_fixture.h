@@ -108,7 +108,7 @@ class HomeTest : public testsupport::ManualClockTest {
   // Builds the deck with the home screen in its centre and shows it: the first load starts
   // the chain (its open-app report goes out once the loop runs).
   void showHome() {
-    home_ = std::make_shared<MainCenterViewCtrl>();
+    home_ = MainCenterViewCtrl::make();
     nav_ = ui::NavigationController::make(home_);
     deck_ = ui::DrawerController::make(nav_, std::make_shared<ui::ViewController>(),
                                        std::make_shared<ui::ViewController>());

@@ -154,6 +154,83 @@ TEST_F(CarouselTest, FlickingTheTableLeavesTheCarousel) {
   EXPECT_EQ(offset(), 2 * kW);
 }
 
+// Stands between a scroll view and the home screen and keeps the finger down for `held`
+// seconds of loop time once a drag begins, as a person's drag spans many turns of the loop.
+class SlowFinger : public ui::TableViewDelegate {
+ public:
+  SlowFinger(std::shared_ptr<MainCenterViewCtrl> home, double held) : home_(std::move(home)), held_(held) {}
+  void scrollViewWillBeginDragging(ui::ScrollView& s) override {
+    home_->scrollViewWillBeginDragging(s);
+    if (s.isDragging()) base::RunLoop::main().fastForwardBy(held_);
+  }
+  void scrollViewDidScroll(ui::ScrollView& s) override { home_->scrollViewDidScroll(s); }
+  void scrollViewDidEndDragging(ui::ScrollView& s, bool decelerate) override {
+    home_->scrollViewDidEndDragging(s, decelerate);
+  }
+  void scrollViewWillBeginDecelerating(ui::ScrollView& s) override { home_->scrollViewWillBeginDecelerating(s); }
+  void scrollViewDidEndDecelerating(ui::ScrollView& s) override { home_->scrollViewDidEndDecelerating(s); }
+  void scrollViewDidEndScrollingAnimation(ui::ScrollView& s) override { home_->scrollViewDidEndScrollingAnimation(s); }
+  double heightForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) override {
+    return home_->heightForRowAtIndexPath(t, ip);
+  }
+  double heightForHeaderInSection(ui::TableView& t, int section) override {
+    return home_->heightForHeaderInSection(t, section);
+  }
+  std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView& t, int section) override {
+    return home_->viewForHeaderInSection(t, section);
+  }
+  void didSelectRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) override {
+    home_->didSelectRowAtIndexPath(t, ip);
+  }
+
+ private:
+  std::shared_ptr<MainCenterViewCtrl> home_;
+  double held_;
+};
+
+// The timer pauses while the user drags the carousel or the table: a tick that falls during the
+// drag comes as soon as the drag ends (one, however many fell), and the ticks after it keep
+// their 10 s schedule.
+TEST_F(CarouselTest, TickDuringADragComesWhenTheDragEnds) {
+  struct Case {
+    bool carousel;
+    double held;  // seconds the finger stays down
+  };
+  for (const Case& c : {Case{true, 8.0}, Case{true, 25.0}, Case{false, 8.0}, Case{false, 25.0}}) {
+    SCOPED_TRACE(std::string(c.carousel ? "carousel" : "table") + " held " + std::to_string(c.held));
+    restart();
+    showWithBanners(hometest::banners(3));
+    const double firstDue = home_->bannerTimer().fireDate();
+    loop().fastForwardBy(firstDue - loop().now() - 5.0);  // 5 s before the first tick
+    ASSERT_EQ(page(), 0);
+    ASSERT_EQ(offset(), kW);
+
+    auto finger = std::make_shared<SlowFinger>(home_, c.held);
+    if (c.carousel) {
+      home_->carousel()->setDelegate(std::weak_ptr<ui::ScrollViewDelegate>(finger));
+      ASSERT_TRUE(home_->carousel()->drag(-20, 0));  // too short to turn the page
+    } else {
+      home_->tableView()->setDelegate(std::weak_ptr<ui::TableViewDelegate>(finger));
+      ASSERT_TRUE(home_->tableView()->drag(0, 40));
+    }
+    const double dragEnded = loop().now();
+    EXPECT_EQ(dragEnded, firstDue - 5.0 + c.held);
+    loop().runUntilIdle();
+    EXPECT_EQ(loop().now(), dragEnded);
+    EXPECT_EQ(page(), 1) << "the held tick came at once";
+    EXPECT_EQ(offset(), 2 * kW);
+
+    // The next tick keeps the timer's own schedule.
+    double nextDue = firstDue;
+    while (nextDue <= dragEnded) nextDue += 10.0;
+    loop().fastForwardBy(nextDue - dragEnded - 0.5);
+    EXPECT_EQ(page(), 1);
+    loop().fastForwardBy(0.5);
+    EXPECT_EQ(page(), 2);
+    EXPECT_EQ(offset(), 3 * kW);
+  }
+}
+
 TEST_F(CarouselTest, RowsOpenTheirScreens) {
   showHome();
   struct Row {

@@ -15,7 +15,7 @@ class HudHelpersTest : public testsupport::ManualClockTest {
   void SetUp() override {
     ManualClockTest::SetUp();
     ui::Application::shared().reset();
-    screen_ = std::make_shared<UserLogInViewCtrl>();
+    screen_ = UserLogInViewCtrl::make();
     screen_->view();
   }
   void TearDown() override {

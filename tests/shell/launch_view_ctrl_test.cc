@@ -36,7 +36,7 @@ class LaunchViewCtrlTest : public testsupport::ManualClockTest {
   }
   void show(double height) {
     ui::Screen::setSize(ui::Size(320, height));
-    screen_ = std::make_shared<LaunchViewCtrl>();
+    screen_ = LaunchViewCtrl::make();
     screen_->delegate = delegate_;
     window_ = ui::Window::make();
     window_->setRootViewController(screen_);

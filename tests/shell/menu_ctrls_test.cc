@@ -45,8 +45,6 @@ class MenuTest : public coretest::CoreTest {
     ui::Application::shared().reset();
     transport_ = std::make_shared<service::InProcessTransport>();
     net::setTransport(transport_);
-    RightMenuCtrl::setScreenFactory(RightMenuCtrl::kFavoriteScreen, nullptr);
-    RightMenuCtrl::setScreenFactory(RightMenuCtrl::kFeedbackScreen, nullptr);
   }
   void TearDown() override {
     window_.reset();
@@ -56,8 +54,6 @@ class MenuTest : public coretest::CoreTest {
     home_.reset();
     shared_.reset();
     AppDelegateBase::setShared(nullptr);
-    RightMenuCtrl::setScreenFactory(RightMenuCtrl::kFavoriteScreen, nullptr);
-    RightMenuCtrl::setScreenFactory(RightMenuCtrl::kFeedbackScreen, nullptr);
     loop().runUntilIdle();
     net::setTransport(nullptr);
     ui::Application::shared().reset();
@@ -70,8 +66,8 @@ class MenuTest : public coretest::CoreTest {
     AppDelegateBase::setShared(shared_);
     home_ = std::make_shared<CountingScreen>("home");
     shared_->center = home_;
-    left_ = std::make_shared<LeftMenuCtrl>(LeftMenuCtrl::kNibName);
-    right_ = std::make_shared<RightMenuCtrl>(RightMenuCtrl::kNibName);
+    left_ = LeftMenuCtrl::make(LeftMenuCtrl::kNibName);
+    right_ = RightMenuCtrl::make(RightMenuCtrl::kNibName);
     deck_ = ui::DrawerController::make(BaseNavCtrl::make(home_), left_, right_);
     deck_->leftLedge = LeftMenuCtrl::kCenterLedge;
     deck_->rightLedge = RightMenuCtrl::kCenterLedge;
@@ -240,48 +236,39 @@ TEST_F(MenuTest, TappingNotRegisteredGoesHome) {
   EXPECT_EQ(centerStack()->topViewController(), home_);
 }
 
-TEST_F(MenuTest, FavouritesAndFeedbackAreMadeByTheRegisteredFactories) {
+TEST_F(MenuTest, FavouritesAndFeedbackOpenTheRealScreensAsANewCentre) {
+  base::UserDefaults::standard().setObject("uid", base::Json("100001"));
   buildDeck();
-  // The built-in makers: the favourites screen, the feedback screen from its interface file.
-  openRight();
-  EXPECT_EQ(tapText("我的收藏"), ui::TapResult::CellSelection);
-  EXPECT_EQ(deck_->state(), ui::DrawerState::Closed);
-  ASSERT_TRUE(centerStack());
-  EXPECT_TRUE(std::dynamic_pointer_cast<MyFavoriteViewCtrl>(centerStack()->topViewController()));
-  openRight();
-  tapText("问题反馈");
-  auto feedback = std::dynamic_pointer_cast<FeedbackViewCtrl>(centerStack()->topViewController());
-  ASSERT_TRUE(feedback);
-  EXPECT_EQ(feedback->nibName(), "FeedbackViewCtrl");
-
-  // A factory that makes nothing: the drawer closes and the centre stays.
-  RightMenuCtrl::setScreenFactory(RightMenuCtrl::kFavoriteScreen, [] { return nullptr; });
-  auto before = deck_->centerController();
-  openRight();
-  tapText("我的收藏");
-  EXPECT_EQ(deck_->state(), ui::DrawerState::Closed);
-  EXPECT_EQ(deck_->centerController(), before);
-
-  int made = 0;
-  RightMenuCtrl::setScreenFactory(RightMenuCtrl::kFavoriteScreen, [&made] {
-    ++made;
-    return std::make_shared<CountingScreen>("favourites");
-  });
-  RightMenuCtrl::setScreenFactory(RightMenuCtrl::kFeedbackScreen,
-                                  [] { return std::make_shared<CountingScreen>("feedback"); });
-  for (const auto& [row, title] : {std::pair{"我的收藏", "favourites"}, std::pair{"问题反馈", "feedback"}}) {
-    SCOPED_TRACE(row);
-    openRight();
-    tapText(row);
-    EXPECT_EQ(deck_->state(), ui::DrawerState::Closed);
-    ASSERT_TRUE(std::dynamic_pointer_cast<BaseNavCtrl>(deck_->centerController()));
-    EXPECT_EQ(centerStack()->topViewController()->title(), title);
-    EXPECT_TRUE(centerStack()->topViewController()->isVisible());
+  // The favourites screen (no interface file) and the feedback screen (its interface file),
+  // each talking to the service front as it does in the application.
+  std::vector<std::shared_ptr<ui::ViewController>> opened;
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& row : {std::string("我的收藏"), std::string("问题反馈")}) {
+      SCOPED_TRACE(row + " #" + std::to_string(round));
+      auto before = deck_->centerController();
+      openRight();
+      EXPECT_EQ(tapText(row), ui::TapResult::CellSelection);
+      EXPECT_EQ(deck_->state(), ui::DrawerState::Closed);
+      ASSERT_NE(deck_->centerController(), before);
+      ASSERT_TRUE(std::dynamic_pointer_cast<BaseNavCtrl>(deck_->centerController()));
+      ASSERT_EQ(centerStack()->viewControllers().size(), 1u);
+      auto top = centerStack()->topViewController();
+      if (row == "我的收藏") {
+        EXPECT_TRUE(std::dynamic_pointer_cast<MyFavoriteViewCtrl>(top));
+        EXPECT_EQ(top->nibName(), "");
+      } else {
+        auto feedback = std::dynamic_pointer_cast<FeedbackViewCtrl>(top);
+        ASSERT_TRUE(feedback);
+        EXPECT_EQ(feedback->nibName(), "FeedbackViewCtrl");
+      }
+      EXPECT_TRUE(top->isVisible());
+      // Each choice makes a new screen.
+      for (const auto& earlier : opened) EXPECT_NE(earlier, top);
+      opened.push_back(top);
+    }
   }
-  // Each choice makes a new screen.
-  openRight();
-  tapText("我的收藏");
-  EXPECT_EQ(made, 2);
+  // The favourites screen asked the service for its list each time it was opened.
+  EXPECT_EQ(transport_->requestsTo("viewfavorite.action").size(), 2u);
 }
 
 TEST_F(MenuTest, DrawerLayoutFollowsTheScreen) {
