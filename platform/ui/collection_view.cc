@@ -229,8 +229,8 @@ std::vector<IndexPath> CollectionView::itemsIn(const Rect& r) const {
   // rectangle end at or before its near edge, the lines after start at or past its far edge.
   const bool vertical = layout_.scrollDirection == ScrollDirection::Vertical;
   const double nearEdge = vertical ? r.minY() : r.minX(), farEdge = vertical ? r.maxY() : r.maxX();
-  auto line = std::partition_point(lines_.begin(), lines_.end(),
-                                   [nearEdge](const Line& l) { return l.finish <= nearEdge; });
+  auto line =
+      std::partition_point(lines_.begin(), lines_.end(), [nearEdge](const Line& l) { return l.finish <= nearEdge; });
   for (; line != lines_.end() && line->start < farEdge; ++line) {
     const auto& frames = frames_[std::size_t(line->section)];
     for (std::size_t i = line->begin; i < line->end; ++i)

@@ -102,8 +102,8 @@ ImageCache::LoadToken ImageCache::downloadImage(const std::string& url, bool ref
   partial += ".download";
   const std::uint64_t id = nextDownload_++;
   it->second.id = id;
-  auto handle =
-      net::download(url, partial.string(), kTimeout, [this, url, id](const net::Response& r) { finishDownload(url, id, r); });
+  auto handle = net::download(url, partial.string(), kTimeout,
+                              [this, url, id](const net::Response& r) { finishDownload(url, id, r); });
   // The transport answers on the loop, never inside the call, so the entry is still there.
   if (auto again = downloads_.find(url); again != downloads_.end() && again->second.id == id)
     again->second.handle = std::move(handle);

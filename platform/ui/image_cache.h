@@ -86,8 +86,8 @@ class ImageCache {
   static void dropHandle(net::Handle handle);
 
   std::map<std::string, Image> memory_;
-  std::map<std::string, Download> downloads_;    // by URL
-  std::map<LoadToken, std::string> waiting_;     // live waiters: the URL each waits for
+  std::map<std::string, Download> downloads_;       // by URL
+  std::map<LoadToken, std::string> waiting_;        // live waiters: the URL each waits for
   std::map<const ImageView*, ViewLoad> viewLoads_;  // the load each image view waits for
   LoadToken nextToken_ = 1;
   std::uint64_t nextDownload_ = 1;

@@ -356,8 +356,10 @@ std::vector<IndexPath> TableView::rowsIn(const Rect& r) const {
     std::size_t row = 0, end = sec.rowTops.size();
     while (row < end) {
       const std::size_t mid = row + (end - row) / 2;
-      if (sec.rowTops[mid] + sec.rowHeights[mid] <= top) row = mid + 1;
-      else end = mid;
+      if (sec.rowTops[mid] + sec.rowHeights[mid] <= top)
+        row = mid + 1;
+      else
+        end = mid;
     }
     for (; row < sec.rowTops.size() && sec.rowTops[row] < bottom; ++row)
       if (meets(sec, row)) rows.emplace_back(s, int(row));

@@ -206,7 +206,10 @@ TEST_F(ControllersTest, BarShowsWhatTheShownScreenSetWhileItsViewLoaded) {
   } cases[] = {
       {"pushed", [](auto& nav, auto vc) { nav.pushViewController(vc, false); }},
       {"pushed animated", [](auto& nav, auto vc) { nav.pushViewController(vc, true); }},
-      {"stack replaced", [](auto& nav, auto vc) { nav.setViewControllers({nav.viewControllers().front(), vc}, false); }},
+      {"stack replaced",
+       [](auto& nav, auto vc) {
+         nav.setViewControllers({nav.viewControllers().front(), vc}, false);
+       }},
       {"popped back to, never shown before",
        [](auto& nav, auto vc) {
          nav.setViewControllers({nav.viewControllers().front(), vc, std::make_shared<ui::ViewController>()}, false);

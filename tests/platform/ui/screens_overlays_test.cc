@@ -345,15 +345,18 @@ TEST_F(OverlaysTest, WaitersForOneURLShareOneDownload) {
     std::vector<std::string> heard;
     std::vector<ui::ImageCache::LoadToken> tokens;
     for (std::size_t i = 0; i < c.cancel.size(); ++i)
-      tokens.push_back(cache.downloadImage(url, i == 1, {}, [&heard, i](std::optional<ui::Image> img, const std::string& e) {
-        heard.push_back(std::to_string(i) + (img ? ":image" : ":fail " + e));
-      }));
+      tokens.push_back(
+          cache.downloadImage(url, i == 1, {}, [&heard, i](std::optional<ui::Image> img, const std::string& e) {
+            heard.push_back(std::to_string(i) + (img ? ":image" : ":fail " + e));
+          }));
     ASSERT_EQ(held->held.size(), 1u);
     EXPECT_EQ(cache.downloadsInFlight(), 1u);
     std::vector<std::string> expected;
     for (std::size_t i = 0; i < c.cancel.size(); ++i) {
-      if (c.cancel[i]) cache.cancel(tokens[i]);
-      else expected.push_back(std::to_string(i) + (c.status == 200 ? ":image" : ":fail HTTP status 404"));
+      if (c.cancel[i])
+        cache.cancel(tokens[i]);
+      else
+        expected.push_back(std::to_string(i) + (c.status == 200 ? ":image" : ":fail HTTP status 404"));
     }
     const bool allCancelled = expected.empty();
     EXPECT_EQ(held->cancelled(0), allCancelled);

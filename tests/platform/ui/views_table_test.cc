@@ -233,7 +233,6 @@ TEST(ViewsCollection, FlowLayoutGridVisibleItemsAndSelection) {
   EXPECT_FALSE(grid->dequeueReusableCellWithReuseIdentifier("unknown", IndexPath()));
 }
 
-
 // The same for a grid, scrolling either way, with items of varied sizes in every line.
 TEST(ViewsCollection, VisibleItemsAreTheItemsMeetingTheBoundsAtEveryOffset) {
   struct Source : ui::CollectionViewDataSource, ui::CollectionViewDelegate {
