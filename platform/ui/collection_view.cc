@@ -101,6 +101,8 @@ void CollectionView::setFrame(Rect frame) {
 
 void CollectionView::computeGeometry() {
   frames_.clear();
+  lines_.clear();
+  linesInOrder_ = true;
   auto ds = dataSource();
   auto dg = delegate();
   bool vertical = layout_.scrollDirection == ScrollDirection::Vertical;
@@ -160,6 +162,16 @@ void CollectionView::computeGeometry() {
         frames[k] = mk(along, across + (thickness - thick) / 2, sizes[k]);
         along += len + gap;
       }
+      // The line's extent, taken from the frames themselves so that no rounding puts an item outside it.
+      Line line{s, begin, i, across, across + thickness};
+      for (std::size_t k = begin; k < i; ++k) {
+        const Rect& f = frames[k];
+        if (f.isEmpty()) continue;
+        line.start = std::min(line.start, vertical ? f.minY() : f.minX());
+        line.finish = std::max(line.finish, vertical ? f.maxY() : f.maxX());
+      }
+      if (!lines_.empty() && line.start < lines_.back().finish) linesInOrder_ = false;
+      lines_.push_back(line);
       across += thickness;
     }
     across += afterIn;
@@ -179,13 +191,7 @@ void CollectionView::tile() {
   if (tiling_ || !loaded_) return;
   tiling_ = true;
   auto keep = weak_from_this().lock();
-  Rect visibleRect = bounds();
-  std::vector<IndexPath> wanted;
-  for (int s = 0; s < int(frames_.size()); ++s) {
-    for (int i = 0; i < int(frames_[std::size_t(s)].size()); ++i) {
-      if (frames_[std::size_t(s)][std::size_t(i)].intersects(visibleRect)) wanted.emplace_back(s, i);
-    }
-  }
+  std::vector<IndexPath> wanted = itemsIn(bounds());
   for (auto it = visible_.begin(); it != visible_.end();) {
     if (!std::binary_search(wanted.begin(), wanted.end(), it->first)) {
       recycle(it->second);
@@ -209,6 +215,28 @@ void CollectionView::tile() {
     visible_[ip] = cell;
   }
   tiling_ = false;
+}
+
+std::vector<IndexPath> CollectionView::itemsIn(const Rect& r) const {
+  std::vector<IndexPath> items;
+  if (!linesInOrder_) {
+    for (int s = 0; s < int(frames_.size()); ++s)
+      for (int i = 0; i < int(frames_[std::size_t(s)].size()); ++i)
+        if (frames_[std::size_t(s)][std::size_t(i)].intersects(r)) items.emplace_back(s, i);
+    return items;
+  }
+  // Every item lies within its line, and the lines follow each other: the lines before the
+  // rectangle end at or before its near edge, the lines after start at or past its far edge.
+  const bool vertical = layout_.scrollDirection == ScrollDirection::Vertical;
+  const double nearEdge = vertical ? r.minY() : r.minX(), farEdge = vertical ? r.maxY() : r.maxX();
+  auto line =
+      std::partition_point(lines_.begin(), lines_.end(), [nearEdge](const Line& l) { return l.finish <= nearEdge; });
+  for (; line != lines_.end() && line->start < farEdge; ++line) {
+    const auto& frames = frames_[std::size_t(line->section)];
+    for (std::size_t i = line->begin; i < line->end; ++i)
+      if (frames[i].intersects(r)) items.emplace_back(line->section, int(i));
+  }
+  return items;
 }
 
 void CollectionView::layoutSubviews() {

@@ -135,6 +135,16 @@ class CollectionView : public ScrollView {
   std::weak_ptr<CollectionViewDelegate> delegate_;
   bool allowsSelection_ = true, loaded_ = false, tiling_ = false;
   std::vector<std::vector<Rect>> frames_;  // per section, per item
+  // The lines of items, in order: where each starts and ends across the scroll direction.
+  struct Line {
+    int section;
+    std::size_t begin, end;  // items
+    double start, finish;
+  };
+  std::vector<Line> lines_;
+  bool linesInOrder_ = true;  // every line starts where the line before it ends, or further on
+  // The items (in index-path order) whose frames meet `r`.
+  std::vector<IndexPath> itemsIn(const Rect& r) const;
   std::map<IndexPath, std::shared_ptr<CollectionViewCell>> visible_;
   std::map<std::string, CellFactory> factories_;
   std::map<std::string, std::vector<std::shared_ptr<CollectionViewCell>>> reusePool_;

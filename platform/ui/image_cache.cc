@@ -70,59 +70,104 @@ void ImageCache::queryDiskCache(const std::string& url, std::function<void(std::
   });
 }
 
-void ImageCache::downloadImage(const std::string& url, bool refreshCached, Progress progress, Completed completed) {
-  auto answer = [completed](std::optional<Image> img, std::string error) {
-    base::post([completed, img, error] {
-      if (completed) completed(img, error);
-    });
-  };
-  if (!isLoadableURL(url)) {
-    answer(std::nullopt, "unsupported image URL");
-    return;
-  }
+ImageCache::LoadToken ImageCache::answerLater(std::optional<Image> image, std::string error, Completed completed) {
+  const LoadToken token = nextToken_++;
+  waiting_[token] = std::string();
+  base::post([this, token, image = std::move(image), error = std::move(error), completed = std::move(completed)] {
+    if (waiting_.erase(token) == 0) return;  // cancelled meanwhile
+    if (completed) completed(image, error);
+  });
+  return token;
+}
+
+ImageCache::LoadToken ImageCache::downloadImage(const std::string& url, bool refreshCached, Progress progress,
+                                                Completed completed) {
+  if (!isLoadableURL(url)) return answerLater(std::nullopt, "unsupported image URL", std::move(completed));
   if (!refreshCached) {
-    if (auto it = memory_.find(url); it != memory_.end()) {
-      answer(it->second, "");
-      return;
-    }
+    if (auto it = memory_.find(url); it != memory_.end()) return answerLater(it->second, "", std::move(completed));
     if (diskImageExists(url)) {
       const Image img = Image::fromURL(url);
       memory_[url] = img;
-      answer(img, "");
-      return;
+      return answerLater(img, "", std::move(completed));
     }
   }
-  fs::path target = pathForURL(url);
+  const LoadToken token = nextToken_++;
+  waiting_[token] = url;
+  if (progress) progress(0, -1);
+  auto [it, fresh] = downloads_.try_emplace(url);
+  it->second.waiters.push_back(Waiter{token, std::move(progress), std::move(completed)});
+  if (!fresh) return token;  // one transfer per URL: this waiter joins the one under way
+
+  fs::path partial = pathForURL(url);
+  partial += ".download";
+  const std::uint64_t id = nextDownload_++;
+  it->second.id = id;
+  auto handle = net::download(url, partial.string(), kTimeout,
+                              [this, url, id](const net::Response& r) { finishDownload(url, id, r); });
+  // The transport answers on the loop, never inside the call, so the entry is still there.
+  if (auto again = downloads_.find(url); again != downloads_.end() && again->second.id == id)
+    again->second.handle = std::move(handle);
+  return token;
+}
+
+void ImageCache::finishDownload(const std::string& url, std::uint64_t id, const net::Response& r) {
+  auto it = downloads_.find(url);
+  if (it == downloads_.end() || it->second.id != id) return;
+  Download download = std::move(it->second);
+  downloads_.erase(it);
+  dropHandle(std::move(download.handle));  // the transport is still inside this call
+
+  const fs::path target = pathForURL(url);
   fs::path partial = target;
   partial += ".download";
-  std::uint64_t id = nextTransfer_++;
-  if (progress) progress(0, -1);
-  auto handle = net::download(url, partial.string(), kTimeout,
-                              [this, id, url, target, partial, progress, completed](const net::Response& r) {
-                                std::error_code ec;
-                                std::string error = r.error;
-                                if (error.empty() && (r.status < 200 || r.status > 299))
-                                  error = "HTTP status " + std::to_string(r.status);
-                                std::uintmax_t size = error.empty() ? fs::file_size(partial, ec) : 0;
-                                if (error.empty() && (ec || size == 0)) error = "empty image";
-                                if (error.empty()) {
-                                  fs::rename(partial, target, ec);
-                                  if (ec) error = "cannot store the image";
-                                }
-                                if (!error.empty()) fs::remove(partial, ec);
-                                std::optional<Image> img;
-                                if (error.empty()) {
-                                  img = Image::fromURL(url);
-                                  memory_[url] = *img;
-                                  if (progress)
-                                    progress(static_cast<std::int64_t>(size), static_cast<std::int64_t>(size));
-                                }
-                                auto keep = std::move(transfers_[id]);  // the handle goes after this call
-                                transfers_.erase(id);
-                                base::post([keep = std::shared_ptr<net::RequestHandle>(std::move(keep))] {});
-                                if (completed) completed(img, error);
-                              });
-  transfers_[id] = std::move(handle);
+  std::error_code ec;
+  std::string error = r.error;
+  if (error.empty() && (r.status < 200 || r.status > 299)) error = "HTTP status " + std::to_string(r.status);
+  std::uintmax_t size = error.empty() ? fs::file_size(partial, ec) : 0;
+  if (error.empty() && (ec || size == 0)) error = "empty image";
+  if (error.empty()) {
+    fs::rename(partial, target, ec);
+    if (ec) error = "cannot store the image";
+  }
+  if (!error.empty()) fs::remove(partial, ec);
+  std::optional<Image> img;
+  if (error.empty()) {
+    img = Image::fromURL(url);
+    memory_[url] = *img;
+  }
+  // Every waiter still waiting hears the outcome, in the order they came; one waiter's
+  // completion may cancel another's.
+  for (auto& w : download.waiters) {
+    if (waiting_.erase(w.token) == 0) continue;
+    if (img && w.progress) w.progress(static_cast<std::int64_t>(size), static_cast<std::int64_t>(size));
+    if (w.completed) w.completed(img, error);
+  }
+}
+
+void ImageCache::dropHandle(net::Handle handle) {
+  if (!handle) return;
+  base::post([keep = std::shared_ptr<net::RequestHandle>(std::move(handle))] {});
+}
+
+void ImageCache::cancel(LoadToken token) {
+  auto w = waiting_.find(token);
+  if (w == waiting_.end()) return;
+  const std::string url = w->second;
+  waiting_.erase(w);
+  auto it = downloads_.find(url);
+  if (url.empty() || it == downloads_.end()) return;
+  auto& waiters = it->second.waiters;
+  waiters.erase(std::remove_if(waiters.begin(), waiters.end(), [token](const Waiter& x) { return x.token == token; }),
+                waiters.end());
+  if (!waiters.empty()) return;
+  // No one waits any more: the transfer stops and leaves nothing behind.
+  net::Handle handle = std::move(it->second.handle);
+  downloads_.erase(it);
+  handle.reset();
+  fs::path partial = pathForURL(url);
+  partial += ".download";
+  std::error_code ec;
+  fs::remove(partial, ec);
 }
 
 void ImageCache::clearDisk() {
@@ -149,37 +194,34 @@ std::uintmax_t ImageCache::diskSize() const {
 }
 
 void ImageCache::reset() {
-  transfers_.clear();
+  downloads_.clear();
+  waiting_.clear();
+  viewLoads_.clear();
   memory_.clear();
 }
 
-namespace {
-// The load each image view waits for: a newer one replaces it.
-std::map<const ImageView*, std::uint64_t>& viewLoads() {
-  static std::map<const ImageView*, std::uint64_t> m;
-  return m;
-}
-std::uint64_t nextLoad = 1;
-}  // namespace
-
-void setImageWithURL(ImageView& view, const std::string& url, std::optional<Image> placeholder,
+void setImageWithURL(ImageView& view, const std::optional<std::string>& url, std::optional<Image> placeholder,
                      ImageCache::Completed completed) {
-  view.setImage(placeholder);
-  std::uint64_t load = nextLoad++;
-  viewLoads()[&view] = load;
-  std::weak_ptr<ImageView> weak = std::static_pointer_cast<ImageView>(view.shared_from_this());
+  auto& cache = ImageCache::shared();
   const ImageView* key = &view;
-  ImageCache::shared().downloadImage(url, false, {},
-                                     [weak, key, load, completed](std::optional<Image> img, const std::string& error) {
-                                       auto v = weak.lock();
-                                       auto& loads = viewLoads();
-                                       auto it = loads.find(key);
-                                       bool current = v && it != loads.end() && it->second == load;
-                                       if (current) loads.erase(it);
-                                       if (!v) loads.erase(key);
-                                       if (current && img) v->setImage(img);
-                                       if (completed) completed(img, error);
-                                     });
+  // The view's earlier load is replaced: it never reports back. An entry left by an image
+  // view that has gone (and whose address this one now has) is only dropped.
+  if (auto old = cache.viewLoads_.find(key); old != cache.viewLoads_.end()) {
+    if (!old->second.view.expired()) cache.cancel(old->second.token);
+    cache.viewLoads_.erase(old);
+  }
+  view.setImage(std::move(placeholder));
+  std::weak_ptr<ImageView> weak = std::static_pointer_cast<ImageView>(view.shared_from_this());
+  auto token = std::make_shared<ImageCache::LoadToken>(0);
+  auto done = [weak, key, token, completed = std::move(completed)](std::optional<Image> img, const std::string& error) {
+    auto& loads = ImageCache::shared().viewLoads_;
+    if (auto it = loads.find(key); it != loads.end() && it->second.token == *token) loads.erase(it);
+    if (auto v = weak.lock(); v && img) v->setImage(img);
+    if (completed) completed(img, error);
+  };
+  *token = url ? cache.downloadImage(*url, false, {}, std::move(done))
+               : cache.answerLater(std::nullopt, "no image URL", std::move(done));
+  cache.viewLoads_[key] = ImageCache::ViewLoad{weak, *token};
 }
 
 }  // namespace ui

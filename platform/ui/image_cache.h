@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/net/transport.h"
 #include "platform/ui/geometry.h"
@@ -20,11 +21,17 @@ class ImageView;
 // its URL (never the URL itself). Only http and https URLs are loaded; anything else
 // fails cleanly with an error and sends nothing. Completions always run later on the
 // main loop, never inside the call.
+//
+// Every load is a waiter with a token. Waiters for a URL that is already being
+// downloaded share that one transfer: each still gets its own progress and completion
+// (a failure reaches them all). A cancelled waiter never hears back; the transfer stops
+// when its last waiter is cancelled.
 class ImageCache {
  public:
   using Progress = std::function<void(std::int64_t receivedSize, std::int64_t expectedSize)>;
   // The image (absent on failure) and the error text (empty on success).
   using Completed = std::function<void(std::optional<Image> image, const std::string& error)>;
+  using LoadToken = std::uint64_t;  // never 0
   static constexpr double kTimeout = 60.0;
 
   static ImageCache& shared();
@@ -39,8 +46,13 @@ class ImageCache {
   // Reads the disk store for `url`; the answer (absent when not there) comes on the loop.
   void queryDiskCache(const std::string& url, std::function<void(std::optional<Image>)> done);
   // Loads an image: memory, else disk, else the network (refreshCached: skip memory and
-  // disk and download again). The answer comes on the loop.
-  void downloadImage(const std::string& url, bool refreshCached, Progress progress, Completed completed);
+  // disk and download again), joining a download of the same URL already under way.
+  // The answer comes on the loop unless the returned token is cancelled first.
+  LoadToken downloadImage(const std::string& url, bool refreshCached, Progress progress, Completed completed);
+  // Forgets a waiter (unknown or finished tokens are ignored): its completion never runs.
+  void cancel(LoadToken token);
+  // URLs being downloaded now.
+  std::size_t downloadsInFlight() const { return downloads_.size(); }
 
   void clearMemory() { memory_.clear(); }
   void clearDisk();
@@ -49,18 +61,44 @@ class ImageCache {
   std::uintmax_t diskSize() const;  // bytes
   bool inMemory(const std::string& url) const { return memory_.count(url) > 0; }
 
-  // Drops every transfer and the memory store (tests).
+  // Drops every transfer, every waiter and the memory store (tests).
   void reset();
 
  private:
+  friend void setImageWithURL(ImageView&, const std::optional<std::string>&, std::optional<Image>, Completed);
+  struct Waiter {
+    LoadToken token;
+    Progress progress;
+    Completed completed;
+  };
+  struct Download {
+    std::uint64_t id = 0;
+    net::Handle handle;
+    std::vector<Waiter> waiters;
+  };
+  struct ViewLoad {
+    std::weak_ptr<ImageView> view;
+    LoadToken token = 0;
+  };
+  // Answers a new waiter on the loop (unless cancelled before).
+  LoadToken answerLater(std::optional<Image> image, std::string error, Completed completed);
+  void finishDownload(const std::string& url, std::uint64_t id, const net::Response& r);
+  static void dropHandle(net::Handle handle);
+
   std::map<std::string, Image> memory_;
-  std::map<std::uint64_t, net::Handle> transfers_;
-  std::uint64_t nextTransfer_ = 1;
+  std::map<std::string, Download> downloads_;       // by URL
+  std::map<LoadToken, std::string> waiting_;        // live waiters: the URL each waits for
+  std::map<const ImageView*, ViewLoad> viewLoads_;  // the load each image view waits for
+  LoadToken nextToken_ = 1;
+  std::uint64_t nextDownload_ = 1;
 };
 
-// Shows `placeholder` at once, then the image of `url` when it has loaded (the
-// image view's earlier load, if any, is forgotten). A failure leaves the placeholder.
-void setImageWithURL(ImageView& view, const std::string& url, std::optional<Image> placeholder = std::nullopt,
-                     ImageCache::Completed completed = {});
+// The image-view setter. Cancels the image view's earlier load (its completion never
+// runs), shows `placeholder` at once (no image when absent), then the image of `url`
+// when it has loaded; a failure leaves the placeholder. `completed` gets the outcome
+// unless a later call on the same image view replaced this load first. An absent `url`
+// loads nothing and reports the failure "no image URL".
+void setImageWithURL(ImageView& view, const std::optional<std::string>& url,
+                     std::optional<Image> placeholder = std::nullopt, ImageCache::Completed completed = {});
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 #include "platform/base/log.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/application.h"
+#include "platform/ui/touch.h"
 #include "platform/ui/window.h"
 
 namespace ui {
@@ -74,12 +75,12 @@ void NavigationBar::layoutSubviews() {
 bool NavigationBar::tapItem(const std::shared_ptr<BarButtonItem>& item) {
   if (!item || !item->isEnabled()) return false;
   if (!item->customView()) return item->trigger();
-  auto& v = item->customView();
-  if (!v->isShown() || !v->isUserInteractionEnabled()) return false;
-  Touch touch{v->convertPointTo(v->bounds().center(), nullptr), v.get()};
-  for (auto& g : v->gestureRecognizers())
-    if (auto tap = std::dynamic_pointer_cast<TapGestureRecognizer>(g); tap && tap->handleTap(touch)) return true;
-  return false;
+  auto v = item->customView();
+  if (!v->isShown()) return false;
+  // A finger on the middle of the custom view: a button there takes it as a touch-up-inside,
+  // an image view with a tap recogniser as that tap.
+  const TapResult r = tapWithin(*v, v->bounds().center());
+  return r != TapResult::Nothing && r != TapResult::Disabled;
 }
 
 bool NavigationBar::tapLeftItem() { return tapItem(left_); }
@@ -193,11 +194,12 @@ bool NavigationController::onScreen() const {
 void NavigationController::transition(std::shared_ptr<ViewController> from, std::shared_ptr<ViewController> to,
                                       std::vector<std::shared_ptr<ViewController>> removed, bool animated) {
   auto self = std::static_pointer_cast<NavigationController>(shared_from_this());
+  // The screen's view first: the bar is built from what its viewDidLoad put into its item.
+  std::shared_ptr<View> tv = isViewLoaded() && to ? to->view() : nullptr;
   if (auto d = delegate(); d && to) d->willShowViewController(*this, *to, animated);
   updateNavigationBar();
   bool visible = onScreen();
-  if (isViewLoaded() && to) {
-    auto tv = to->view();
+  if (tv) {
     tv->setFrame(contentFrameFor(*to));
     auto& subs = view()->subviews();
     auto barIt = std::find(subs.begin(), subs.end(), std::static_pointer_cast<View>(bar_));

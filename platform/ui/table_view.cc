@@ -1,6 +1,7 @@
 #include "platform/ui/table_view.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/base/log.h"
 
@@ -225,6 +226,9 @@ void TableView::computeGeometry() {
   headerViews_.clear();
   footerViews_.clear();
   sections_.clear();
+  rowsInOrder_ = true;
+  bool anyRow = false;
+  double rowsEnd = std::numeric_limits<double>::lowest();
   double width = bounds().width();
   double y = 0;
   if (tableHeaderView_) {
@@ -250,6 +254,9 @@ void TableView::computeGeometry() {
     for (int r = 0; r < rows; ++r) {
       double h = dg ? dg->heightForRowAtIndexPath(*this, IndexPath(s, r)) : -1;
       if (h < 0) h = rowHeight_;
+      if (h < 0 || (anyRow && y < rowsEnd)) rowsInOrder_ = false;
+      anyRow = true;
+      rowsEnd = y + h;
       sec.rowTops.push_back(y);
       sec.rowHeights.push_back(h);
       y += h;
@@ -263,6 +270,7 @@ void TableView::computeGeometry() {
       addSubview(footerView);
     }
     y += sec.footer;
+    sec.rowsEnd = rowsEnd;
     sections_.push_back(std::move(sec));
   }
   if (tableFooterView_) {
@@ -287,14 +295,7 @@ void TableView::tile() {
   auto keep = weak_from_this().lock();
   Rect visibleRect = bounds();
   // Rows in view now.
-  std::vector<IndexPath> wanted;
-  for (int s = 0; s < int(sections_.size()); ++s) {
-    const auto& sec = sections_[std::size_t(s)];
-    for (int r = 0; r < int(sec.rowTops.size()); ++r) {
-      Rect row(0, sec.rowTops[std::size_t(r)], visibleRect.width(), sec.rowHeights[std::size_t(r)]);
-      if (row.intersects(visibleRect)) wanted.emplace_back(s, r);
-    }
-  }
+  std::vector<IndexPath> wanted = rowsIn(visibleRect);
   // Rows that left go to the pool first, so they can be handed out again.
   for (auto it = visible_.begin(); it != visible_.end();) {
     if (!std::binary_search(wanted.begin(), wanted.end(), it->first)) {
@@ -326,6 +327,44 @@ void TableView::tile() {
     sendSubviewToBack(*backgroundView_);
   }
   tiling_ = false;
+}
+
+std::vector<IndexPath> TableView::rowsIn(const Rect& r) const {
+  std::vector<IndexPath> rows;
+  auto meets = [&](const Section& sec, std::size_t row) {
+    return Rect(0, sec.rowTops[row], r.width(), sec.rowHeights[row]).intersects(r);
+  };
+  if (!rowsInOrder_) {
+    for (int s = 0; s < int(sections_.size()); ++s) {
+      const auto& sec = sections_[std::size_t(s)];
+      for (std::size_t row = 0; row < sec.rowTops.size(); ++row)
+        if (meets(sec, row)) rows.emplace_back(s, int(row));
+    }
+    return rows;
+  }
+  // Rows in order: those above the rectangle end at or above its top, those below start at
+  // or below its bottom, so two binary searches find the few rows in between.
+  const double top = r.minY(), bottom = r.maxY();
+  auto firstSection = std::partition_point(sections_.begin(), sections_.end(),
+                                           [top](const Section& sec) { return sec.rowsEnd <= top; });
+  for (auto it = firstSection; it != sections_.end(); ++it) {
+    const auto& sec = *it;
+    if (sec.rowTops.empty()) continue;
+    if (sec.rowTops.front() >= bottom) break;
+    const int s = int(it - sections_.begin());
+    // The first row that ends below the top.
+    std::size_t row = 0, end = sec.rowTops.size();
+    while (row < end) {
+      const std::size_t mid = row + (end - row) / 2;
+      if (sec.rowTops[mid] + sec.rowHeights[mid] <= top)
+        row = mid + 1;
+      else
+        end = mid;
+    }
+    for (; row < sec.rowTops.size() && sec.rowTops[row] < bottom; ++row)
+      if (meets(sec, row)) rows.emplace_back(s, int(row));
+  }
+  return rows;
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {

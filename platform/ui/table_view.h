@@ -179,7 +179,10 @@ class TableView : public ScrollView {
   struct Section {
     double header = 0, footer = 0, top = 0;
     std::vector<double> rowTops, rowHeights;
+    double rowsEnd = 0;  // the bottom of the table's rows up to and with this section's
   };
+  // The rows (in index-path order) whose rectangles meet `r`.
+  std::vector<IndexPath> rowsIn(const Rect& r) const;
   void ensureLoaded();
   void computeGeometry();
   void tile();
@@ -198,6 +201,7 @@ class TableView : public ScrollView {
 
   bool loaded_ = false, tiling_ = false;
   std::vector<Section> sections_;
+  bool rowsInOrder_ = true;  // every row starts where the row before it ends, or below
   std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
   std::map<int, std::shared_ptr<View>> headerViews_, footerViews_;
   std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> reusePool_;

@@ -39,10 +39,10 @@ std::vector<std::shared_ptr<View>> chainOf(const std::shared_ptr<View>& hit) {
 
 }  // namespace
 
-TapResult tap(View& root, Point p, int taps) {
-  root.layoutIfNeeded();
-  auto hit = root.hitTest(root.convertPointFrom(p, nullptr));
-  if (!hit) return TapResult::Nothing;
+namespace {
+
+// Delivers a tap at `p` (root coordinates) whose hit view is `hit`.
+TapResult deliverTap(const std::shared_ptr<View>& hit, Point p, int taps) {
   auto chain = chainOf(hit);
   Touch touch{p, hit.get()};
 
@@ -87,6 +87,22 @@ TapResult tap(View& root, Point p, int taps) {
     }
   }
   return gestured ? TapResult::Gesture : TapResult::Nothing;
+}
+
+}  // namespace
+
+TapResult tap(View& root, Point p, int taps) {
+  root.layoutIfNeeded();
+  auto hit = root.hitTest(root.convertPointFrom(p, nullptr));
+  if (!hit) return TapResult::Nothing;
+  return deliverTap(hit, p, taps);
+}
+
+TapResult tapWithin(View& target, Point p, int taps) {
+  target.rootView()->layoutIfNeeded();
+  auto hit = target.hitTest(p);
+  if (!hit) return TapResult::Nothing;
+  return deliverTap(hit, target.convertPointTo(p, nullptr), taps);
 }
 
 TapResult tapView(View& view) {

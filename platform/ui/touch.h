@@ -27,6 +27,11 @@ const char* toString(TapResult r);
 TapResult tap(View& root, Point p, int taps = 1);
 // A tap on the centre of `view` (as the user would: whatever is on top there gets it).
 TapResult tapView(View& view);
+// A tap at `p` (in `target`'s own coordinates) that only `target` and its subviews can be
+// hit by, delivered as tap() delivers it (the controls, recognisers and cells from the hit
+// view up through `target`'s ancestors). For a view the caller aims at on purpose, such as
+// a navigation-bar item's custom view.
+TapResult tapWithin(View& target, Point p, int taps = 1);
 
 // A finger pan from `start` (root coordinates) by (dx, dy) in `steps` moves:
 // the nearest pan recogniser that accepts it gets began/changed/ended; else the

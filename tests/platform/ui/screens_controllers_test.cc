@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -5,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/application.h"
+#include "platform/ui/bar_items.h"
+#include "platform/ui/button.h"
 #include "platform/ui/drawer_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/nib_registry.h"
+#include "platform/ui/screen_render.h"
 #include "platform/ui/window.h"
 #include "tests/support/test_env.h"
 
@@ -177,6 +181,91 @@ TEST_F(ControllersTest, PansOutlivingTheirControllerAndViewActOnNothing) {
   views.clear();
   EXPECT_EQ(pans[0]->view(), nullptr);
   EXPECT_EQ(pans[1]->view(), nullptr);
+}
+
+// A screen that puts its own back button into its bar while its view loads, as the
+// exchange screen does.
+class OwnBackButton : public ui::ViewController {
+ public:
+  explicit OwnBackButton(std::string title) { setTitle(std::move(title)); }
+  void viewDidLoad() override {
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    navigationItem().leftBarButtonItem =
+        ui::BarButtonItem::withCustomView(ui::imageBarButton("navback", ui::Size(30, 25), [weak](ui::View*) {
+          if (auto self = weak.lock())
+            if (auto nav = self->navigationController()) nav->popViewControllerAnimated(false);
+        }));
+  }
+};
+
+TEST_F(ControllersTest, BarShowsWhatTheShownScreenSetWhileItsViewLoaded) {
+  const std::string barOfExchange = "[nav] [button navback] | 兑换与赠送 | -";
+  struct Case {
+    const char* name;
+    std::function<void(ui::NavigationController&, std::shared_ptr<ui::ViewController>)> show;
+  } cases[] = {
+      {"pushed", [](auto& nav, auto vc) { nav.pushViewController(vc, false); }},
+      {"pushed animated", [](auto& nav, auto vc) { nav.pushViewController(vc, true); }},
+      {"stack replaced",
+       [](auto& nav, auto vc) {
+         nav.setViewControllers({nav.viewControllers().front(), vc}, false);
+       }},
+      {"popped back to, never shown before",
+       [](auto& nav, auto vc) {
+         nav.setViewControllers({nav.viewControllers().front(), vc, std::make_shared<ui::ViewController>()}, false);
+         nav.popViewControllerAnimated(false);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto home = screen("沐岚");
+    auto nav = ui::NavigationController::make(home);
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    auto exchange = std::make_shared<OwnBackButton>("兑换与赠送");
+    c.show(*nav, exchange);
+    ASSERT_EQ(nav->topViewController(), exchange);
+    const std::string screenText = ui::renderScreen(*window);
+    EXPECT_NE(screenText.find(barOfExchange), std::string::npos) << screenText;
+    EXPECT_EQ(screenText.find("< 沐岚"), std::string::npos) << screenText;
+    // And the button is the one that is there to be tapped: it takes the screen away.
+    EXPECT_TRUE(nav->navigationBar().tapLeftItem());
+    loop().fastForwardBy(1.0);
+    EXPECT_EQ(nav->topViewController(), home);
+  }
+  // A root screen's item set in its viewDidLoad shows from the start.
+  auto root = std::make_shared<OwnBackButton>("兑换与赠送");
+  window->setRootViewController(ui::NavigationController::make(root));
+  EXPECT_NE(ui::renderScreen(*window).find(barOfExchange), std::string::npos);
+}
+
+// Bar items are tapped as a finger would tap them: a custom button takes a touch-up-inside,
+// a tappable image its tap; a disabled button or item takes nothing.
+TEST_F(ControllersTest, BarItemsWithCustomViewsTakeTaps) {
+  auto quiz = screen("答问题赢奖励");
+  auto nav = ui::NavigationController::make(quiz);
+  window->setRootViewController(nav);
+  window->makeKeyAndVisible();
+  std::vector<std::string> ran;
+  auto answer = ui::Button::buttonWithType(ui::ButtonType::Custom);
+  answer->setFrame(ui::Rect(0, 0, 60, 44));
+  answer->setTitle("答题");
+  answer->addTarget(ui::ControlEventTouchUpInside, [&] { ran.push_back("答题"); });
+  quiz->navigationItem().rightBarButtonItem = ui::BarButtonItem::withCustomView(answer);
+  quiz->navigationItem().leftBarButtonItem =
+      ui::BarButtonItem::withCustomView(ui::tappableBarImage("user", [&] { ran.push_back("user"); }));
+  nav->updateNavigationBar();
+  auto& bar = nav->navigationBar();
+  EXPECT_TRUE(bar.tapRightItem());
+  EXPECT_TRUE(bar.tapLeftItem());
+  EXPECT_EQ(ran, (std::vector<std::string>{"答题", "user"}));
+
+  answer->setEnabled(false);
+  EXPECT_FALSE(bar.tapRightItem());
+  answer->setEnabled(true);
+  bar.rightItem()->setEnabled(false);
+  EXPECT_FALSE(bar.tapRightItem());
+  EXPECT_EQ(ran.size(), 2u);
 }
 
 TEST_F(ControllersTest, DrawerOpensMenusClosesOnATapAndSwapsTheCentre) {

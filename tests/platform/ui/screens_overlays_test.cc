@@ -49,6 +49,39 @@ class FakeTransport : public net::Transport {
   }
 };
 
+// Holds every request until the test answers it; dropping a request's handle cancels it.
+class HeldTransport : public net::Transport {
+ public:
+  struct Held {
+    net::Request request;
+    net::Completion done;
+    std::shared_ptr<bool> alive;
+  };
+  std::vector<Held> held;
+  net::Handle send(net::Request request, net::Completion done) override {
+    auto alive = std::make_shared<bool>(true);
+    held.push_back({std::move(request), std::move(done), alive});
+    struct H : net::RequestHandle {
+      std::shared_ptr<bool> alive;
+      ~H() override { *alive = false; }
+    };
+    auto h = std::make_unique<H>();
+    h->alive = alive;
+    return h;
+  }
+  // Answers request i (the body saved as the download) on the loop, if it is still wanted.
+  void answer(std::size_t i, int status) {
+    Held h = held.at(i);
+    net::Response r;
+    r.status = status;
+    if (status == 200) std::ofstream(h.request.saveToFile, std::ios::binary) << "PNG" << i;
+    base::post([h, r] {
+      if (*h.alive) h.done(r);
+    });
+  }
+  bool cancelled(std::size_t i) const { return !*held.at(i).alive; }
+};
+
 class OverlaysTest : public testsupport::ManualClockTest {
  protected:
   void SetUp() override {
@@ -243,6 +276,125 @@ TEST_F(OverlaysTest, ImageCacheStoresUnderDigestNamesAndRefusesHostileURLs) {
   loop().runUntilIdle();
   EXPECT_EQ(iv->image()->name(), "ph");
   EXPECT_EQ(cache.diskCount(), 0u);
+}
+
+// A load replaced on the same image view never reports back, even when it ends after
+// the newer one: a slow ad image must not land on the question shown after it.
+TEST_F(OverlaysTest, ImageViewHearsOnlyFromItsLatestLoad) {
+  auto held = std::make_shared<HeldTransport>();
+  net::setTransport(held);
+  auto iv = std::make_shared<ui::ImageView>();
+  std::vector<std::string> heard;
+  // As the quiz does: the completion itself puts what arrived into the view.
+  auto load = [&](std::optional<std::string> url, const std::string& tag) {
+    ui::setImageWithURL(*iv, url, ui::Image::named("placeholder"),
+                        [&heard, iv, tag](std::optional<ui::Image> img, const std::string& error) {
+                          heard.push_back(tag + (img ? ":image" : ":" + error));
+                          iv->setImage(img);
+                        });
+  };
+  const std::string slow = "https://img.example.com/q1.png", fast = "https://img.example.com/q2.png";
+  load(slow, "q1");
+  load(fast, "q2");
+  ASSERT_EQ(held->held.size(), 2u);
+  held->answer(1, 200);
+  loop().runUntilIdle();
+  held->answer(0, 200);  // the first question's image comes late
+  loop().runUntilIdle();
+  ASSERT_TRUE(iv->image());
+  EXPECT_EQ(iv->image()->url(), fast);
+  EXPECT_EQ(heard, std::vector<std::string>{"q2:image"});
+  EXPECT_TRUE(held->cancelled(0));  // no one else waited for it: the transfer was dropped
+
+  // No URL (a question without an image): the pending load goes and nothing is shown.
+  load("https://img.example.com/q3.png", "q3");
+  ui::setImageWithURL(*iv, std::nullopt, std::nullopt, [&](std::optional<ui::Image> img, const std::string& error) {
+    heard.push_back(std::string("none:") + (img ? "image" : error));
+  });
+  EXPECT_FALSE(iv->image());
+  held->answer(2, 200);
+  loop().runUntilIdle();
+  EXPECT_FALSE(iv->image());
+  EXPECT_TRUE(held->cancelled(2));
+  EXPECT_EQ(heard, (std::vector<std::string>{"q2:image", "none:no image URL"}));
+  // Nothing was sent for the absent URL.
+  EXPECT_EQ(held->held.size(), 3u);
+}
+
+// One transfer per URL in flight, whoever waits for it: table rows, the carousel's copies.
+TEST_F(OverlaysTest, WaitersForOneURLShareOneDownload) {
+  auto held = std::make_shared<HeldTransport>();
+  net::setTransport(held);
+  auto& cache = ui::ImageCache::shared();
+  const std::string url = "https://img.example.com/icon.png", other = "https://img.example.com/other.png";
+  struct Case {
+    const char* name;
+    int status;
+    std::vector<bool> cancel;  // per waiter
+  } cases[] = {
+      {"all succeed", 200, {false, false, false}},
+      {"failure reaches every waiter", 404, {false, false, false}},
+      {"one cancelled, the others still served", 200, {false, true, false}},
+      {"all cancelled stops the transfer", 200, {true, true, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cache.reset();
+    cache.clearDisk();
+    held->held.clear();
+    std::vector<std::string> heard;
+    std::vector<ui::ImageCache::LoadToken> tokens;
+    for (std::size_t i = 0; i < c.cancel.size(); ++i)
+      tokens.push_back(
+          cache.downloadImage(url, i == 1, {}, [&heard, i](std::optional<ui::Image> img, const std::string& e) {
+            heard.push_back(std::to_string(i) + (img ? ":image" : ":fail " + e));
+          }));
+    ASSERT_EQ(held->held.size(), 1u);
+    EXPECT_EQ(cache.downloadsInFlight(), 1u);
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < c.cancel.size(); ++i) {
+      if (c.cancel[i])
+        cache.cancel(tokens[i]);
+      else
+        expected.push_back(std::to_string(i) + (c.status == 200 ? ":image" : ":fail HTTP status 404"));
+    }
+    const bool allCancelled = expected.empty();
+    EXPECT_EQ(held->cancelled(0), allCancelled);
+    held->answer(0, c.status);
+    loop().runUntilIdle();
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(cache.downloadsInFlight(), 0u);
+    EXPECT_EQ(cache.diskImageExists(url), c.status == 200 && !allCancelled);
+  }
+
+  // Image views: the rows showing one icon share its download; a row given another URL
+  // meanwhile hears nothing of the first.
+  cache.reset();
+  cache.clearDisk();
+  held->held.clear();
+  std::vector<std::shared_ptr<ui::ImageView>> rows;
+  std::vector<std::string> heard;
+  for (int i = 0; i < 3; ++i) {
+    rows.push_back(std::make_shared<ui::ImageView>());
+    ui::setImageWithURL(*rows.back(), url, std::nullopt, [&heard, i](std::optional<ui::Image> img, const std::string&) {
+      heard.push_back(std::to_string(i) + (img ? " " + img->url() : " none"));
+    });
+  }
+  ui::setImageWithURL(*rows[1], other, std::nullopt, [&heard](std::optional<ui::Image> img, const std::string&) {
+    heard.push_back("1 " + (img ? img->url() : std::string("none")));
+  });
+  ASSERT_EQ(held->held.size(), 2u);
+  EXPECT_EQ(held->held[0].request.url, url);
+  held->answer(0, 200);
+  loop().runUntilIdle();
+  EXPECT_EQ(heard, (std::vector<std::string>{"0 " + url, "2 " + url}));
+  EXPECT_FALSE(rows[1]->image());
+  held->answer(1, 200);
+  loop().runUntilIdle();
+  EXPECT_EQ(heard.back(), "1 " + other);
+  EXPECT_EQ(rows[0]->image()->url(), url);
+  EXPECT_EQ(rows[1]->image()->url(), other);
+  EXPECT_EQ(rows[2]->image()->url(), url);
 }
 
 TEST_F(OverlaysTest, WebViewKeepsTitleAndVisibleTextAndReportsFailures) {

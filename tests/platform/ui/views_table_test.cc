@@ -125,6 +125,77 @@ TEST(ViewsTable, HeaderViewsAndVariableHeightsPlaceRows) {
   EXPECT_EQ(table->visibleCells().size(), 3u);
 }
 
+// The visible rows are found without walking the whole table; they must be exactly the rows
+// whose rectangles meet the bounds, for any mix of heights, empty sections and offsets,
+// and each reload asks each row's height once, whatever the scrolling.
+TEST(ViewsTable, VisibleRowsAreTheRowsMeetingTheBoundsAtEveryOffset) {
+  struct Source : ui::TableViewDataSource, ui::TableViewDelegate {
+    std::vector<std::vector<double>> heights;  // per section; below zero: the table's row height
+    int heightCalls = 0;
+    int numberOfSectionsInTableView(ui::TableView&) override { return int(heights.size()); }
+    int numberOfRowsInSection(ui::TableView&, int s) override { return int(heights[std::size_t(s)].size()); }
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& t, const IndexPath&) override {
+      auto cell = t.dequeueReusableCellWithIdentifier("c");
+      return cell ? cell : std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "c");
+    }
+    double heightForRowAtIndexPath(ui::TableView&, const IndexPath& ip) override {
+      ++heightCalls;
+      return heights[std::size_t(ip.section)][std::size_t(ip.row)];
+    }
+    double heightForHeaderInSection(ui::TableView&, int s) override { return s % 2 ? 22 : 0; }
+  };
+  struct Case {
+    const char* name;
+    double rowHeight;
+    std::vector<std::vector<double>> heights;
+  } cases[] = {
+      {"fixed height, one section", 44, {std::vector<double>(500, -1)}},
+      {"variable heights, zero-height rows, empty sections",
+       44,
+       {{}, {65, 0, 0, 30.5, 120}, {}, {-1, 10, 0}, std::vector<double>(300, 17.25), {}}},
+      {"rows that overlap (negative table row height)", -20, {{30, -1, 50, -1, 40}, {-1, 60}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto source = std::make_shared<Source>();
+    source->heights = c.heights;
+    auto table = ui::make<ui::TableView>(Rect(0, 0, 320, 400));
+    table->setRowHeight(c.rowHeight);
+    table->setTableHeaderView(ui::make<ui::View>(Rect(0, 0, 320, 15)));
+    table->setDataSource(source);
+    table->setDelegate(source);
+    table->reloadData();
+    const double contentHeight = table->contentSize().height;
+    for (int reload = 0; reload < 2; ++reload) {
+      source->heightCalls = 0;
+      table->reloadData();
+      int rows = 0;
+      for (const auto& sec : source->heights) rows += int(sec.size());
+      for (double y = -130; y < contentHeight + 130; y += 7.75) {
+        for (double x : {0.0, 319.0, 320.0, -320.0}) {
+          table->setContentOffset(Point(x, y));
+          std::vector<IndexPath> expected;
+          for (int s = 0; s < table->numberOfSections(); ++s)
+            for (int r = 0; r < table->numberOfRowsInSection(s); ++r)
+              if (table->rectForRowAtIndexPath(IndexPath(s, r)).intersects(table->bounds()))
+                expected.emplace_back(s, r);
+          ASSERT_EQ(table->indexPathsForVisibleRows(), expected) << "offset " << x << "," << y;
+          for (const auto& ip : expected) {
+            auto cell = table->cellForRowAtIndexPath(ip);
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(cell->frame(), table->rectForRowAtIndexPath(ip));
+          }
+        }
+      }
+      EXPECT_EQ(source->heightCalls, rows) << "one height per row and reload";
+      // The second round: a table with other rows.
+      for (auto& sec : source->heights)
+        if (!sec.empty()) sec.pop_back();
+      source->heights.push_back({90, 90});
+    }
+  }
+}
+
 TEST(ViewsCollection, FlowLayoutGridVisibleItemsAndSelection) {
   struct Source : ui::CollectionViewDataSource, ui::CollectionViewDelegate {
     int numberOfItemsInSection(ui::CollectionView&, int) override { return 10; }
@@ -160,6 +231,47 @@ TEST(ViewsCollection, FlowLayoutGridVisibleItemsAndSelection) {
   EXPECT_EQ(ui::tap(*window, Point(120, 210)), ui::TapResult::CellSelection);
   EXPECT_EQ(source->selected, std::vector<int>{4});
   EXPECT_FALSE(grid->dequeueReusableCellWithReuseIdentifier("unknown", IndexPath()));
+}
+
+// The same for a grid, scrolling either way, with items of varied sizes in every line.
+TEST(ViewsCollection, VisibleItemsAreTheItemsMeetingTheBoundsAtEveryOffset) {
+  struct Source : ui::CollectionViewDataSource, ui::CollectionViewDelegate {
+    int numberOfSectionsInCollectionView(ui::CollectionView&) override { return 3; }
+    int numberOfItemsInSection(ui::CollectionView&, int s) override { return s == 1 ? 0 : 40 + s; }
+    std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& c,
+                                                                   const IndexPath& ip) override {
+      return c.dequeueReusableCellWithReuseIdentifier("cell", ip);
+    }
+    std::optional<ui::Size> sizeForItemAtIndexPath(ui::CollectionView&, const IndexPath& ip) override {
+      return ui::Size(40 + (ip.item() * 37) % 90, 30 + (ip.item() * 53) % 70);
+    }
+  };
+  for (auto direction : {ui::ScrollDirection::Vertical, ui::ScrollDirection::Horizontal}) {
+    for (double lineSpacing : {10.0, -25.0}) {  // lines that overlap must work too
+      SCOPED_TRACE(std::to_string(int(direction)) + " spacing " + std::to_string(lineSpacing));
+      ui::CollectionViewFlowLayout layout;
+      layout.scrollDirection = direction;
+      layout.minimumLineSpacing = lineSpacing;
+      layout.sectionInset = ui::EdgeInsets(7, 5, 7, 5);
+      auto source = std::make_shared<Source>();
+      auto grid = ui::make<ui::CollectionView>(Rect(0, 0, 320, 480), layout);
+      grid->registerClass<ui::CollectionViewCell>("cell");
+      grid->setDataSource(source);
+      grid->setDelegate(source);
+      grid->reloadData();
+      const ui::Size content = grid->contentSize();
+      const bool vertical = direction == ui::ScrollDirection::Vertical;
+      const double length = vertical ? content.height : content.width;
+      for (double along = -100; along < length + 100; along += 9.5) {
+        grid->setContentOffset(vertical ? Point(0, along) : Point(along, 0));
+        std::vector<IndexPath> expected;
+        for (int s = 0; s < grid->numberOfSections(); ++s)
+          for (int i = 0; i < grid->numberOfItemsInSection(s); ++i)
+            if (grid->frameForItemAtIndexPath(IndexPath(s, i)).intersects(grid->bounds())) expected.emplace_back(s, i);
+        ASSERT_EQ(grid->indexPathsForVisibleItems(), expected) << "offset " << along;
+      }
+    }
+  }
 }
 
 }  // namespace
