@@ -22,12 +22,10 @@ constexpr double kAccountY = 30;
 constexpr double kPasswordY = 85;
 constexpr double kButtonY = 150;
 
-// The login screen's success picture is named without the extension, and its hudWasHidden
-// switches the network-activity indicator off directly.
+// The login screen's success picture is named without the extension.
 HudStyle loginHudStyle() {
   HudStyle style;
   style.successImage = "37x-Checkmark";
-  style.indicatorOffDirectly = true;
   return style;
 }
 

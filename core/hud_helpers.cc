@@ -1,7 +1,6 @@
 #include "core/hud_helpers.h"
 
 #include "core/tool.h"
-#include "platform/ui/application.h"
 #include "platform/ui/image_view.h"
 
 std::shared_ptr<HudHelpers> HudHelpers::make(RootView rootView, HudStyle style) {
@@ -56,11 +55,7 @@ void HudHelpers::hideHudAfter(double seconds) {
 }
 
 void HudHelpers::hudWasHidden(ui::ProgressHUD& hud) {
-  if (style_.indicatorOffDirectly) {
-    ui::Application::shared().setNetworkActivityIndicatorVisible(false);
-  } else {
-    Tool::showNetWorkIndiator(false);
-  }
+  Tool::showNetWorkIndiator(false);
   hud.removeFromSuperview();
   if (HUD_.get() == &hud) HUD_.reset();
 }

@@ -10,12 +10,10 @@
 #include "platform/ui/view.h"
 
 // What differs between the screens that carry the progress-HUD helpers: the pictures of the
-// success and error HUDs, and whether hudWasHidden switches the network-activity indicator off
-// through Tool or directly (the same effect; kept to say which screen does which).
+// success and error HUDs.
 struct HudStyle {
   std::string successImage = "37x-Checkmark.png";
   std::string errorImage = "37x-Close";
-  bool indicatorOffDirectly = false;
 };
 
 // The progress-HUD helper set a waiting screen carries: one HUD, made on the first show for the

@@ -1,3 +1,4 @@
+#include "core/open_app_report.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
 #include "platform/ui/alert_view.h"
@@ -7,18 +8,7 @@ void Tool::RequestFirstUID() {
                                                   {"uid", "deviceId", "member", "channelId", "tstamp"});
   ServiceRequest::send(
       "openapp.action", fields,
-      [](const base::Json& answer) {
-        base::logf(" OPENAPP_URL - JSON: %@", base::describe(answer));
-        // An answer that is not a dictionary carries none of the values; storing its "missing"
-        // values would wipe the stored address and balances.
-        if (!answer.is_object()) return;
-        const base::Value uid = base::valueAt(answer, "uid");
-        if (!base::isEmptyValue(uid)) SaveUID(uid);
-        const std::int64_t total = base::integerValue(base::valueAt(answer, "total"));
-        SaveIP(base::valueAt(answer, "ip"));
-        SaveExchange(base::integerValue(base::valueAt(answer, "exchange")));
-        SaveTotal(total);
-      },
+      [](const base::Json& answer) { OpenAppReport::storeShortAnswer(answer); },
       [](const std::string& error) { base::logf("OPENAPP_URL - Error: %@", error); });
 }
 
