@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/bind.h"
 #include "platform/base/log.h"
 #include "platform/base/settings.h"
 #include "platform/ui/animation.h"
@@ -41,14 +42,12 @@ void MerchantView::initSubViews() {
   title_->setText("商家信息");
   addSubview(title_);
 
-  std::weak_ptr<MerchantView> weak = std::static_pointer_cast<MerchantView>(shared_from_this());
   closeButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
   closeButton_->setFrame(ui::Rect(W - 30, 10, 30, 30));
   closeButton_->setBackgroundImage(ui::Image::named("GetRedClose"));
   closeButton_->setName("GetRedClose");
-  closeButton_->addTarget(ui::ControlEventTouchUpInside, [weak, raw = closeButton_.get()] {
-    if (auto self = weak.lock()) self->close(raw);
-  });
+  closeButton_->addTarget(ui::ControlEventTouchUpInside,
+                          bindWeak(weakSelf(), [raw = closeButton_.get()](MerchantView& popup) { popup.close(raw); }));
   addSubview(closeButton_);
 
   merchantStrLab_ = ui::make<ui::Label>(ui::Rect(0, title_->frame().maxY() + 10, width, 30));
@@ -91,12 +90,18 @@ std::shared_ptr<ui::Label> MerchantView::makeValue(ui::Rect frame, ui::Color col
   label->setFont(ui::Font::systemFont(16));
   label->setTextAlignment(ui::TextAlignment::Left);
   label->setUserInteractionEnabled(true);
-  std::weak_ptr<MerchantView> weak = std::static_pointer_cast<MerchantView>(shared_from_this());
-  label->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak, action](ui::GestureRecognizer&) {
-    if (auto self = weak.lock()) ((*self).*action)();
-  }));
+  label->addGestureRecognizer(onTap(action));
   addSubview(label);
   return label;
+}
+
+std::weak_ptr<MerchantView> MerchantView::weakSelf() {
+  return std::static_pointer_cast<MerchantView>(shared_from_this());
+}
+
+std::shared_ptr<ui::TapGestureRecognizer> MerchantView::onTap(void (MerchantView::*action)()) {
+  return std::make_shared<ui::TapGestureRecognizer>(
+      bindWeak(weakSelf(), [action](MerchantView& popup, ui::GestureRecognizer&) { (popup.*action)(); }));
 }
 
 void MerchantView::setMerchantModel(std::shared_ptr<MerchantModel> model) {
@@ -117,19 +122,15 @@ void MerchantView::layoutSubviews() {
 }
 
 void MerchantView::animateStage(double duration, double scale, double alpha, void (MerchantView::*next)()) {
-  std::weak_ptr<MerchantView> weak = std::static_pointer_cast<MerchantView>(shared_from_this());
-  ui::animate(
-      duration,
-      [weak, scale, alpha] {
-        if (auto self = weak.lock()) {
-          self->setTransform(ui::Transform::scale(scale, scale));
-          self->setAlpha(alpha);
-        }
-      },
-      [weak, next](bool) {
-        if (next == nullptr) return;
-        if (auto self = weak.lock()) ((*self).*next)();
-      });
+  ui::animate(duration,
+              bindWeak(weakSelf(),
+                       [scale, alpha](MerchantView& popup) {
+                         popup.setTransform(ui::Transform::scale(scale, scale));
+                         popup.setAlpha(alpha);
+                       }),
+              bindWeak(weakSelf(), [next](MerchantView& popup, bool) {
+                if (next != nullptr) (popup.*next)();
+              }));
 }
 
 void MerchantView::showAnimation() { animateStage(0.2, 1.1, 0.5, &MerchantView::bounceOutAnimationStoped); }
@@ -193,10 +194,7 @@ void MerchantView::findAddress() {
   text->setText(merchantModel_ ? MerchantModel::shownText(merchantModel_->address).value_or("") : "");
   text->setTag(kAddressViewTag);
   text->setName("merchantAddress");
-  std::weak_ptr<MerchantView> weak = std::static_pointer_cast<MerchantView>(shared_from_this());
-  text->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
-    if (auto self = weak.lock()) self->hideTextField();
-  }));
+  text->addGestureRecognizer(onTap(&MerchantView::hideTextField));
   addSubview(text);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/ui/button.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/label.h"
 #include "platform/ui/view.h"
 #include "quiz/merchant_model.h"
@@ -72,7 +73,10 @@ class MerchantView : public ui::View {
   std::string renderLine() const override { return "[merchant]"; }
 
  private:
+  std::weak_ptr<MerchantView> weakSelf();
   void initSubViews();
+  // A tap recogniser that calls the handler while the popup exists.
+  std::shared_ptr<ui::TapGestureRecognizer> onTap(void (MerchantView::*action)());
   std::shared_ptr<ui::Label> makeCaption(ui::Rect frame, const std::string& text);
   std::shared_ptr<ui::Label> makeValue(ui::Rect frame, ui::Color color, void (MerchantView::*action)());
   // One stage of the pop-in, then `next` when it completes.

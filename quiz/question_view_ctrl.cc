@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "core/bind.h"
 #include "core/request.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
@@ -18,6 +19,9 @@ namespace {
 constexpr double kBarsHeight = 64;
 constexpr double kSlideDuration = 0.2;
 constexpr const char* kTimeoutText = "服务超时,稍后再尝试";
+constexpr const char* kQuestionErrorLog = "QUESTION_URL - Error: %@";
+constexpr const char* kAnswerErrorLog = "ANSWER_URL - Error: %@";
+constexpr const char* kCollectErrorLog = "COLLECT_URL - Error: %@";
 
 std::string counterText(std::int64_t done, const base::Value& total) {
   const std::int64_t of = base::isEmptyValue(total) ? QuestionViewCtrl::kDailyLimit : base::integerValue(total);
@@ -54,9 +58,11 @@ std::shared_ptr<QuestionViewCtrl> QuestionViewCtrl::init() {
 
 QuestionViewCtrl::QuestionViewCtrl(PassKey) : HudCarrier([this] { return view(); }) {}
 
-std::weak_ptr<QuestionViewCtrl> QuestionViewCtrl::weakSelf() {
+std::shared_ptr<QuestionViewCtrl> QuestionViewCtrl::self() {
   return std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
 }
+
+std::weak_ptr<QuestionViewCtrl> QuestionViewCtrl::weakSelf() { return self(); }
 
 QuestionViewCtrl::~QuestionViewCtrl() {
   // The popup lives on the window, not in this screen's view: it goes with the screen, so
@@ -70,11 +76,8 @@ void QuestionViewCtrl::viewDidLoad() {
   // The content starts under the navigation bar: the ad fills the H - 64 points below it.
   setEdgesForExtendedLayout(ui::RectEdgeNone);
 
-  auto weak = weakSelf();
-  navigationItem().leftBarButtonItem =
-      ui::BarButtonItem::withCustomView(ui::imageBarButton("navback", ui::Size(30, 30), [weak](ui::View* sender) {
-        if (auto self = weak.lock()) self->backToView(sender);
-      }));
+  navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(
+      ui::imageBarButton("navback", ui::Size(30, 30), bindWeak(weakSelf(), &QuestionViewCtrl::backToView)));
 
   showItem_ = makeBarItem("答题", &QuestionViewCtrl::showQuestion);
   hideItem_ = makeBarItem("关闭", &QuestionViewCtrl::hideQuestion);
@@ -86,34 +89,35 @@ void QuestionViewCtrl::viewDidLoad() {
 
 std::shared_ptr<ui::BarButtonItem> QuestionViewCtrl::makeBarItem(const std::string& title,
                                                                  void (QuestionViewCtrl::*action)(ui::View*)) {
-  auto weak = weakSelf();
   auto button = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect(0, 0, 60, 44));
   button->setBackgroundColor(ui::Color::clear());
   button->setTitle(title);
   button->setTitleColor(ui::Color::white());
   button->titleLabel()->setFont(ui::Font::boldSystemFont(17));
-  button->addTarget(ui::ControlEventTouchUpInside, [weak, action, raw = button.get()] {
-    if (auto self = weak.lock()) ((*self).*action)(raw);
-  });
+  button->addTarget(
+      ui::ControlEventTouchUpInside,
+      bindWeak(weakSelf(), [action, raw = button.get()](QuestionViewCtrl& screen) { (screen.*action)(raw); }));
   return ui::BarButtonItem::withCustomView(button);
 }
 
-std::shared_ptr<ui::Button> QuestionViewCtrl::makeOption(ui::Rect frame, int tag) {
-  auto weak = weakSelf();
+std::shared_ptr<ui::Button> QuestionViewCtrl::makeTagButton(ui::Rect frame, int tag) {
   auto button = ui::make<ui::Button>(ui::ButtonType::Custom, frame);
+  button->setTag(tag);
+  button->addTarget(ui::ControlEventTouchUpInside,
+                    bindWeak(weakSelf(), [raw = button.get()](QuestionViewCtrl& screen) { screen.butAction(raw); }));
+  return button;
+}
+
+std::shared_ptr<ui::Button> QuestionViewCtrl::makeOption(ui::Rect frame, int tag) {
+  auto button = makeTagButton(frame, tag);
   button->setTitleColor(ui::Color::white());
   button->titleLabel()->setFont(ui::Font::systemFont(15));
-  button->setTag(tag);
-  button->addTarget(ui::ControlEventTouchUpInside, [weak, raw = button.get()] {
-    if (auto self = weak.lock()) self->butAction(raw);
-  });
   return button;
 }
 
 void QuestionViewCtrl::initSubViews() {
   const ui::Rect screen = ui::Screen::bounds();
   const double W = screen.width(), H = screen.height();
-  auto weak = weakSelf();
 
   questionImg_ = ui::make<ui::ImageView>(ui::Rect(0, 0, W, H - kBarsHeight));
   questionImg_->setBackgroundColor(ui::Color::darkGray());
@@ -121,13 +125,9 @@ void QuestionViewCtrl::initSubViews() {
   view()->addSubview(questionImg_);
 
   auto sideButton = [&](ui::Rect frame, const std::string& image, int tag) {
-    auto button = ui::make<ui::Button>(ui::ButtonType::Custom, frame);
+    auto button = makeTagButton(frame, tag);
     button->setBackgroundImage(ui::Image::named(image));
     button->setName(image);
-    button->setTag(tag);
-    button->addTarget(ui::ControlEventTouchUpInside, [weak, raw = button.get()] {
-      if (auto self = weak.lock()) self->butAction(raw);
-    });
     view()->addSubview(button);
     return button;
   };
@@ -167,9 +167,9 @@ void QuestionViewCtrl::initSubViews() {
   panelClose_->setTitleColor(ui::Color::lightGray());
   panelClose_->titleLabel()->setFont(ui::Font::systemFont(15));
   panelClose_->setName("panelClose");
-  panelClose_->addTarget(ui::ControlEventTouchUpInside, [weak, raw = panelClose_.get()] {
-    if (auto self = weak.lock()) self->close(raw);
-  });
+  panelClose_->addTarget(
+      ui::ControlEventTouchUpInside,
+      bindWeak(weakSelf(), [raw = panelClose_.get()](QuestionViewCtrl& screen) { screen.close(raw); }));
   answerView_->addSubview(panelClose_);
 }
 
@@ -207,11 +207,22 @@ void QuestionViewCtrl::slidePanel(double y) {
 
 void QuestionViewCtrl::setCounter(std::int64_t done) { finish_->setText(counterText(done, stype_)); }
 
-void QuestionViewCtrl::hideHudAfter(double seconds) {
-  auto weak = weakSelf();
-  delayed_.after(seconds, [weak] {
-    if (auto self = weak.lock()) self->hideHud();
-  });
+void QuestionViewCtrl::popAfter(double seconds, bool toRoot) {
+  delayed_.after(seconds, bindWeak(weakSelf(), [toRoot](QuestionViewCtrl& screen) {
+                   auto nav = screen.navigationController();
+                   if (!nav) return;
+                   if (toRoot) {
+                     nav->popToRootViewControllerAnimated(false);
+                   } else {
+                     nav->popViewControllerAnimated(false);
+                   }
+                 }));
+}
+
+void QuestionViewCtrl::transferFailed(const char* errorLog, const std::string& error) {
+  base::logf(errorLog, error);
+  showErrorHUDWithText(kTimeoutText);
+  hideHudAfter(2.3);
 }
 
 // ---- controls ----
@@ -279,21 +290,13 @@ void QuestionViewCtrl::backToView(ui::View* sender) {
 
 void QuestionViewCtrl::loadQuestionData() {
   isSuccess_ = false;
-  const std::string uid = Tool::GetUID(), deviceId = Tool::GetUnique(), tstamp = Tool::GetTimeStampStr();
-  net::Fields fields{{"uid", uid}, {"deviceId", deviceId}, {"tstamp", tstamp}};
-  fields.push_back({"sign", Tool::Sign(uid, deviceId, tstamp)});
+  const auto fields = ServiceRequest::form({"uid", "deviceId", "tstamp"}, {"uid", "deviceId", "tstamp"});
   // The handlers hold the screen until they have run.
-  auto self = std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
-  ServiceRequest::send(
-      "question.action", fields, [self](const base::Json& answer) { self->showQuestionAnswer(answer); },
-      [self](const std::string& error) { self->questionFailed(error); });
+  ServiceRequest::send("question.action", fields, bindStrong(self(), &QuestionViewCtrl::showQuestionAnswer),
+                       bindStrong(self(), &QuestionViewCtrl::questionFailed));
 }
 
-void QuestionViewCtrl::questionFailed(const std::string& error) {
-  base::logf("QUESTION_URL - Error: %@", error);
-  showErrorHUDWithText(kTimeoutText);
-  hideHudAfter(2.3);
-}
+void QuestionViewCtrl::questionFailed(const std::string& error) { transferFailed(kQuestionErrorLog, error); }
 
 void QuestionViewCtrl::showQuestionAnswer(const base::Json& answer) {
   base::logf(" QUESTION_URL - JSON: %@", base::describe(answer));
@@ -304,23 +307,16 @@ void QuestionViewCtrl::showQuestionAnswer(const base::Json& answer) {
   }
   size_ = base::valueAt(answer, "size");
   stype_ = base::valueAt(answer, "stype");
-  auto weak = weakSelf();
 
   if (base::isEmptyValue(size_)) {
     showErrorHUDWithText("已经没有广告了");
-    delayed_.after(1.5, [weak] {
-      if (auto self = weak.lock())
-        if (auto nav = self->navigationController()) nav->popViewControllerAnimated(false);
-    });
+    popAfter(1.5, false);
     return;
   }
   if (base::integerValue(size_) == kDailyLimit) {
     showSuccessHUDWithText("今天已经答完10道题目");
     setButtonsHidden(true);
-    delayed_.after(1.5, [weak] {
-      if (auto self = weak.lock())
-        if (auto nav = self->navigationController()) nav->popToRootViewControllerAnimated(false);
-    });
+    popAfter(1.5, true);
     return;
   }
 
@@ -341,9 +337,11 @@ void QuestionViewCtrl::showQuestionAnswer(const base::Json& answer) {
 }
 
 void QuestionViewCtrl::loadAdImage(const std::optional<std::string>& url) {
-  // A load still running for the question before is forgotten by the image view and never
-  // reports back: its spinner goes now, or it would spin over the ad for good.
+  // Only the load of the question now shown may touch the ad: one still running for an
+  // earlier question is forgotten (it must not put its image over this question's), and its
+  // spinner goes now.
   if (auto stale = questionImg_->viewWithName("questionImgSpinner")) stale->removeFromSuperview();
+  const std::uint64_t load = ++adLoad_;
   if (!url) {
     // This question has no ad: the view drops the image of the question before, and the load
     // it may still wait for.
@@ -360,13 +358,13 @@ void QuestionViewCtrl::loadAdImage(const std::optional<std::string>& url) {
   auto weak = weakSelf();
   std::weak_ptr<ui::ActivityIndicatorView> weakSpinner = spinner;
   ui::setImageWithURL(*questionImg_, *url, ui::Image::named("placeholder"),
-                      [weak, weakSpinner](std::optional<ui::Image> image, const std::string& error) {
+                      [weak, weakSpinner, load](std::optional<ui::Image> image, const std::string& error) {
                         if (auto s = weakSpinner.lock()) {
                           s->stopAnimating();
                           s->removeFromSuperview();
                         }
                         auto self = weak.lock();
-                        if (!self) return;
+                        if (!self || load != self->adLoad_) return;
                         if (!error.empty()) base::logf("QuestionViewCtrl - ad image not loaded: %@", error);
                         self->questionImg_->setImage(image);
                         self->setButtonsHidden(false);
@@ -411,34 +409,38 @@ void QuestionViewCtrl::rightAnswerTheQuestion(const std::string& choice) {
     return;
   }
 
-  const std::string uid = Tool::GetUID(), deviceId = Tool::GetUnique();
   const std::string tid = std::to_string(listModel_ ? listModel_->idNumValue() : 0);
-  const std::string aid = base::textValue(aid_);
-  const std::string tstamp = Tool::GetTimeStampStr();
-  net::Fields fields{{"uid", uid},      {"deviceId", deviceId},           {"tid", tid},      {"aid", aid},
-                     {"platType", "2"}, {"answer", escapeAnswer(choice)}, {"tstamp", tstamp}};
-  fields.push_back({"sign", Tool::Sign(uid, deviceId, tid, aid, "2", tstamp)});
-
+  const auto fields = ServiceRequest::form({"uid",
+                                            "deviceId",
+                                            {"tid", tid},
+                                            {"aid", base::textValue(aid_)},
+                                            "platType",
+                                            {"answer", escapeAnswer(choice)},
+                                            "tstamp"},
+                                           {"uid", "deviceId", "tid", "aid", "platType", "tstamp"});
   // The handlers hold the screen until they have run: an answer accepted after the user has
   // left still counts, and the home screen still refreshes the balances.
-  auto self = std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
-  ServiceRequest::send(
-      "answer.action", fields, [self](const base::Json& answer) { self->rightAnswerAnswered(answer); },
-      [self](const std::string& error) { self->rightAnswerFailed(error); });
+  ServiceRequest::send("answer.action", fields, bindStrong(self(), &QuestionViewCtrl::rightAnswerAnswered),
+                       bindStrong(self(), &QuestionViewCtrl::rightAnswerFailed));
 }
 
-void QuestionViewCtrl::rightAnswerAnswered(const base::Json& answer) {
-  base::logf(" ANSWER_URL - JSON: %@", base::describe(answer));
+bool QuestionViewCtrl::usableAnswer(const base::Json& answer, const char* errorLog) {
   if (!answer.is_object()) {
-    // Not an answer of the service at all: nothing was counted.
-    rightAnswerFailed("the answer is not a JSON object");
-    return;
+    // Not an answer of the service at all: nothing was counted or saved.
+    transferFailed(errorLog, "the answer is not a JSON object");
+    return false;
   }
   if (ServiceRequest::hasErrMsg(answer)) {
     showErrorHUDWithText(ServiceRequest::errMsg(answer));
     hideHudAfter(2.3);
-    return;
+    return false;
   }
+  return true;
+}
+
+void QuestionViewCtrl::rightAnswerAnswered(const base::Json& answer) {
+  base::logf(" ANSWER_URL - JSON: %@", base::describe(answer));
+  if (!usableAnswer(answer, kAnswerErrorLog)) return;
   const std::int64_t size = base::integerValue(size_);
   if (size == kDailyLimit) {
     showSuccessHUDWithText("今天已经答完题目");
@@ -454,10 +456,8 @@ void QuestionViewCtrl::rightAnswerAnswered(const base::Json& answer) {
 }
 
 void QuestionViewCtrl::rightAnswerFailed(const std::string& error) {
-  base::logf("ANSWER_URL - Error: %@", error);
   // The spinner shown when the answer went out would otherwise stay up for good.
-  showErrorHUDWithText(kTimeoutText);
-  hideHudAfter(2.3);
+  transferFailed(kAnswerErrorLog, error);
 }
 
 // ---- the favourite ----
@@ -470,36 +470,18 @@ void QuestionViewCtrl::collectAD() {
     hideHudAfter(2.3);
     return;
   }
-  const std::string uid = Tool::GetUID(), deviceId = Tool::GetUnique();
-  const std::string aid = base::textValue(aid_);
-  const std::string tstamp = Tool::GetTimeStampStr();
-  net::Fields fields{{"uid", uid}, {"deviceId", deviceId}, {"aid", aid}, {"tstamp", tstamp}};
-  fields.push_back({"sign", Tool::Sign(uid, deviceId, aid, tstamp)});
-
+  const auto fields = ServiceRequest::form({"uid", "deviceId", {"aid", base::textValue(aid_)}, "tstamp"},
+                                           {"uid", "deviceId", "aid", "tstamp"});
   // The handlers hold the screen until they have run.
-  auto self = std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
-  ServiceRequest::send(
-      "addfavorite.action", fields, [self](const base::Json& answer) { self->collectAnswered(answer); },
-      [self](const std::string& error) { self->collectFailed(error); });
+  ServiceRequest::send("addfavorite.action", fields, bindStrong(self(), &QuestionViewCtrl::collectAnswered),
+                       bindStrong(self(), &QuestionViewCtrl::collectFailed));
 }
 
 void QuestionViewCtrl::collectAnswered(const base::Json& answer) {
   base::logf(" COLLECT_URL - JSON: %@", base::describe(answer));
-  if (!answer.is_object()) {
-    // Not an answer of the service at all: nothing is known to be saved.
-    collectFailed("the answer is not a JSON object");
-    return;
-  }
-  if (ServiceRequest::hasErrMsg(answer)) {
-    showErrorHUDWithText(ServiceRequest::errMsg(answer));
-  } else {
-    showSuccessHUDWithText("收藏成功", "在我的收藏可查看已收藏广告");
-  }
+  if (!usableAnswer(answer, kCollectErrorLog)) return;
+  showSuccessHUDWithText("收藏成功", "在我的收藏可查看已收藏广告");
   hideHudAfter(2.3);
 }
 
-void QuestionViewCtrl::collectFailed(const std::string& error) {
-  base::logf("COLLECT_URL - Error: %@", error);
-  showErrorHUDWithText(kTimeoutText);
-  hideHudAfter(2.3);
-}
+void QuestionViewCtrl::collectFailed(const std::string& error) { transferFailed(kCollectErrorLog, error); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,14 +98,23 @@ class QuestionViewCtrl : public ui::ViewController, public HudCarrier {
   const std::optional<std::string>& rightAnswer() const { return rightAnswer_; }
 
  private:
+  std::shared_ptr<QuestionViewCtrl> self();
   std::weak_ptr<QuestionViewCtrl> weakSelf();
   void initSubViews();
   std::shared_ptr<ui::BarButtonItem> makeBarItem(const std::string& title, void (QuestionViewCtrl::*action)(ui::View*));
+  // A button whose taps go to butAction with its tag.
+  std::shared_ptr<ui::Button> makeTagButton(ui::Rect frame, int tag);
   std::shared_ptr<ui::Button> makeOption(ui::Rect frame, int tag);
   void setRightItem(const std::shared_ptr<ui::BarButtonItem>& item);
   void slidePanel(double y);
   void setCounter(std::int64_t done);
-  void hideHudAfter(double seconds);
+  // Pops the screen (or the whole stack to its root) `seconds` from now, unanimated.
+  void popAfter(double seconds, bool toRoot);
+  // A failed transfer of any of the three requests: logged, then the time-out message for 2.3 s.
+  void transferFailed(const char* errorLog, const std::string& error);
+  // The answer and favourite answers: one that is not a JSON object is a failed transfer and a
+  // non-empty "errMsg" is shown for 2.3 s; true when the rest of the answer may be used.
+  bool usableAnswer(const base::Json& answer, const char* errorLog);
   void showQuestionAnswer(const base::Json& answer);
   void questionFailed(const std::string& error);
   void rightAnswerAnswered(const base::Json& answer);
@@ -120,6 +130,7 @@ class QuestionViewCtrl : public ui::ViewController, public HudCarrier {
   base::Value size_, stype_, aid_;
   std::optional<std::string> rightAnswer_;
   bool isSuccess_ = false;
+  std::uint64_t adLoad_ = 0;  // the ad image load of the question now shown
 
   std::shared_ptr<ui::ImageView> questionImg_;
   std::shared_ptr<ui::Button> merchantBut_, collectBut_;
@@ -130,5 +141,5 @@ class QuestionViewCtrl : public ui::ViewController, public HudCarrier {
   std::shared_ptr<ui::BarButtonItem> showItem_, hideItem_, nextItem_;
   std::shared_ptr<MerchantView> merchantView_;
 
-  base::DelayedCalls delayed_;  // the delayed hides of the HUD and the pops at the end of the quiz
+  base::DelayedCalls delayed_;  // the pops at the end of the quiz
 };

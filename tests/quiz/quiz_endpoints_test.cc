@@ -38,8 +38,12 @@ class QuizEndpointsTest : public ::testing::Test {
                                   {"tstamp", "1"},
                                   {"sign", service_.signValues({quiztest::kUid, "d", "20", aid, "2", "1"})}});
   }
+  testsupport::TestEnvironment env_;  // before the service, which may read the globals it resets
   Service service_;
 };
+
+// A service stand-in made by the test itself, on fresh globals.
+class QuizEndpointsFixture : public testsupport::ManualClockTest {};
 
 TEST_F(QuizEndpointsTest, QuestionsComeInTurnUntilAllAreAnswered) {
   auto q = question();
@@ -77,7 +81,7 @@ TEST_F(QuizEndpointsTest, BadSignIsRefused) {
   EXPECT_EQ(a["errMsg"], "签名错误");
 }
 
-TEST(QuizEndpointsFixture, WrongFixtureTypesDoNotCrash) {
+TEST_F(QuizEndpointsFixture, WrongFixtureTypesDoNotCrash) {
   for (const base::Json& quiz : {base::Json("x"), base::Json{{"questions", 5}},
                                  base::Json{{"stype", "ten"}, {"questions", {1, "x", nullptr, {{"id", nullptr}}}}}}) {
     SCOPED_TRACE(quiz.dump());

@@ -48,9 +48,6 @@ class QuizTest : public coretest::CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    ui::Screen::reset();
-    ui::Application::shared().reset();
-    ui::ImageCache::shared().reset();
     auto service = std::make_shared<service::Service>(quizFixture());
     service::installQuizEndpoints(*service);
     front_ = std::make_shared<service::InProcessTransport>(service);
@@ -65,12 +62,10 @@ class QuizTest : public coretest::CoreTest {
     window_->makeKeyAndVisible();
   }
   void TearDown() override {
+    // The screens go first, and with them what they still had running.
     window_.reset();
     nav_.reset();
     loop().runUntilIdle();
-    net::setTransport(nullptr);
-    ui::ImageCache::shared().reset();
-    ui::Application::shared().reset();
     CoreTest::TearDown();
   }
 
