@@ -54,6 +54,49 @@ bool isPlainName(const std::string& name) {
 void Files::setDataRoot(const std::filesystem::path& root) {
   rootSlot() = root;
   makeFolders(root);
+  removeLeftovers(root);
+}
+
+bool Files::isLeftoverName(const std::string& name) {
+  // "." + a name + ".tmp-" or ".part-" + six characters of mkstemp's alphabet.
+  constexpr std::size_t kSuffix = 6;
+  if (name.size() < 2 + kSuffix || name[0] != '.') return false;
+  const std::string stem = name.substr(0, name.size() - kSuffix);
+  for (std::size_t i = stem.size(); i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  }
+  for (const std::string tag : {".tmp-", ".part-"}) {
+    // At least one character of the target's own name between the dot and the tag.
+    if (stem.size() > tag.size() + 1 && stem.compare(stem.size() - tag.size(), tag.size(), tag) == 0) return true;
+  }
+  return false;
+}
+
+std::size_t Files::removeLeftovers(const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  std::size_t removed = 0;
+  for (const char* sub : {"Documents", "Bundle", "Caches"}) {
+    std::error_code ec;
+    const fs::path folder = root / sub;
+    if (!fs::is_directory(fs::symlink_status(folder, ec))) continue;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      const fs::path path = it->path();
+      if (!isLeftoverName(path.filename().string())) continue;
+      std::error_code statEc;
+      if (!fs::is_regular_file(fs::symlink_status(path, statEc))) continue;
+      std::error_code rmEc;
+      if (fs::remove(path, rmEc)) {
+        ++removed;
+      } else if (rmEc) {
+        log("Cannot remove the leftover " + path.string() + ": " + rmEc.message());
+      }
+    }
+    if (ec) log("Cannot look for leftovers in " + folder.string() + ": " + ec.message());
+  }
+  if (removed > 0) log("Removed " + std::to_string(removed) + " leftover temporary files under " + root.string());
+  return removed;
 }
 
 const std::filesystem::path& Files::dataRoot() {
@@ -65,6 +108,7 @@ const std::filesystem::path& Files::dataRoot() {
     if (ec) tmp = "/tmp";
     root = tmp / ("tuobi-data-" + std::to_string(::getuid()));
     makeFolders(root);
+    removeLeftovers(root);
   }
   return root;
 }

@@ -1,8 +1,12 @@
 #include "platform/base/json.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace base {
 
@@ -11,6 +15,13 @@ Value valueAt(const Json& object, std::string_view key) {
   auto it = object.find(std::string(key));
   if (it == object.end()) return std::nullopt;
   return *it;
+}
+
+const Json* findValue(const Json& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  const auto& members = object.get_ref<const Json::object_t&>();
+  auto it = members.find(key);
+  return it == members.end() ? nullptr : &it->second;
 }
 
 Value valueAt(const Value& object, std::string_view key) {
@@ -83,13 +94,82 @@ std::string describe(const Value& v) {
   return v->dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-Value parseJson(std::string_view text, std::string* error) {
+namespace {
+
+// The deepest nesting of brackets outside strings, or -1 as soon as it passes `limit`. The
+// scan reads strings the way the parser does (a backslash takes the next byte), so on a text
+// the parser accepts it sees the same nesting, and on any other text it never sees less
+// than the parser reaches before it fails.
+int bracketDepth(std::string_view text, int limit) {
+  int depth = 0;
+  int deepest = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"':
+        inString = true;
+        break;
+      case '[':
+      case '{':
+        if (++depth > limit) return -1;
+        deepest = std::max(deepest, depth);
+        break;
+      case ']':
+      case '}':
+        if (depth > 0) --depth;
+        break;
+      default:
+        break;
+    }
+  }
+  return deepest;
+}
+
+}  // namespace
+
+Value parseJson(std::string_view text, std::string* error, int maxDepth) {
+  auto fail = [error](std::string why) -> Value {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  // JSON text never holds a raw NUL (inside strings it must be escaped); the parser would take
+  // one as the end of the text and accept whatever follows it.
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+    return fail("JSON text holds a NUL byte at offset " + std::to_string(nul));
+  }
+  if (bracketDepth(text, maxDepth) < 0) {
+    return fail("JSON nested deeper than " + std::to_string(maxDepth) + " levels");
+  }
   try {
     return Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
-    if (error) *error = e.what();
-    return std::nullopt;
+  } catch (const Json::exception& e) {
+    // Every error of the JSON library: syntax, numbers out of range, invalid text.
+    return fail(e.what());
+  } catch (const std::length_error& e) {
+    return fail(std::string("JSON text too large: ") + e.what());
   }
+}
+
+int jsonDepth(const Json& value) {
+  int deepest = 0;
+  std::vector<std::pair<const Json*, int>> pending{{&value, 0}};
+  while (!pending.empty()) {
+    auto [v, depth] = pending.back();
+    pending.pop_back();
+    if (!v->is_structured()) continue;
+    deepest = std::max(deepest, depth + 1);
+    for (const auto& child : *v) pending.emplace_back(&child, depth + 1);
+  }
+  return deepest;
 }
 
 }  // namespace base

@@ -20,6 +20,11 @@ using Value = std::optional<Json>;
 Value valueAt(const Json& object, std::string_view key);
 Value valueAt(const Value& object, std::string_view key);
 
+// The value under `key` of a JSON object, without copying it: a pointer into
+// `object`, valid while `object` lives unchanged; null when `object` is not an
+// object or has no such key. A JSON null is a (non-null pointer to a) null.
+const Json* findValue(const Json& object, std::string_view key);
+
 // Emptiness test of the service convention: absent, null, "" or "(null)".
 // Everything else (a number 0, a string of spaces, an object) is not empty.
 bool isEmptyValue(const Value& v);
@@ -46,7 +51,19 @@ std::optional<std::string> stringValue(const Value& v);
 // A description for log lines ("%@" of an answer): compact JSON, "(null)" when absent.
 std::string describe(const Value& v);
 
-// Parses JSON text; absent (with `error` filled) when it is not valid JSON.
-Value parseJson(std::string_view text, std::string* error = nullptr);
+// The deepest nesting of arrays and objects that parseJson accepts. Real answers
+// nest a handful of levels; the bound keeps every later walk over a parsed value
+// (copying, logging, freeing) far from the end of the stack.
+inline constexpr int kMaxJsonDepth = 256;
+
+// Parses JSON text; absent (with `error` filled) when the whole text is not one
+// valid JSON value (trailing whitespace aside; a NUL byte anywhere is refused),
+// when arrays and objects nest deeper than `maxDepth`, or when a number lies
+// outside the range of a double. Never throws for any input.
+Value parseJson(std::string_view text, std::string* error = nullptr, int maxDepth = kMaxJsonDepth);
+
+// The nesting depth of a value: 0 for a scalar, 1 for an array or object of
+// scalars, and so on. Walks the value without recursion.
+int jsonDepth(const Json& value);
 
 }  // namespace base

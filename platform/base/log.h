@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,9 +16,15 @@ void log(std::string_view line);
 // text; "%%" is a percent sign. Missing arguments print "(null)".
 std::string format(std::string_view pattern, const std::vector<std::string>& args);
 
+namespace detail {
+// Formats and logs in one go: the arguments are read in place, the line is built once
+// (sized up front) and handed on without another copy.
+void logFormatted(std::string_view pattern, std::initializer_list<std::string_view> args);
+}  // namespace detail
+
 template <typename... A>
 void logf(std::string_view pattern, const A&... args) {
-  log(format(pattern, {std::string(args)...}));
+  detail::logFormatted(pattern, {std::string_view(args)...});
 }
 
 // What a log line shows in place of a secret (an access token, a password): never the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 namespace base {
@@ -9,6 +10,33 @@ namespace base {
 double RealClock::now() const {
   using namespace std::chrono;
   return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+double RealClock::monotonic() const {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void Clock::stepTo(double /*monotonicTime*/) {
+  throw std::logic_error("this clock moves by itself and cannot be stepped");
+}
+
+void ManualClock::stepTo(double monotonicTime) {
+  if (monotonicTime > monotonic_) monotonic_ = monotonicTime;
+}
+
+void ManualClock::set(double t) {
+  const double wall = now();
+  if (t >= wall) {
+    // Keep the readings exactly in step while the wall clock was never changed.
+    stepTo(wallOffset_ == 0.0 ? t : monotonic_ + (t - wall));
+  } else {
+    setWallTime(t);
+  }
+}
+
+IoWaiter::~IoWaiter() {
+  if (registeredWith_) registeredWith_->removeIoWaiter(this);
 }
 
 namespace {
@@ -36,7 +64,6 @@ void RunLoop::resetMain(std::shared_ptr<Clock> clock) {
   loop.index_.clear();
   loop.clock_ = std::move(clock);
   loop.quit_ = false;
-  loop.ioWaiter_ = nullptr;
 }
 
 std::shared_ptr<ManualClock> RunLoop::resetMainWithManualClock(double start) {
@@ -45,11 +72,11 @@ std::shared_ptr<ManualClock> RunLoop::resetMainWithManualClock(double start) {
   return clock;
 }
 
-bool RunLoop::usesManualClock() const { return dynamic_cast<ManualClock*>(clock_.get()) != nullptr; }
-
 TaskId RunLoop::postDelayed(double delaySeconds, Task task) {
   const TaskId id = nextId_++;
-  const Key key{now() + std::max(0.0, delaySeconds), id};
+  // A NaN delay counts as none.
+  const double delay = delaySeconds > 0.0 ? delaySeconds : 0.0;
+  const Key key{monotonicNow() + delay, id};
   tasks_.emplace(key, std::move(task));
   index_.emplace(id, key);
   return id;
@@ -67,7 +94,7 @@ bool RunLoop::isPending(TaskId id) const { return index_.count(id) != 0; }
 
 double RunLoop::timeToNextTask() const {
   if (tasks_.empty()) return -1.0;
-  return std::max(0.0, tasks_.begin()->first.due - now());
+  return std::max(0.0, tasks_.begin()->first.due - monotonicNow());
 }
 
 bool RunLoop::runOneDue(double until) {
@@ -82,35 +109,74 @@ bool RunLoop::runOneDue(double until) {
 }
 
 void RunLoop::runUntilIdle() {
-  while (runOneDue(now())) {
+  while (runOneDue(monotonicNow())) {
   }
 }
 
 void RunLoop::fastForwardBy(double seconds) {
-  auto* manual = dynamic_cast<ManualClock*>(clock_.get());
-  const double end = now() + seconds;
+  const bool steps = clock_->canStep();
+  const double end = monotonicNow() + seconds;
   for (;;) {
     runUntilIdle();
     if (tasks_.empty() || tasks_.begin()->first.due > end) break;
-    if (manual) {
-      manual->set(std::max(manual->now(), tasks_.begin()->first.due));
+    if (steps) {
+      clock_->stepTo(tasks_.begin()->first.due);
     } else {
-      waitForWork(tasks_.begin()->first.due - now());
+      waitForWork(tasks_.begin()->first.due - monotonicNow());
     }
   }
-  if (manual && manual->now() < end) manual->set(end);
+  if (steps) clock_->stepTo(end);
 }
 
 void RunLoop::advanceClock(double seconds) {
-  if (auto* manual = dynamic_cast<ManualClock*>(clock_.get())) manual->advance(seconds);
+  if (!clock_->canStep()) {
+    throw std::logic_error("advanceClock needs a clock that can be stepped; the loop's clock moves by itself");
+  }
+  clock_->stepTo(monotonicNow() + seconds);
 }
+
+// --- I/O waiters ---
+
+void RunLoop::addIoWaiter(IoWaiter* waiter) {
+  if (!waiter || waiter == &allWaiters_) return;
+  if (waiter->registeredWith_ == this) return;
+  if (waiter->registeredWith_) waiter->registeredWith_->removeIoWaiter(waiter);
+  waiters_.push_back(waiter);
+  waiter->registeredWith_ = this;
+}
+
+void RunLoop::removeIoWaiter(IoWaiter* waiter) {
+  auto it = std::find(waiters_.begin(), waiters_.end(), waiter);
+  if (it == waiters_.end()) return;
+  waiters_.erase(it);
+  waiter->registeredWith_ = nullptr;
+}
+
+bool RunLoop::hasIoWaiter(const IoWaiter* waiter) const {
+  return std::find(waiters_.begin(), waiters_.end(), waiter) != waiters_.end();
+}
+
+bool RunLoop::ioBusy() const {
+  return std::any_of(waiters_.begin(), waiters_.end(), [](const IoWaiter* w) { return w->busy(); });
+}
+
+IoWaiter* RunLoop::ioWaiter() { return waiters_.empty() ? nullptr : &allWaiters_; }
 
 void RunLoop::waitForWork(double maxSeconds) {
   maxSeconds = std::max(0.0, maxSeconds);
-  if (ioWaiter_ && ioWaiter_->busy()) {
-    ioWaiter_->wait(maxSeconds);
-  } else if (maxSeconds > 0) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(std::min(maxSeconds, 0.05)));
+  std::vector<IoWaiter*> busy;
+  for (IoWaiter* w : waiters_)
+    if (w->busy()) busy.push_back(w);
+  if (busy.empty()) {
+    if (maxSeconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(std::min(maxSeconds, 0.05)));
+    return;
+  }
+  // One busy waiter may block for the whole time; several take turns in short slices so
+  // that none of them is starved.
+  const double slice = busy.size() == 1 ? maxSeconds : std::min(maxSeconds, 0.005);
+  for (IoWaiter* w : busy) {
+    // A waiter may go away (and unregister) while another one processes its activity.
+    if (hasIoWaiter(w)) w->wait(slice);
   }
 }
 
@@ -132,15 +198,15 @@ void RunLoop::runFor(double seconds) {
 bool RunLoop::runUntil(const std::function<bool()>& done, double maxSeconds) {
   if (usesManualClock()) {
     // Step virtual time in small slices so the predicate is seen as soon as it holds.
-    const double end = now() + maxSeconds;
+    const double end = monotonicNow() + maxSeconds;
     runUntilIdle();
-    while (!done() && now() < end) {
+    while (!done() && monotonicNow() < end) {
       const double next = timeToNextTask();
       if (next < 0) {
-        advanceClock(end - now());
+        advanceClock(end - monotonicNow());
         break;
       }
-      fastForwardBy(std::min(next, end - now()));
+      fastForwardBy(std::min(next, end - monotonicNow()));
     }
     return done();
   }
@@ -164,7 +230,7 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double maxSeconds) {
 
 void Timer::schedule(const std::shared_ptr<State>& s) {
   std::weak_ptr<State> weak = s;
-  s->due = RunLoop::main().now() + s->interval;
+  s->due = RunLoop::main().monotonicNow() + s->interval;
   s->pending = RunLoop::main().postDelayed(s->interval, [weak] {
     auto st = weak.lock();
     if (!st || !st->valid) return;
@@ -197,6 +263,12 @@ void Timer::invalidate() {
   if (state_->pending) RunLoop::main().cancel(state_->pending);
   state_->pending = 0;
   state_.reset();
+}
+
+double Timer::fireDate() const {
+  if (!state_ || !state_->valid) return -1.0;
+  const RunLoop& loop = RunLoop::main();
+  return loop.now() + (state_->due - loop.monotonicNow());
 }
 
 // --- DelayedCalls ---

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/base/clock.h"
 
@@ -13,33 +14,52 @@ namespace base {
 using Task = std::function<void()>;
 using TaskId = std::uint64_t;
 
+class RunLoop;
+
 // Something that can block the loop while it waits for file descriptors (the
-// HTTP transport). The loop hands it the longest time it may wait.
+// HTTP transport). A waiter registers with the loop (RunLoop::addIoWaiter) and
+// unregisters when it is done; destroying a waiter unregisters it. When nothing
+// is ready the loop lets every busy waiter wait, handing it the longest time it
+// may block.
 class IoWaiter {
  public:
-  virtual ~IoWaiter() = default;
+  IoWaiter() = default;
+  IoWaiter(const IoWaiter&) = delete;
+  IoWaiter& operator=(const IoWaiter&) = delete;
+  virtual ~IoWaiter();
   // True while the waiter has work in flight.
   virtual bool busy() const = 0;
   // Waits at most `seconds` for activity and processes it (may post tasks).
   virtual void wait(double seconds) = 0;
+
+ private:
+  friend class RunLoop;
+  RunLoop* registeredWith_ = nullptr;
 };
 
 // The main thread's run loop: posted tasks, delayed tasks and timers, in due
 // order. Tasks due at the same moment run in the order they were posted.
+// Delays are measured on the clock's monotonic reading, so a change of the
+// system time moves no pending task; now() is the wall clock for dates and
+// time stamps.
 class RunLoop {
  public:
   // The process's main loop. Starts on the real clock.
   static RunLoop& main();
 
-  // Replaces the main loop's clock and drops every pending task. Tests call this
-  // with a ManualClock in their set-up.
+  // Replaces the main loop's clock and drops every pending task (registered
+  // waiters stay registered). Tests call this with a ManualClock in their set-up.
   static void resetMain(std::shared_ptr<Clock> clock);
   // Shortcut for tests: a fresh manual clock; answers it.
   static std::shared_ptr<ManualClock> resetMainWithManualClock(double start = 1700000000.0);
 
+  // Wall-clock time (seconds since 1970): for dates and time stamps.
   double now() const { return clock_->now(); }
+  // The monotonic reading that delays and timers are measured on.
+  double monotonicNow() const { return clock_->monotonic(); }
   const std::shared_ptr<Clock>& clock() const { return clock_; }
-  bool usesManualClock() const;
+  // Whether the clock is virtual time that the loop steps (Clock::canStep).
+  bool usesManualClock() const { return clock_->canStep(); }
 
   TaskId post(Task task) { return postDelayed(0.0, std::move(task)); }
   TaskId postDelayed(double delaySeconds, Task task);
@@ -54,8 +74,10 @@ class RunLoop {
   // Runs every task that is ready now, including ones those tasks post for now.
   void runUntilIdle();
   // Runs ready tasks, steps the clock to the next due task, again and again, up to now + d.
+  // On a clock that cannot be stepped it waits for the tasks in real time.
   void fastForwardBy(double seconds);
-  // Moves the clock without running anything.
+  // Moves the clock without running anything. Throws std::logic_error when the
+  // clock cannot be stepped (the real clock).
   void advanceClock(double seconds);
 
   // --- real clock ---
@@ -67,14 +89,36 @@ class RunLoop {
   bool runUntil(const std::function<bool()>& done, double maxSeconds);
   void quit() { quit_ = true; }
 
-  void setIoWaiter(IoWaiter* waiter) { ioWaiter_ = waiter; }
-  IoWaiter* ioWaiter() const { return ioWaiter_; }
+  // --- I/O waiters ---
+  // Registers a waiter (again: no effect). The loop polls every registered waiter
+  // that is busy. A waiter registered with another loop moves to this one.
+  void addIoWaiter(IoWaiter* waiter);
+  // Unregisters a waiter; unknown waiters are ignored. A waiter removed while the
+  // loop is polling is not polled any more.
+  void removeIoWaiter(IoWaiter* waiter);
+  bool hasIoWaiter(const IoWaiter* waiter) const;
+  std::size_t ioWaiterCount() const { return waiters_.size(); }
+  // True while any registered waiter is busy.
+  bool ioBusy() const;
+  // Every registered waiter seen as one (busy while any is busy; waiting polls them
+  // all), or null when none is registered.
+  IoWaiter* ioWaiter();
 
  private:
-  explicit RunLoop(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {}
-  // Runs the first task due at or before `until`; answers false when there is none.
+  explicit RunLoop(std::shared_ptr<Clock> clock) : clock_(std::move(clock)), allWaiters_(*this) {}
+  // Runs the first task due at or before `until` (monotonic); answers false when there is none.
   bool runOneDue(double until);
   void waitForWork(double maxSeconds);
+
+  class AllWaiters final : public IoWaiter {
+   public:
+    explicit AllWaiters(RunLoop& loop) : loop_(loop) {}
+    bool busy() const override { return loop_.ioBusy(); }
+    void wait(double seconds) override { loop_.waitForWork(seconds); }
+
+   private:
+    RunLoop& loop_;
+  };
 
   struct Key {
     double due;
@@ -86,7 +130,8 @@ class RunLoop {
   std::map<TaskId, Key> index_;
   TaskId nextId_ = 1;
   bool quit_ = false;
-  IoWaiter* ioWaiter_ = nullptr;
+  std::vector<IoWaiter*> waiters_;
+  AllWaiters allWaiters_;
 };
 
 // Convenience wrappers on the main loop.
@@ -109,15 +154,15 @@ class Timer {
   void invalidate();
   bool isValid() const { return state_ && state_->valid; }
   double interval() const { return state_ ? state_->interval : 0.0; }
-  // Time the next firing is due, or -1.
-  double fireDate() const { return state_ && state_->valid ? state_->due : -1.0; }
+  // The wall-clock time the next firing is due as seen now, or -1.
+  double fireDate() const;
 
  private:
   struct State {
     double interval = 0;
     bool repeats = false;
     bool valid = false;
-    double due = 0;
+    double due = 0;  // on the loop's monotonic reading
     TaskId pending = 0;
     Task fire;
   };

@@ -218,7 +218,7 @@ CurlTransport::CurlTransport() : impl_(std::make_shared<Impl>()) {
 }
 
 CurlTransport::~CurlTransport() {
-  if (base::RunLoop::main().ioWaiter() == this) base::RunLoop::main().setIoWaiter(nullptr);
+  base::RunLoop::main().removeIoWaiter(this);
 }
 
 bool CurlTransport::busy() const { return !impl_->active.empty(); }
@@ -297,7 +297,7 @@ Handle CurlTransport::send(Request request, Completion done) {
   if (curl_multi_add_handle(impl_->multi, e) != CURLM_OK) return failSoon("cannot start the transfer");
   t->inMulti = true;
   impl_->active.emplace(e, t);
-  base::RunLoop::main().setIoWaiter(this);
+  base::RunLoop::main().addIoWaiter(this);
   return std::make_unique<CurlHandle>(t);
 }
 

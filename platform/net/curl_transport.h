@@ -8,8 +8,9 @@
 namespace net {
 
 // The real transport: libcurl's multi interface, driven by the main run loop.
-// It registers itself as the loop's IoWaiter whenever it has work; the loop
-// lets it block in curl_multi_poll for at most the time to the next due task.
+// It registers itself as one of the loop's IoWaiters when it starts a transfer
+// and unregisters when it goes; the loop lets it block in curl_multi_poll for
+// at most the time to the next due task.
 // No thread per request; completions are posted to the main loop.
 //
 // Per request: connect time-out 10 s, total time-out Request::timeoutSeconds

@@ -1,7 +1,9 @@
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/base/files.h"
+#include "platform/base/log.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -61,6 +63,53 @@ TEST(FilesTest, MoveAsideNeverOverwrites) {
   EXPECT_EQ(base::Files::readFile(*first), "one");
   EXPECT_EQ(base::Files::readFile(*second), "two");
   EXPECT_FALSE(fs::exists(file));
+}
+
+TEST(FilesTest, StartRemovesOnlyOurOwnLeftoverTemporaries) {
+  testsupport::TempDir dir;
+  const fs::path root = dir.path() / "data";
+  const fs::path outside = dir.path() / "outside.txt";
+  ASSERT_TRUE(base::Files::writeFileAtomic(outside, "not ours"));
+  auto put = [&](const fs::path& relative) {
+    fs::create_directories((root / relative).parent_path());
+    std::ofstream(root / relative) << "x";
+  };
+  // What a kill in the middle of a write leaves: a user-defaults write, a download, a cached image.
+  const fs::path leftovers[] = {"Documents/.UserDefaults.json.tmp-AbC123", "Documents/.Text.strings.part-x9Y8z7",
+                                "Caches/images/.0cc175b9c0f1b6a831c399e269772661.tmp-000000",
+                                "Bundle/.settings.json.tmp-zzzzzz"};
+  const fs::path kept[] = {
+      "Documents/UserDefaults.json",
+      "Documents/UserDefaults.json.corrupt-1700000000",  // evidence of a corrupt store
+      "Documents/.UserDefaults.json.corrupt-1700000000",
+      "Documents/.x.tmp-12345",    // five characters
+      "Documents/.x.tmp-1234567",  // seven
+      "Documents/.x.tmp-12_456",   // not mkstemp's alphabet
+      "Documents/x.tmp-123456",    // no leading dot
+      "Documents/.tmp-123456",     // no name
+      "Documents/..tmp-123456",
+      "Documents/.x.TMP-123456",
+      "Documents/.x.partial-123456",
+      ".UserDefaults.json.tmp-AbC123",  // the data folder itself is not ours to clean
+      "Other/.a.tmp-123456",
+  };
+  for (const auto& f : leftovers) put(f);
+  for (const auto& f : kept) put(f);
+  fs::create_directories(root / "Caches" / ".dir.tmp-123456");  // a folder is never removed
+  fs::create_symlink(outside, root / "Documents" / ".link.tmp-123456");
+  fs::create_directory_symlink(dir.path(), root / "Caches" / "linked");  // links are not followed
+  ASSERT_TRUE(base::Files::writeFileAtomic(dir.path() / ".outside.tmp-123456", "not ours either"));
+
+  base::LogCapture log;
+  base::Files::setDataRoot(root);
+  for (const auto& f : leftovers) EXPECT_FALSE(fs::exists(root / f)) << f;
+  for (const auto& f : kept) EXPECT_TRUE(fs::exists(root / f)) << f;
+  EXPECT_TRUE(fs::is_directory(root / "Caches" / ".dir.tmp-123456"));
+  EXPECT_TRUE(fs::is_symlink(root / "Documents" / ".link.tmp-123456"));
+  EXPECT_EQ(base::Files::readFile(outside), "not ours");
+  EXPECT_TRUE(fs::exists(dir.path() / ".outside.tmp-123456"));
+  EXPECT_TRUE(log.contains("Removed 4 leftover"));
+  EXPECT_EQ(base::Files::removeLeftovers(root), 0u);
 }
 
 }  // namespace

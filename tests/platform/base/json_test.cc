@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "platform/base/json.h"
 
 namespace {
@@ -58,6 +61,117 @@ TEST(ParseJson, MalformedInputReportsAndAnswersAbsent) {
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(base::parseJson(std::string("\x00\xff\xfe", 3)).has_value());
   EXPECT_TRUE(base::parseJson("[1,2]").has_value());
+}
+
+std::string nestedArrays(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+std::string nestedObjects(int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "{\"a\":";
+  text += "1";
+  text += std::string(depth, '}');
+  return text;
+}
+
+TEST(ParseJson, NestingIsBoundedSoEveryLaterWalkIsSafe) {
+  const int limit = base::kMaxJsonDepth;
+  struct Case {
+    std::string name;
+    std::string text;
+    bool accepted;
+  } cases[] = {
+      {"arrays just below the limit", nestedArrays(limit - 1), true},
+      {"arrays at the limit", nestedArrays(limit), true},
+      {"objects at the limit", nestedObjects(limit), true},
+      {"arrays one past the limit", nestedArrays(limit + 1), false},
+      {"objects one past the limit", nestedObjects(limit + 1), false},
+      {"100,000 levels", nestedArrays(100000), false},
+      {"100,000 levels, never closed", std::string(100000, '['), false},
+      {"deep answer inside an answer", "{\"errMsg\":\"\",\"list\":" + nestedArrays(70000) + "}", false},
+      {"brackets inside strings do not nest", "[\"" + std::string(100000, '[') + "\\\"{{\"]", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    const base::Value v = base::parseJson(c.text, &error);
+    ASSERT_EQ(v.has_value(), c.accepted) << error;
+    if (!c.accepted) {
+      EXPECT_NE(error.find("deeper than"), std::string::npos) << error;
+      continue;
+    }
+    // What callers do with an answer: log it, copy parts of it, free it.
+    EXPECT_EQ(base::describe(v).size(), c.text.size());
+    const base::Json copy = *v;
+    EXPECT_EQ(copy, *v);
+    EXPECT_LE(base::jsonDepth(*v), limit);
+  }
+  EXPECT_EQ(base::jsonDepth(*base::parseJson(nestedObjects(limit))), limit);
+  EXPECT_EQ(base::jsonDepth(base::Json(1)), 0);
+}
+
+TEST(ParseJson, NumbersOutOfRangeAreAFailureNotACrash) {
+  const std::string refused[] = {
+      "1e400", "-1e400", "[-1e+9999]", "{\"total\":1E400}", "[1.5e309]", "-0.1e99999999999999999999",
+      "{\"errMsg\":\"\",\"exchange\":" + std::string("1") + std::string(400, '0') + "}",  // 1e400 in digits
+      "[-" + std::string("9") + std::string(400, '9') + ".5]",
+  };
+  for (const auto& text : refused) {
+    std::string error;
+    EXPECT_FALSE(base::parseJson(text, &error).has_value()) << text;
+    EXPECT_FALSE(error.empty()) << text;
+  }
+  // Within the range of a double, huge integers are read as (saturating) numbers.
+  struct Accepted {
+    std::string text;
+    std::int64_t integer;
+  } accepted[] = {
+      {"1" + std::string(30, '0'), INT64_MAX},
+      {"-1" + std::string(30, '0'), INT64_MIN},
+      {"18446744073709551616", INT64_MAX},
+      {"1e-400", 0},
+      {"1.7e308", INT64_MAX},
+  };
+  for (const auto& c : accepted) {
+    std::string error;
+    const base::Value v = base::parseJson(c.text, &error);
+    ASSERT_TRUE(v.has_value()) << c.text << ": " << error;
+    EXPECT_EQ(base::integerValue(v), c.integer) << c.text;
+  }
+}
+
+TEST(ParseJson, TheWholeBodyMustBeJson) {
+  const std::string answer = "{\"errMsg\":\"\"}";
+  const std::string nul(1, '\0');
+  const std::string refused[] = {
+      answer + nul + "garbage",
+      answer + nul,
+      answer + "  " + nul + "  ",
+      "{\"errMsg\":\"" + nul + "\"}",
+      "{\"errMsg\":\"\"} x",
+      "{\"errMsg\":\"\"}{}",
+  };
+  for (const auto& text : refused) {
+    std::string error;
+    EXPECT_FALSE(base::parseJson(text, &error).has_value()) << testing::PrintToString(text);
+    EXPECT_FALSE(error.empty());
+  }
+  const auto spaced = base::parseJson("{\"errMsg\":\"\"} \r\n\t ");
+  ASSERT_TRUE(spaced.has_value());
+  EXPECT_EQ(*spaced, base::Json({{"errMsg", ""}}));
+  EXPECT_EQ(base::parseJson("{\"t\":\"a\\u0000b\"}")->at("t"), std::string("a\0b", 3));  // an escaped NUL is text
+}
+
+TEST(FindValue, PointsIntoTheObjectWithoutCopying) {
+  const Json answer = {{"errMsg", ""}, {"list", Json::array({1, 2, 3})}, {"none", nullptr}};
+  const Json* list = base::findValue(answer, "list");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list, &answer.at("list"));
+  const Json* none = base::findValue(answer, "none");
+  ASSERT_NE(none, nullptr);
+  EXPECT_TRUE(none->is_null());
+  EXPECT_EQ(base::findValue(answer, "missing"), nullptr);
+  EXPECT_EQ(base::findValue(Json::array({1}), "list"), nullptr);
+  EXPECT_EQ(base::findValue(Json("list"), "list"), nullptr);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,100 @@ TEST_F(RunLoopTest, DelayedCallsCancelWithOwner) {
   }
   loop().fastForwardBy(5.0);
   EXPECT_EQ(ran, 1);
+}
+
+TEST_F(RunLoopTest, DelaysRunOnTheMonotonicClockWhateverTheWallClockDoes) {
+  const double wallStart = loop().now();
+  std::vector<std::string> ran;
+  loop().postDelayed(10.0, [&] { ran.push_back("retry"); });
+  base::Timer timer(4.0, false, [&] { ran.push_back("timer"); });
+  // The system time jumps a day ahead: nothing is due yet.
+  clock_->setWallTime(wallStart + 86400.0);
+  loop().runUntilIdle();
+  EXPECT_TRUE(ran.empty());
+  EXPECT_DOUBLE_EQ(timer.fireDate(), wallStart + 86400.0 + 4.0);
+  // ...and then an hour back: the tasks still run after their own delays.
+  clock_->setWallTime(wallStart - 3600.0);
+  loop().fastForwardBy(3.9);
+  EXPECT_TRUE(ran.empty());
+  loop().fastForwardBy(0.1);
+  EXPECT_EQ(ran, (std::vector<std::string>{"timer"}));
+  loop().fastForwardBy(6.0);
+  EXPECT_EQ(ran, (std::vector<std::string>{"timer", "retry"}));
+  // Dates and time stamps read the (changed) wall clock.
+  EXPECT_DOUBLE_EQ(base::now(), wallStart - 3600.0 + 10.0);
+}
+
+TEST(RunLoopClock, OnlyAClockThatCanBeSteppedIsAdvanced) {
+  EXPECT_FALSE(base::RealClock().canStep());
+  EXPECT_THROW(base::RealClock().stepTo(1e12), std::logic_error);
+  base::RunLoop::resetMain(std::make_shared<base::RealClock>());
+  auto& loop = base::RunLoop::main();
+  EXPECT_FALSE(loop.usesManualClock());
+  EXPECT_THROW(loop.advanceClock(5.0), std::logic_error);
+  auto manual = base::RunLoop::resetMainWithManualClock();
+  EXPECT_TRUE(loop.usesManualClock());
+  loop.advanceClock(5.0);
+  EXPECT_DOUBLE_EQ(manual->now(), 1700000005.0);
+  base::RunLoop::resetMain(manual);
+}
+
+// A waiter that counts how often the loop lets it wait.
+class CountingWaiter : public base::IoWaiter {
+ public:
+  bool busy() const override { return busy_; }
+  void wait(double /*seconds*/) override {
+    ++polls;
+    if (onWait) onWait();
+  }
+  bool busy_ = true;
+  int polls = 0;
+  std::function<void()> onWait;
+};
+
+TEST_F(RunLoopTest, EveryRegisteredBusyWaiterIsPolled) {
+  CountingWaiter first, second, idle;
+  idle.busy_ = false;
+  EXPECT_EQ(loop().ioWaiter(), nullptr);
+  for (auto* w : {&first, &second, &idle}) loop().addIoWaiter(w);
+  loop().addIoWaiter(&first);  // registering twice changes nothing
+  EXPECT_EQ(loop().ioWaiterCount(), 3u);
+  ASSERT_NE(loop().ioWaiter(), nullptr);
+  EXPECT_TRUE(loop().ioWaiter()->busy());
+  loop().ioWaiter()->wait(0.0);
+  EXPECT_EQ(first.polls, 1);
+  EXPECT_EQ(second.polls, 1);
+  EXPECT_EQ(idle.polls, 0);
+  // An unregistered waiter is not polled any more; neither is one unregistered by another
+  // waiter while the loop is polling.
+  loop().removeIoWaiter(&first);
+  second.onWait = [&] { loop().removeIoWaiter(&idle); };
+  idle.busy_ = true;
+  loop().ioWaiter()->wait(0.0);
+  EXPECT_EQ(first.polls, 1);
+  EXPECT_EQ(second.polls, 2);
+  EXPECT_EQ(idle.polls, 0);
+  EXPECT_FALSE(loop().hasIoWaiter(&idle));
+  {
+    CountingWaiter gone;
+    loop().addIoWaiter(&gone);
+    EXPECT_TRUE(loop().hasIoWaiter(&gone));
+  }
+  EXPECT_EQ(loop().ioWaiterCount(), 1u);  // a destroyed waiter unregisters itself
+  loop().removeIoWaiter(&second);
+  EXPECT_EQ(loop().ioWaiter(), nullptr);
+}
+
+TEST(RunLoopWaiters, TheRealLoopPollsTwoTransportsWhileItRuns) {
+  base::RunLoop::resetMain(std::make_shared<base::RealClock>());
+  auto& loop = base::RunLoop::main();
+  CountingWaiter first, second;
+  loop.addIoWaiter(&first);
+  loop.addIoWaiter(&second);
+  EXPECT_TRUE(loop.runUntil([&] { return first.polls >= 3 && second.polls >= 3; }, 30.0));
+  loop.removeIoWaiter(&first);
+  loop.removeIoWaiter(&second);
+  base::RunLoop::resetMainWithManualClock();
 }
 
 TEST(LogFormat, DirectivesTakeArgumentsInOrder) {

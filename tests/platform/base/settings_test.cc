@@ -50,6 +50,23 @@ TEST_F(SettingsTest, MalformedFileIsLoggedAndEmptyWithoutShowingValues) {
   }
 }
 
+TEST_F(SettingsTest, HostileFilesAreRefusedWithoutACrash) {
+  const std::string secret = "\"5A3C9E1F7B2D4086AC1E\"";
+  const std::string cases[] = {
+      "{\"signKey\": " + secret + ", \"requestTimeout\": 1e400}",
+      "{\"signKey\": " + secret + ", \"requestTimeout\": -1e+9999}",
+      "{\"signKey\": " + secret + ", \"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+      "{\"signKey\": " + secret + "}" + std::string(1, '\0') + "{\"signKey\": \"other\"}",
+  };
+  for (const auto& text : cases) {
+    writeSettings(text);
+    base::LogCapture log;
+    EXPECT_FALSE(base::Settings::get("signKey"));
+    EXPECT_TRUE(log.contains("settings.json is not"));
+    EXPECT_FALSE(log.contains("5A3C9E1F7B2D4086AC1E"));
+  }
+}
+
 TEST_F(SettingsTest, SetValuesAreNeverLogged) {
   base::LogCapture log;
   base::Settings::set("signKey", "5A3C9E1F7B2D4086AC1E");

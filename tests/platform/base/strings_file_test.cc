@@ -81,6 +81,10 @@ TEST(StringsFileTest, MalformedInputsAnswerAbsentWithAReason) {
       "\xFF\xFE\x22",        // odd UTF-16
       "\xFE\xFF\xD8\x00",    // UTF-16 cut in a pair
       "{ \"a\" = \"b\"; }",  // braces are not part of the format
+      // Hostile texts: deep brackets, a long value cut in an escape.
+      std::string(100000, '{') + std::string(100000, '}'),
+      "\"a\" = (" + std::string(100000, '(') + ");",
+      "\"a\" = \"" + std::string(1000000, 'x') + "\\U",
   };
   for (const auto& input : bad) {
     std::string error;
