@@ -337,15 +337,13 @@ void QuestionViewCtrl::showQuestionAnswer(const base::Json& answer) {
 }
 
 void QuestionViewCtrl::loadAdImage(const std::optional<std::string>& url) {
-  // Only the load of the question now shown may touch the ad: one still running for an
-  // earlier question is forgotten (it must not put its image over this question's), and its
-  // spinner goes now.
+  // A new load on the image view replaces one still running for an earlier question (that one
+  // never reports back), so its spinner goes now.
   if (auto stale = questionImg_->viewWithName("questionImgSpinner")) stale->removeFromSuperview();
-  const std::uint64_t load = ++adLoad_;
   if (!url) {
     // This question has no ad: the view drops the image of the question before, and the load
     // it may still wait for.
-    ui::setImageWithURL(*questionImg_, std::string());
+    ui::setImageWithURL(*questionImg_, std::nullopt);
     return;
   }
   // A large white spinner in the middle of the ad while it loads.
@@ -358,13 +356,13 @@ void QuestionViewCtrl::loadAdImage(const std::optional<std::string>& url) {
   auto weak = weakSelf();
   std::weak_ptr<ui::ActivityIndicatorView> weakSpinner = spinner;
   ui::setImageWithURL(*questionImg_, *url, ui::Image::named("placeholder"),
-                      [weak, weakSpinner, load](std::optional<ui::Image> image, const std::string& error) {
+                      [weak, weakSpinner](std::optional<ui::Image> image, const std::string& error) {
                         if (auto s = weakSpinner.lock()) {
                           s->stopAnimating();
                           s->removeFromSuperview();
                         }
                         auto self = weak.lock();
-                        if (!self || load != self->adLoad_) return;
+                        if (!self) return;
                         if (!error.empty()) base::logf("QuestionViewCtrl - ad image not loaded: %@", error);
                         self->questionImg_->setImage(image);
                         self->setButtonsHidden(false);

@@ -130,7 +130,6 @@ class QuestionViewCtrl : public ui::ViewController, public HudCarrier {
   base::Value size_, stype_, aid_;
   std::optional<std::string> rightAnswer_;
   bool isSuccess_ = false;
-  std::uint64_t adLoad_ = 0;  // the ad image load of the question now shown
 
   std::shared_ptr<ui::ImageView> questionImg_;
   std::shared_ptr<ui::Button> merchantBut_, collectBut_;
