@@ -145,12 +145,14 @@ std::optional<RecordedRequest> InProcessTransport::lastRequest(const std::string
 
 std::size_t InProcessTransport::inFlight() const { return *inFlight_; }
 
-net::Handle InProcessTransport::send(net::Request request, net::Completion done) {
+net::Handle InProcessTransport::start(net::Request request, net::Completion done) {
   HttpRequest http;
-  http.method = request.method;
-  splitUrl(request.url, &http.path, &http.query);
-  http.contentType = request.contentType;
-  http.body = request.body;
+  http.method = net::methodOf(request);
+  splitUrl(net::urlOf(request), &http.path, &http.query);
+  if (const auto* post = std::get_if<net::PostRequest>(&request)) {
+    http.contentType = post->contentType;
+    http.body = post->body;
+  }
   const RecordedRequest recorded = service_->record(http);
 
   auto pending = std::make_shared<Pending>();
@@ -172,7 +174,8 @@ net::Handle InProcessTransport::send(net::Request request, net::Completion done)
     response.headers["content-type"] = answer.contentType;
     response.body = answer.body;
   }
-  const std::string saveTo = request.method == "GET" ? request.saveToFile : std::string();
+  const auto* get = std::get_if<net::GetRequest>(&request);
+  const std::string saveTo = get ? get->saveToFile : std::string();
 
   std::weak_ptr<Pending> weak = pending;
   pending->task = base::postDelayed(script.delay, [weak, saveTo, response = std::move(response)]() mutable {

@@ -43,8 +43,6 @@ class InProcessTransport final : public net::Transport {
  public:
   explicit InProcessTransport(std::shared_ptr<Service> service = std::make_shared<Service>());
 
-  net::Handle send(net::Request request, net::Completion done) override;
-
   Service& service() { return *service_; }
 
   // A one-off script: used by the next request to `endpoint`, then dropped.
@@ -62,6 +60,9 @@ class InProcessTransport final : public net::Transport {
   std::optional<RecordedRequest> lastRequest(const std::string& endpoint = {}) const;
   // Requests sent whose completion has neither run nor been cancelled.
   std::size_t inFlight() const;
+
+ protected:
+  net::Handle start(net::Request request, net::Completion done) override;
 
  private:
   std::optional<Script> takeScript(const std::string& endpoint);

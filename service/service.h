@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/json.h"
+#include "platform/net/percent.h"
 #include "platform/net/transport.h"
 
 namespace service {
@@ -23,7 +24,7 @@ std::string md5Hex(const std::string& text);
 // without "=" is a field without a value. Malformed escapes stay as they are.
 net::Fields decodeForm(const std::string& body);
 // Decodes percent escapes ("+" stays a plus sign).
-std::string percentDecode(const std::string& text);
+using net::percentDecode;
 
 // One request as it reached the server.
 struct HttpRequest {

@@ -269,8 +269,7 @@ void MainCenterViewCtrl::downloadTextString() {
 }
 
 void MainCenterViewCtrl::downloadTextStringWithIOS_6() {
-  net::Request request;
-  request.method = "GET";
+  net::GetRequest request;
   request.url = textDictionaryUrl();
   request.timeoutSeconds = kTextGetTimeout;
   const auto path = textStringsPath();

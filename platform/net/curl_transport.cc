@@ -52,6 +52,24 @@ double defaultTimeout() {
   return 60.0;
 }
 
+std::size_t maxAnswerBytes() {
+  if (auto text = base::Settings::get("maxAnswerBytes")) {
+    const std::string digits = trim(*text);
+    if (!digits.empty() && digits.size() <= 18 &&
+        std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return c >= '0' && c <= '9'; })) {
+      const unsigned long long v = std::strtoull(digits.c_str(), nullptr, 10);
+      if (v > 0) return static_cast<std::size_t>(v);
+    }
+  }
+  return kDefaultMaxAnswerBytes;
+}
+
+const char* redirectProtocolsFor(std::string_view url) {
+  constexpr std::string_view kHttps = "https://";
+  const bool https = url.size() >= kHttps.size() && lower(std::string(url.substr(0, kHttps.size()))) == kHttps;
+  return https ? "https" : "http,https";
+}
+
 // One request in flight (or finished, waiting for its posted completion).
 struct Transfer {
   std::weak_ptr<CurlTransport::Impl> owner;
@@ -66,6 +84,10 @@ struct Transfer {
   std::string tempPath;
   std::FILE* file = nullptr;
   bool writeFailed = false;
+  // The answer's body as delivered (decompressed), against its limit.
+  std::size_t received = 0;
+  std::size_t limit = kDefaultMaxAnswerBytes;
+  bool tooLarge = false;
 
   ~Transfer();
   void detachFromMulti();
@@ -131,6 +153,11 @@ class CurlHandle final : public RequestHandle {
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
+  if (n > t->limit - t->received) {
+    t->tooLarge = true;
+    return 0;  // aborts the transfer
+  }
+  t->received += n;
   if (t->file) {
     if (std::fwrite(data, 1, n, t->file) != n) {
       t->writeFailed = true;
@@ -187,8 +214,15 @@ void CurlTransport::Impl::finish(CURL* easy, CURLcode result) {
   char* type = nullptr;
   if (curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) r.contentType = type;
   if (result != CURLE_OK) {
-    r.error = t->writeFailed ? std::string("cannot write ") + t->target : curl_easy_strerror(result);
-    if (!t->writeFailed && t->errorBuffer[0]) r.error += std::string(": ") + t->errorBuffer;
+    if (t->tooLarge) {
+      r.error = "answer larger than " + std::to_string(t->limit) + " bytes";
+      r.body.clear();
+    } else if (t->writeFailed) {
+      r.error = "cannot write " + t->target;
+    } else {
+      r.error = curl_easy_strerror(result);
+      if (t->errorBuffer[0]) r.error += std::string(": ") + t->errorBuffer;
+    }
   }
 
   if (!t->target.empty()) {
@@ -223,7 +257,7 @@ CurlTransport::~CurlTransport() {
 
 bool CurlTransport::busy() const { return !impl_->active.empty(); }
 
-Handle CurlTransport::send(Request request, Completion done) {
+Handle CurlTransport::start(Request request, Completion done) {
   auto t = std::make_shared<Transfer>();
   t->owner = impl_;
   t->done = std::move(done);
@@ -236,16 +270,17 @@ Handle CurlTransport::send(Request request, Completion done) {
   t->easy = curl_easy_init();
   if (!t->easy) return failSoon("cannot create a transfer");
   CURL* e = t->easy;
-  const bool isGet = request.method == "GET";
-  if (!isGet && request.method != "POST") return failSoon("unsupported method " + request.method);
+  const auto* get = std::get_if<GetRequest>(&request);
+  const auto* post = std::get_if<PostRequest>(&request);
+  const std::string& url = urlOf(request);
+  t->limit = maxAnswerBytes();
 
-  double timeout = request.timeoutSeconds;
+  double timeout = timeoutOf(request);
   if (!std::isfinite(timeout) || timeout <= 0) timeout = defaultTimeout();
   const long timeoutMs = static_cast<long>(std::min(timeout, 86400.0) * 1000.0);
 
-  curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::min(kConnectTimeoutMs, timeoutMs));
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
@@ -259,24 +294,29 @@ Handle CurlTransport::send(Request request, Completion done) {
   curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
 
   t->headerList = curl_slist_append(t->headerList, "Expect:");
-  if (isGet) {
+  if (get) {
     curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocolsFor(url));
   } else {
     curl_easy_setopt(e, CURLOPT_POST, 1L);
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
-    if (!request.contentType.empty()) {
-      t->headerList = curl_slist_append(t->headerList, ("Content-Type: " + request.contentType).c_str());
+    // A connection of its own, closed afterwards: libcurl re-sends a request
+    // by itself only over a reused connection that died.
+    curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post->body.size()));
+    curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, post->body.c_str());
+    if (!post->contentType.empty()) {
+      t->headerList = curl_slist_append(t->headerList, ("Content-Type: " + post->contentType).c_str());
     }
   }
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
 
-  if (isGet && !request.saveToFile.empty()) {
+  if (get && !get->saveToFile.empty()) {
     namespace fs = std::filesystem;
-    const fs::path target(request.saveToFile);
+    const fs::path target(get->saveToFile);
     t->target = target.string();
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";

@@ -1,26 +1,19 @@
+#include <curl/curl.h>
+
 #include <algorithm>
-#include <cstdint>
+#include <climits>
 
 #include "platform/net/http_client.h"
 
 namespace net {
 
-namespace {
-
-bool isUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-         c == '.' || c == '~';
-}
-
-}  // namespace
-
-std::string percentEncode(const std::string& text, bool isName) {
-  static const char* kHex = "0123456789ABCDEF";
+std::string percentEncode(std::string_view text, const KeptChars& kept) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size() * 3);
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    if (isUnreserved(c) || (isName && (c == '[' || c == ']'))) {
+    if (kept.keeps(c)) {
       out.push_back(ch);
     } else {
       out.push_back('%');
@@ -28,6 +21,17 @@ std::string percentEncode(const std::string& text, bool isName) {
       out.push_back(kHex[c & 0x0F]);
     }
   }
+  return out;
+}
+
+std::string percentDecode(std::string_view text) {
+  if (text.empty()) return {};
+  if (text.size() > static_cast<std::size_t>(INT_MAX)) return std::string(text);  // beyond libcurl's reach
+  int length = 0;
+  char* decoded = curl_easy_unescape(nullptr, text.data(), static_cast<int>(text.size()), &length);
+  if (!decoded) return std::string(text);
+  std::string out(decoded, static_cast<std::size_t>(length));
+  curl_free(decoded);
   return out;
 }
 
@@ -40,10 +44,10 @@ std::string encodeForm(const Fields& fields) {
   std::string body;
   for (const Field* f : sorted) {
     if (!body.empty()) body.push_back('&');
-    body += percentEncode(f->name, true);
+    body += percentEncode(f->name, kept::formName);
     if (f->value) {
       body.push_back('=');
-      body += percentEncode(*f->value);
+      body += percentEncode(*f->value, kept::formValue);
     }
   }
   return body;

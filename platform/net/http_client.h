@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/base/json.h"
+#include "platform/net/percent.h"
 #include "platform/net/transport.h"
 
 namespace net {
@@ -13,10 +14,9 @@ inline constexpr const char* kFormContentType = "application/x-www-form-urlencod
 // The form body of a field set: pairs sorted by name in plain character-code
 // order, UTF-8 percent-encoded (":/?&=;+!@#$()',*" always escaped, a space as
 // "%20", "[", "]" and "." left as they are in names), a field without a value
-// as its bare name.
+// as its bare name. Names are encoded with kept::formName, values with
+// kept::formValue.
 std::string encodeForm(const Fields& fields);
-// Percent-encodes one value (or, with isName, one field name) as encodeForm does.
-std::string percentEncode(const std::string& text, bool isName = false);
 
 using JsonSuccess = std::function<void(const base::Json& answer)>;
 using Failure = std::function<void(const std::string& error)>;
@@ -37,9 +37,5 @@ Handle postForm(const std::string& url, const Fields& fields, JsonSuccess ok, Fa
 // status outside 200-299 counts as a failure and leaves no file.
 Handle download(const std::string& url, const std::string& path, double timeoutSeconds,
                 std::function<void(const Response&)> done);
-
-// Keeps a request alive until it has completed, for senders that own nothing
-// (class-level operations). Completed or not, nothing else holds it.
-void detach(Handle handle);
 
 }  // namespace net

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/base/json.h"
@@ -19,15 +20,29 @@ struct Field {
 };
 using Fields = std::vector<Field>;
 
-struct Request {
-  std::string method = "POST";   // "POST" or "GET"
+// A GET: no body goes out. With `saveToFile` the answer's body is written to
+// that file (see Transport) instead of being kept in the response.
+struct GetRequest {
   std::string url;               // absolute URL
-  std::string contentType;       // empty for a GET
-  std::string body;              // the encoded form for a POST
+  double timeoutSeconds = 60.0;  // total time allowed; never infinite
+  std::string saveToFile;
+};
+
+// A POST of an encoded body.
+struct PostRequest {
+  std::string url;               // absolute URL
+  std::string contentType;       // sent as the Content-Type header when not empty
+  std::string body;              // the encoded form
   Fields fields;                 // the fields the body was made from (kept for logs and test fronts)
   double timeoutSeconds = 60.0;  // total time allowed; never infinite
-  std::string saveToFile;        // GET only: write the body here instead of keeping it
 };
+
+using Request = std::variant<GetRequest, PostRequest>;
+
+// "GET" or "POST".
+const char* methodOf(const Request& request);
+const std::string& urlOf(const Request& request);
+double timeoutOf(const Request& request);
 
 struct Response {
   int status = 0;  // HTTP status; 0 when no answer came
@@ -40,10 +55,25 @@ struct Response {
 
 using Completion = std::function<void(Response)>;
 
-// Dropping the handle cancels the request; its completion then never runs.
+class Transport;
+struct Tether;
+struct DetachedRequests;
+
+// The caller's hold on one request. Dropping it cancels the request; its
+// completion then never runs. detach() lets go of it without cancelling.
+// Transports derive their own handles from it; a plain RequestHandle holds
+// no request at all.
 class RequestHandle {
  public:
-  virtual ~RequestHandle() = default;
+  RequestHandle() = default;
+  virtual ~RequestHandle();
+  RequestHandle(const RequestHandle&) = delete;
+  RequestHandle& operator=(const RequestHandle&) = delete;
+
+ private:
+  friend class Transport;
+  friend void detach(std::unique_ptr<RequestHandle> handle);
+  std::shared_ptr<Tether> tether_;  // set by Transport::send
 };
 using Handle = std::unique_ptr<RequestHandle>;
 
@@ -51,9 +81,31 @@ using Handle = std::unique_ptr<RequestHandle>;
 // run inside send().
 class Transport {
  public:
-  virtual ~Transport() = default;
-  virtual Handle send(Request request, Completion done) = 0;
+  Transport();
+  virtual ~Transport();
+  Transport(const Transport&) = delete;
+  Transport& operator=(const Transport&) = delete;
+
+  // Starts the request; see start().
+  Handle send(Request request, Completion done);
+
+  // Requests detached from this transport whose completion has not run yet.
+  std::size_t detachedCount() const;
+
+ protected:
+  // What each transport does: carry the request and post `done` to the main
+  // loop when it ends, unless the returned handle is dropped first.
+  virtual Handle start(Request request, Completion done) = 0;
+
+ private:
+  std::shared_ptr<DetachedRequests> detached_;
 };
+
+// Keeps a request alive until its completion has run, then lets it go, for
+// senders that own nothing (class-level operations). The transport that
+// carries it keeps it meanwhile; a transport that goes away first takes its
+// detached requests with it (cancelled).
+void detach(Handle handle);
 
 // The transport the client uses; tests and the driver install theirs.
 Transport& transport();

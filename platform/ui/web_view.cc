@@ -133,8 +133,7 @@ void WebView::start(const std::string& url, bool addToHistory) {
     });
     return;
   }
-  net::Request req;
-  req.method = "GET";
+  net::GetRequest req;
   req.url = url;
   req.timeoutSeconds = kTimeout;
   handle_ = net::transport().send(std::move(req), [weak](net::Response r) {

@@ -1,9 +1,22 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
 
+#include <atomic>
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include "platform/base/clock.h"
 #include "platform/base/run_loop.h"
@@ -24,6 +37,134 @@ std::string readAll(const fs::path& p) {
   s << in.rdbuf();
   return s.str();
 }
+
+// Gzip of `text` (what a server sends with Content-Encoding: gzip).
+std::string gzip(const std::string& text) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, text.size()), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+std::string httpAnswer(const std::string& headers, const std::string& body) {
+  return "HTTP/1.1 200 OK\r\n" + headers + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// A bare HTTP/1.1 server on a loopback socket, one connection at a time, for
+// what the service's front cannot do: it reads each request in full (headers
+// and body), counts it, then either writes the bytes `reply` gives for it and
+// keeps the connection for the next request, or resets the connection when
+// `reply` gives nothing.
+class RawServer {
+ public:
+  using Reply = std::function<std::optional<std::string>(int index, const std::string& requestLine)>;
+
+  explicit RawServer(Reply reply) : reply_(std::move(reply)) {
+    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (::bind(listen_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(listen_, 8) != 0 ||
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+      ADD_FAILURE() << "cannot listen: " << std::strerror(errno);
+    }
+    port_ = ntohs(addr.sin_port);
+    if (::pipe(stop_) != 0) ADD_FAILURE() << "no pipe";
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~RawServer() {
+    const char c = 0;
+    if (::write(stop_[1], &c, 1) != 1) ADD_FAILURE() << "cannot stop the server";
+    thread_.join();
+    ::close(listen_);
+    ::close(stop_[0]);
+    ::close(stop_[1]);
+  }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  int requests() const { return requests_; }
+  std::vector<std::string> requestLines() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  // Waits until `fd` is readable; false when the server is told to stop.
+  bool waitFor(int fd) {
+    pollfd fds[2] = {{fd, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+    while (::poll(fds, 2, -1) < 0) {
+      if (errno != EINTR) return false;
+    }
+    return !(fds[1].revents & POLLIN);
+  }
+  void serve() {
+    while (waitFor(listen_)) {
+      const int fd = ::accept(listen_, nullptr, nullptr);
+      if (fd < 0) continue;
+      bool open = true;
+      std::string buffer;
+      while (open) {
+        std::size_t headerEnd;
+        while ((headerEnd = buffer.find("\r\n\r\n")) == std::string::npos && (open = readMore(fd, &buffer))) {
+        }
+        if (!open) break;
+        std::string head = buffer.substr(0, headerEnd);
+        std::string lowerHead = head;
+        for (char& c : lowerHead) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::size_t length = 0;
+        if (const auto at = lowerHead.find("content-length:"); at != std::string::npos) {
+          length = std::stoul(head.substr(at + 15));
+        }
+        while (buffer.size() < headerEnd + 4 + length && (open = readMore(fd, &buffer))) {
+        }
+        if (!open) break;
+        buffer.erase(0, headerEnd + 4 + length);
+        const int index = requests_++;
+        const std::string line = head.substr(0, head.find("\r\n"));
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          lines_.push_back(line);
+        }
+        const std::optional<std::string> answer = reply_(index, line);
+        if (!answer) {
+          const linger reset{1, 0};
+          ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+          break;
+        }
+        for (std::size_t sent = 0; sent < answer->size();) {
+          const ssize_t n = ::send(fd, answer->data() + sent, answer->size() - sent, MSG_NOSIGNAL);
+          if (n <= 0) break;
+          sent += static_cast<std::size_t>(n);
+        }
+      }
+      ::close(fd);
+    }
+  }
+  bool readMore(int fd, std::string* buffer) {
+    if (!waitFor(fd)) return false;
+    char chunk[16384];
+    const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+    if (n <= 0) return false;
+    buffer->append(chunk, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  Reply reply_;
+  int listen_ = -1;
+  int stop_[2] = {-1, -1};
+  int port_ = 0;
+  std::atomic<int> requests_{0};
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+  std::thread thread_;
+};
 
 // The real transport against the service's HTTP front on an ephemeral loopback port.
 class CurlTransportTest : public ::testing::Test {
@@ -68,6 +209,31 @@ class CurlTransportTest : public ::testing::Test {
   }
   bool runUntil(const Outcome& o, double seconds = 10) {
     return base::RunLoop::main().runUntil([&] { return o.done; }, seconds);
+  }
+  Outcome postTo(const std::string& absoluteUrl, const net::Fields& fields) {
+    Outcome out;
+    auto handle = net::postForm(
+        absoluteUrl, fields,
+        [&out](const base::Json& a) {
+          out.done = true;
+          out.answer = a;
+        },
+        [&out](const std::string& e) {
+          out.done = true;
+          out.error = e;
+        });
+    EXPECT_TRUE(runUntil(out)) << absoluteUrl;
+    return out;
+  }
+  net::Response fetch(const std::string& absoluteUrl, const fs::path& target) {
+    bool done = false;
+    net::Response got;
+    auto handle = net::download(absoluteUrl, target.string(), 20.0, [&](const net::Response& r) {
+      done = true;
+      got = r;
+    });
+    EXPECT_TRUE(base::RunLoop::main().runUntil([&] { return done; }, 10)) << absoluteUrl;
+    return got;
   }
 
   testsupport::TempDir dir_;
@@ -202,8 +368,10 @@ TEST_F(CurlTransportTest, DroppingTheHandleCancels) {
 TEST_F(CurlTransportTest, DetachedRequestStillCompletes) {
   Outcome out;
   net::detach(post("/test/echo", {{"x", "1"}}, &out));
+  EXPECT_EQ(transport_->detachedCount(), 1u);
   ASSERT_TRUE(runUntil(out));
   EXPECT_EQ(out.answer["body"], "x=1");
+  EXPECT_EQ(transport_->detachedCount(), 0u);
 }
 
 TEST_F(CurlTransportTest, DownloadSavesTheFile) {
@@ -259,6 +427,122 @@ TEST_F(CurlTransportTest, OnlyHttpSchemesAreCarried) {
   ASSERT_TRUE(base::RunLoop::main().runUntil([&] { return done; }, 5));
   EXPECT_NE(error, "");
   EXPECT_FALSE(fs::exists(dir_.path() / "x"));
+}
+
+// Answers are limited after decompression, for kept bodies and downloads alike:
+// one byte over the limit is a failed transfer (and leaves no file).
+TEST_F(CurlTransportTest, AnswersOverTheLimitFail) {
+  base::Settings::set("maxAnswerBytes", "65536");
+  EXPECT_EQ(net::maxAnswerBytes(), 65536u);
+  const std::string exact(65536, 'a');
+  const std::string over(65537, 'a');
+  const std::string json = "{\"v\":\"" + std::string(65536 - 8, 'x') + "\"}";
+  ASSERT_EQ(json.size(), 65536u);
+  const std::string zeros(1 << 20, '0');
+  const std::string jsonType = "Content-Type: application/json\r\n";
+  const std::string gzipped = "Content-Encoding: gzip\r\n";
+  // What the raw server answers, by path.
+  const std::map<std::string, std::string> answers = {
+      {"/json-exact", httpAnswer(jsonType, json)},
+      {"/json-gzip-exact", httpAnswer(jsonType + gzipped, gzip(json))},
+      {"/json-over", httpAnswer(jsonType, "[" + std::string(65535, ' ') + "]")},
+      {"/json-gzip-over", httpAnswer(jsonType + gzipped, gzip("[\"" + zeros + "\"]"))},
+      {"/file-exact", httpAnswer("", exact)},
+      {"/file-over", httpAnswer("", over)},
+      {"/file-gzip-over", httpAnswer(gzipped, gzip(zeros))},
+  };
+  ASSERT_LT(answers.at("/json-gzip-over").size(), 4096u);  // small on the wire, a megabyte inflated
+  RawServer server([&](int, const std::string& line) -> std::optional<std::string> {
+    const std::string path = line.substr(line.find(' ') + 1, line.rfind(' ') - line.find(' ') - 1);
+    return answers.at(path);
+  });
+
+  for (const char* path : {"/json-exact", "/json-gzip-exact"}) {
+    const Outcome out = postTo(server.url(path), {{"a", "1"}});
+    EXPECT_EQ(out.error, "") << path;
+    EXPECT_EQ(out.answer["v"].get<std::string>().size(), 65536u - 8) << path;
+  }
+  for (const char* path : {"/json-over", "/json-gzip-over"}) {
+    const Outcome out = postTo(server.url(path), {{"a", "1"}});
+    EXPECT_EQ(out.error, "answer larger than 65536 bytes") << path;
+  }
+
+  const fs::path folder = dir_.path() / "out";
+  fs::create_directories(folder);
+  const fs::path target = folder / "Text.strings";
+  net::Response got = fetch(server.url("/file-exact"), target);
+  EXPECT_EQ(got.error, "");
+  EXPECT_EQ(readAll(target), exact);
+  fs::remove(target);
+  for (const char* path : {"/file-over", "/file-gzip-over"}) {
+    got = fetch(server.url(path), target);
+    EXPECT_EQ(got.error, "answer larger than 65536 bytes") << path;
+    EXPECT_TRUE(fs::is_empty(folder)) << path;
+  }
+
+  // The service's own front, which compresses what it sends on its own.
+  base::Settings::set("maxAnswerBytes", "1000");
+  EXPECT_EQ(postTo(url("/test/echo"), {{"v", std::string(2000, 'z')}}).error, "answer larger than 1000 bytes");
+  std::ofstream(dir_.path() / "dl" / "big.strings") << std::string(5000, 'b');
+  EXPECT_EQ(fetch(url("/dl/big.strings"), target).error, "answer larger than 1000 bytes");
+  EXPECT_TRUE(fs::is_empty(folder));
+
+  for (const char* bad : {"0", "-5", "12k", "", "99999999999999999999999"}) {
+    base::Settings::set("maxAnswerBytes", bad);
+    EXPECT_EQ(net::maxAnswerBytes(), net::kDefaultMaxAnswerBytes) << bad;
+  }
+  base::Settings::reset();
+  EXPECT_EQ(net::kDefaultMaxAnswerBytes, 64u << 20);
+}
+
+// libcurl re-sends a request by itself when a reused connection dies before
+// the answer; for a POST only the caller may decide to send again. The server
+// answers the first request on a kept-alive connection, then reads each next
+// request in full and resets the connection.
+TEST_F(CurlTransportTest, APostGoesOutOncePerSend) {
+  RawServer server([](int index, const std::string&) -> std::optional<std::string> {
+    if (index == 0) return httpAnswer("Content-Type: application/json\r\n", "{}");
+    return std::nullopt;
+  });
+  EXPECT_EQ(postTo(server.url("/tasklist.action"), {{"uid", "1"}}).error, "");
+  EXPECT_EQ(server.requests(), 1);
+  for (int send = 2; send <= 4; ++send) {
+    EXPECT_NE(postTo(server.url("/tasklist.action"), {{"uid", "1"}}).error, "");
+    EXPECT_EQ(server.requests(), send) << "requests received after " << send << " sends";
+  }
+}
+
+TEST_F(CurlTransportTest, RedirectsStayWithinTheAllowedSchemes) {
+  struct Case {
+    const char* url;
+    const char* allowed;
+  };
+  const Case cases[] = {
+      {"https://svc.example.com/dl/Text.strings", "https"},
+      {"HTTPS://svc.example.com/dl/Text.strings", "https"},
+      {"http://svc.example.com/dl/Text.strings", "http,https"},
+      {"httpsx", "http,https"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(net::redirectProtocolsFor(c.url), c.allowed) << c.url;
+
+  // Over the wire: an http download follows a redirect to http, and refuses one to another scheme.
+  RawServer server([](int, const std::string& line) -> std::optional<std::string> {
+    auto redirect = [](const std::string& to) {
+      return "HTTP/1.1 302 Found\r\nLocation: " + to + "\r\nContent-Length: 0\r\n\r\n";
+    };
+    if (line.find(" /moved ") != std::string::npos) return redirect("/Text.strings");
+    if (line.find(" /to-file ") != std::string::npos) return redirect("file:///etc/hostname");
+    return httpAnswer("", "\"k\" = \"v\";");
+  });
+  const fs::path target = dir_.path() / "Text.strings";
+  net::Response got = fetch(server.url("/moved"), target);
+  EXPECT_EQ(got.error, "");
+  EXPECT_EQ(readAll(target), "\"k\" = \"v\";");
+  fs::remove(target);
+  got = fetch(server.url("/to-file"), target);
+  EXPECT_NE(got.error, "");
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(server.requests(), 3);
 }
 
 }  // namespace

@@ -28,11 +28,11 @@ class FakeTransport : public net::Transport {
  public:
   net::Response answer;
   std::vector<net::Request> requests;
-  net::Handle send(net::Request request, net::Completion done) override {
+  net::Handle start(net::Request request, net::Completion done) override {
     requests.push_back(request);
     net::Response r = answer;
-    if (!request.saveToFile.empty() && r.ok()) {
-      std::ofstream(request.saveToFile, std::ios::binary) << r.body;
+    if (auto* get = std::get_if<net::GetRequest>(&request); get && !get->saveToFile.empty() && r.ok()) {
+      std::ofstream(get->saveToFile, std::ios::binary) << r.body;
       r.body.clear();
     }
     auto alive = std::make_shared<bool>(true);
@@ -413,7 +413,7 @@ TEST_F(OverlaysTest, WebViewKeepsTitleAndVisibleTextAndReportsFailures) {
   web->loadRequest("http://svc.example.com/gather.action?uid=1");
   EXPECT_TRUE(web->isLoading());
   loop().runUntilIdle();
-  EXPECT_EQ(fake->requests.at(0).method, "GET");
+  EXPECT_STREQ(net::methodOf(fake->requests.at(0)), "GET");
   EXPECT_EQ(web->pageTitle(), "汇总 & 记录");
   EXPECT_EQ(web->pageText(), "拓币: 120");
   EXPECT_EQ(web->renderLine(), "[web] 汇总 & 记录 | 拓币: 120");
