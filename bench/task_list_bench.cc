@@ -73,7 +73,7 @@ constexpr const char* kSignKey = "5A3C9E1F7B2D4086AC1E";
 constexpr const char* kIdfa = "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
 constexpr const char* kUid = "100001";
 constexpr const char* kBase = "http://service.test";
-constexpr int kIcons = 64;  // distinct icon URLs among the tasks
+constexpr int kIcons = 64;  // distinct icon URLs among the tasks, each on two rows in a row
 const int kSizes[] = {1000, 10000, 50000};
 
 // The same statement as the client's cache: the floor writes the same file form.
@@ -113,7 +113,7 @@ std::string makeAnswer(int count) {
     out += R"(,"title":")" + std::string(kTitles[random() % 6]) + " " + n + '"';
     out += R"(,"payCon":"首次安装并打开应用，注册后保持在线三分钟，次日再次打开可获得追加奖励")";
     out += R"(,"memo":"渠道)" + std::to_string(random() % 40) + R"( 批次 2014-06")";
-    out += R"(,"icoImg":")" + std::string(kBase) + "/dl/icons/i" + std::to_string(i % kIcons) + R"(.png")";
+    out += R"(,"icoImg":")" + std::string(kBase) + "/dl/icons/i" + std::to_string((i / 2) % kIcons) + R"(.png")";
     out += R"(,"detailsUrl":")" + std::string(kBase) + "/task/detail.html?tid=" + n + R"(&from=list")";
     out += R"(,"summary":")" + std::string(kSummaries[random() % 4]) + '"';
     out += R"(,"packageName":"com.example.app)" + n + '"';
