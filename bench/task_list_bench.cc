@@ -439,7 +439,7 @@ void BM_TaskListScroll(benchmark::State& state) {
 
 // The path's parts on their own, processor time in ms per run (counters): reading the answer
 // text, the log text of the whole answer, the copy of its "tasks", the records, the cache
-// replaced, the cache read back.
+// replaced, the cache read back, and freeing the copy, the answer and both sets of records.
 void BM_TaskListParts(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const std::string& text = answerOf(count);
@@ -449,13 +449,13 @@ void BM_TaskListParts(benchmark::State& state) {
   for (auto _ : state) {
     double wall = 0;
     Stopwatch w1;
-    const base::Value answer = base::parseJson(text);
+    base::Value answer = base::parseJson(text);
     w1.addTo(wall, parts["parse"]);
     Stopwatch w2;
     benchmark::DoNotOptimize(base::describe(answer).size());
     w2.addTo(wall, parts["log_text"]);
     Stopwatch w3;
-    const base::Value tasks = base::valueAt(answer, "tasks");
+    base::Value tasks = base::valueAt(answer, "tasks");
     w3.addTo(wall, parts["tasks_copy"]);
     Stopwatch w4;
     std::vector<std::shared_ptr<ListModel>> records;
@@ -469,6 +469,16 @@ void BM_TaskListParts(benchmark::State& state) {
     auto back = TaskCache::fetchAllListModelFromLocal();
     w6.addTo(wall, parts["cache_read"]);
     if (back.size() != records.size()) std::abort();
+    Stopwatch w7;
+    tasks.reset();
+    w7.addTo(wall, parts["free_tasks_copy"]);
+    Stopwatch w8;
+    answer.reset();
+    w8.addTo(wall, parts["free_answer"]);
+    Stopwatch w9;
+    records.clear();
+    back.clear();
+    w9.addTo(wall, parts["free_records"]);
   }
   for (const auto& [name, ms] : parts) state.counters[name] = ms / static_cast<double>(state.iterations());
   std::filesystem::remove_all(folder);
