@@ -346,13 +346,17 @@ bool TaskCache::insertListModel(const std::vector<std::shared_ptr<ListModel>>& m
     (void)sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;  // the old rows stay
   }
-  (void)run(h, "SAVEPOINT rows", __LINE__);
-  const std::optional<bool> inserted = insertRows(h, models);
-  if (!inserted) {
-    // An insert refused: none of the new rows stay and the table is left empty (the list
-    // falls back to the answer it holds), never a list cut short nor the old list.
-    (void)sqlite3_exec(h, "ROLLBACK TO rows", nullptr, nullptr, nullptr);
+  if (!run(h, "SAVEPOINT rows", __LINE__)) {
+    (void)sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;  // the old rows stay
   }
+  const std::optional<bool> inserted = insertRows(h, models);
+  if (!inserted && !run(h, "ROLLBACK TO rows", __LINE__)) {
+    (void)sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;  // the old rows stay
+  }
+  // After a refused insert none of the new rows stay and the table is left empty (the list
+  // falls back to the answer it holds): never a list cut short, nor the old list shown as new.
   if (!run(h, "COMMIT", __LINE__)) {
     (void)sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
