@@ -1,24 +1,25 @@
 #include "core/ad_model.h"
 
-std::optional<BaseModel::KeyTable> ADModel::mapAttributes() const {
-  // "stype" has no property: it fills nothing. advId has no key: it is never filled.
-  return KeyTable{{"adType", "adType"},     {"idNum", "id"},
-                  {"status", "status"},     {"taskIn", "taskIn"},
-                  {"taskOut", "taskOut"},   {"answer", "answer"},
-                  {"img", "img"},           {"options", "options"},
-                  {"question", "question"}, {"title", "title"},
-                  {"endTime", "endTime"},   {"startTime", "startTime"},
-                  {"url", "url"},           {"hasReward", "hasReward"},
-                  {"pageLink", "pageLink"}, {"stype", "stype"}};
-}
-
-const BaseModel::Setters<ADModel>& ADModel::setters() {
-  static const Setters<ADModel> table{
-      {"adType", &ADModel::adType},       {"advId", &ADModel::advId},   {"idNum", &ADModel::idNum},
-      {"status", &ADModel::status},       {"taskIn", &ADModel::taskIn}, {"taskOut", &ADModel::taskOut},
-      {"answer", &ADModel::answer},       {"img", &ADModel::img},       {"options", &ADModel::options},
-      {"question", &ADModel::question},   {"title", &ADModel::title},   {"endTime", &ADModel::endTime},
-      {"startTime", &ADModel::startTime}, {"url", &ADModel::url},       {"hasReward", &ADModel::hasReward},
-      {"pageLink", &ADModel::pageLink}};
+std::span<const ADModel::Property> ADModel::properties() {
+  using P = Property;
+  static constexpr P table[] = {
+      {"adType", "adType", &ADModel::adType, P::Integer},
+      {"advId", nullptr, &ADModel::advId, P::Integer},
+      {"idNum", "id", &ADModel::idNum, P::Integer},
+      {"status", "status", &ADModel::status, P::Integer},
+      {"taskIn", "taskIn", &ADModel::taskIn, P::Integer},
+      {"taskOut", "taskOut", &ADModel::taskOut, P::Integer},
+      {"answer", "answer", &ADModel::answer, P::Text},
+      {"img", "img", &ADModel::img, P::Text},
+      {"options", "options", &ADModel::options, P::Text},
+      {"question", "question", &ADModel::question, P::Text},
+      {"title", "title", &ADModel::title, P::Text},
+      {"endTime", "endTime", &ADModel::endTime, P::Text},
+      {"startTime", "startTime", &ADModel::startTime, P::Text},
+      {"url", "url", &ADModel::url, P::Text},
+      {"hasReward", "hasReward", &ADModel::hasReward, P::Text},
+      {"pageLink", "pageLink", &ADModel::pageLink, P::Text},
+      {"stype", "stype", nullptr, P::Integer},
+  };
   return table;
 }

@@ -6,13 +6,13 @@ std::string BaseModel::setterNameMethod(std::string_view propertyName) {
   return "set" + name;
 }
 
-void BaseModel::setModelData(const base::Value& content) {
+void BaseModel::fillProperties(const base::Json* content) {
   const auto table = mapAttributes();
   if (!table) return;
   for (const auto& [property, key] : *table) {
     const std::string setter = setterNameMethod(property);
     if (!respondsToSetter(setter)) continue;
-    performSetter(setter, base::valueAt(content, key));
+    performSetter(setter, content ? base::valueAt(*content, key) : base::Value());
   }
 }
 

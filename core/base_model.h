@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,16 +17,16 @@
 // member); setModelData fills every property of the table whose setter the record has, storing
 // each value exactly as it came (absent, null, or the JSON value, whatever its type).
 //
-// A record type:
-//   class MerchantModel : public BaseModel {
+// A record type derives from RecordModel<Self> and lists its properties once, in one table
+// from which the key table, the setters and the filling are derived (and a store of the
+// record, such as the task cache, derives its columns):
+//   class MerchantModel : public RecordModel<MerchantModel> {
 //    public:
 //     base::Value name, phone;
-//     std::optional<KeyTable> mapAttributes() const override { return KeyTable{{"name", "name"}, ...}; }
-//     TUOBI_MODEL_SETTERS(MerchantModel)
-//    private:
-//     static const Setters<MerchantModel>& setters() {
-//       static const Setters<MerchantModel> t{{"name", &MerchantModel::name}, {"phone", &MerchantModel::phone}};
-//       return t;
+//     static std::span<const Property> properties() {
+//       static constexpr Property table[] = {{"name", "name", &MerchantModel::name, Property::Text},
+//                                            {"phone", "tel", &MerchantModel::phone, Property::Text}};
+//       return table;
 //     }
 //   };
 //   auto m = BaseModel::initWithContent<MerchantModel>(answerValue);
@@ -37,6 +39,12 @@ class BaseModel {
   // A new record of type M filled from `content`; content that is not a dictionary leaves
   // every property absent.
   template <typename M>
+  static std::shared_ptr<M> initWithContent(const base::Json& content) {
+    auto model = std::make_shared<M>();
+    model->setModelData(content);
+    return model;
+  }
+  template <typename M>
   static std::shared_ptr<M> initWithContent(const base::Value& content) {
     auto model = std::make_shared<M>();
     model->setModelData(content);
@@ -47,7 +55,11 @@ class BaseModel {
   virtual std::optional<KeyTable> mapAttributes() const { return std::nullopt; }
   // "set" + the name with its first character upper-cased ("idNum" -> "setIdNum").
   static std::string setterNameMethod(std::string_view propertyName);
-  void setModelData(const base::Value& content);
+  // Fills the properties of the key table from `content`: each one whose setter the record
+  // has gets the value under its key, absent when the key is missing or `content` is not a
+  // dictionary.
+  void setModelData(const base::Json& content) { fillProperties(&content); }
+  void setModelData(const base::Value& content) { fillProperties(content ? &*content : nullptr); }
 
   // Whether the record has the setter of that name, and calling it.
   virtual bool respondsToSetter(std::string_view setterName) const;
@@ -59,28 +71,88 @@ class BaseModel {
   static std::int64_t integerOf(const base::Value& v) { return base::integerValue(v); }
 
  protected:
-  // The setter table of a record type: property name -> its member.
-  template <typename M>
-  using Setters = std::vector<std::pair<std::string_view, base::Value M::*>>;
-
-  // Finds the member whose setter is `setterName` in `table`; null when there is none.
-  template <typename M>
-  static base::Value M::*findSetter(const Setters<M>& table, std::string_view setterName) {
-    for (const auto& [name, member] : table) {
-      if (setterNameMethod(name) == setterName) return member;
-    }
-    return nullptr;
-  }
+  // setModelData's work (`content` null when absent). The base walks the key table and asks
+  // for each setter by name; RecordModel does the same from its table directly.
+  virtual void fillProperties(const base::Json* content);
 };
 
-// The standard overrides of a record type whose static `setters()` answers its Setters<Self> table.
-#define TUOBI_MODEL_SETTERS(Self)                                               \
-  bool respondsToSetter(std::string_view setterName) const override {           \
-    return findSetter<Self>(setters(), setterName) != nullptr;                  \
-  }                                                                             \
-  bool performSetter(std::string_view setterName, base::Value value) override { \
-    auto member = findSetter<Self>(setters(), setterName);                      \
-    if (member == nullptr) return false;                                        \
-    this->*member = std::move(value);                                           \
-    return true;                                                                \
+// One property of a record type M.
+template <typename M>
+struct RecordProperty {
+  enum Kind { Text, Integer };
+
+  const char* name;         // the property's name; its setter is BaseModel::setterNameMethod(name)
+  const char* key;          // the JSON key that fills it; null: no key, the property is never filled
+  base::Value M::*member;   // null: the key names no property and fills nothing
+  Kind kind;                // how a store keeps the value: as text or as an integer
+};
+
+// The base of a record type whose static properties() answers its one table of properties
+// (std::span<const RecordProperty<M>>), in the record's order. Everything a record does by
+// property name is derived from it.
+template <typename M>
+class RecordModel : public BaseModel {
+ public:
+  using Property = RecordProperty<M>;
+  using Member = base::Value M::*;
+
+  // Every entry with a JSON key, in table order, as property name -> key.
+  std::optional<KeyTable> mapAttributes() const final {
+    KeyTable table;
+    for (const Property& p : M::properties()) {
+      if (p.key != nullptr) table.emplace_back(p.name, p.key);
+    }
+    return table;
   }
+  bool respondsToSetter(std::string_view setterName) const final { return memberOfSetter(setterName) != nullptr; }
+  bool performSetter(std::string_view setterName, base::Value value) final {
+    const Member member = memberOfSetter(setterName);
+    if (member == nullptr) return false;
+    static_cast<M*>(this)->*member = std::move(value);
+    return true;
+  }
+
+  // The member whose setter is `setterName`; null when the record has no such setter.
+  static Member memberOfSetter(std::string_view setterName) {
+    const auto& index = setterIndex();
+    auto it = std::lower_bound(index.begin(), index.end(), setterName,
+                               [](const auto& entry, std::string_view name) { return entry.first < name; });
+    return it != index.end() && it->first == setterName ? it->second : nullptr;
+  }
+
+ protected:
+  // The same as the base's walk (the key table and the setters come from one table, and
+  // neither can be overridden further), without forming a name per property.
+  void fillProperties(const base::Json* content) final {
+    M& self = *static_cast<M*>(this);
+    const bool dictionary = content != nullptr && content->is_object();
+    for (const Property& p : M::properties()) {
+      if (p.key == nullptr || p.member == nullptr) continue;
+      base::Value& slot = self.*p.member;
+      if (!dictionary) {
+        slot.reset();
+        continue;
+      }
+      auto it = content->find(std::string_view(p.key));
+      if (it == content->end()) {
+        slot.reset();
+      } else {
+        slot = *it;
+      }
+    }
+  }
+
+ private:
+  // Setter name -> member, sorted by name; built once per record type.
+  static const std::vector<std::pair<std::string, Member>>& setterIndex() {
+    static const auto index = [] {
+      std::vector<std::pair<std::string, Member>> out;
+      for (const Property& p : M::properties()) {
+        if (p.member != nullptr) out.emplace_back(setterNameMethod(p.name), p.member);
+      }
+      std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      return out;
+    }();
+    return index;
+  }
+};

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <span>
+
 #include "core/base_model.h"
 
 // One task as the service lists it.
-class ListModel : public BaseModel {
+class ListModel : public RecordModel<ListModel> {
  public:
   base::Value title, payCon, memo, icoImg, detailsUrl, summary, packageName;
   base::Value idNum, status, taskType, sort, recommend;
@@ -11,8 +13,9 @@ class ListModel : public BaseModel {
   base::Value priceIn5, priceIn4, priceIn3, priceIn2, priceIn1;
   base::Value isSteps, difficulty, deviceIdType, appByte;
 
-  std::optional<KeyTable> mapAttributes() const override;
-  TUOBI_MODEL_SETTERS(ListModel)
+  // The 26 properties in declaration order: name, JSON key ("id" fills idNum), member, and
+  // whether it is a text or a number. The task cache names its columns after the properties.
+  static std::span<const Property> properties();
 
   std::string titleText() const { return textOf(title); }
   std::int64_t idNumValue() const { return integerOf(idNum); }
@@ -20,7 +23,4 @@ class ListModel : public BaseModel {
   std::int64_t statusValue() const { return integerOf(status); }
   // Sum of priceOut1..priceOut5 read as integers (the reward the cell shows).
   std::int64_t priceOutSum() const;
-
- private:
-  static const Setters<ListModel>& setters();
 };

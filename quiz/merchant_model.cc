@@ -1,13 +1,12 @@
 #include "quiz/merchant_model.h"
 
-std::optional<BaseModel::KeyTable> MerchantModel::mapAttributes() const {
-  return KeyTable{{"title", "title"}, {"address", "address"}, {"mobile", "mobile"}, {"url", "url"}};
-}
-
-const BaseModel::Setters<MerchantModel>& MerchantModel::setters() {
-  static const Setters<MerchantModel> table{{"title", &MerchantModel::title},
-                                            {"address", &MerchantModel::address},
-                                            {"mobile", &MerchantModel::mobile},
-                                            {"url", &MerchantModel::url}};
+std::span<const MerchantModel::Property> MerchantModel::properties() {
+  using P = Property;
+  static constexpr P table[] = {
+      {"title", "title", &MerchantModel::title, P::Text},
+      {"address", "address", &MerchantModel::address, P::Text},
+      {"mobile", "mobile", &MerchantModel::mobile, P::Text},
+      {"url", "url", &MerchantModel::url, P::Text},
+  };
   return table;
 }

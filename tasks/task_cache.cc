@@ -2,16 +2,21 @@
 
 #include <sqlite3.h>
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "platform/base/files.h"
 #include "platform/base/log.h"
+#include "platform/base/strings_file.h"
 #include "platform/ui/alert_view.h"
 
 namespace {
@@ -29,56 +34,39 @@ constexpr const char* kCreateSql =
     "'priceIn3' integer, 'priceIn2' integer, 'priceIn1' integer, 'isSteps' integer, "
     "'difficulty' integer, 'deviceIdType' integer, 'appByte' integer)";
 
-constexpr const char* kInsertSql =
-    "INSERT INTO ListModel (idNum, title, payCon, memo, icoImg, detailsUrl, summary, packageName, "
-    "status, taskType, sort, recommend, priceOut5, priceOut4, priceOut3, priceOut2, priceOut1, "
-    "priceIn5, priceIn4, priceIn3, priceIn2, priceIn1, isSteps, difficulty, deviceIdType, appByte) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+// A cache file is outside text: these bound what one read takes from it.
+constexpr std::size_t kMaxRows = 100000;
+constexpr std::size_t kMaxTextBytes = 64 * 1024;
 
-constexpr const char* kUpdateSql =
-    "UPDATE ListModel SET title = ?, payCon = ?, memo = ?, icoImg = ?, detailsUrl = ?, summary = ?, "
-    "packageName = ?, status = ?, taskType = ?, sort = ?, recommend = ?, priceOut5 = ?, priceOut4 = ?, "
-    "priceOut3 = ?, priceOut2 = ?, priceOut1 = ?, priceIn5 = ?, priceIn4 = ?, priceIn3 = ?, priceIn2 = ?, "
-    "priceIn1 = ?, isSteps = ?, difficulty = ?, deviceIdType = ?, appByte = ? WHERE idNum = ?";
+using Property = ListModel::Property;
 
-using Member = base::Value ListModel::*;
-struct Column {
-  const char* name;
-  Member member;
-  bool text;
-};
+// Columns 1..26 are named after ListModel's properties; every statement below is derived from
+// its table (the CREATE above is the file's fixed form and stays literal).
+std::span<const Property> columns() { return ListModel::properties(); }
 
-// Columns 1..26 in table order.
-const std::array<Column, 26>& columns() {
-  static const std::array<Column, 26> table{{
-      {"idNum", &ListModel::idNum, false},
-      {"title", &ListModel::title, true},
-      {"payCon", &ListModel::payCon, true},
-      {"memo", &ListModel::memo, true},
-      {"icoImg", &ListModel::icoImg, true},
-      {"detailsUrl", &ListModel::detailsUrl, true},
-      {"summary", &ListModel::summary, true},
-      {"packageName", &ListModel::packageName, true},
-      {"status", &ListModel::status, false},
-      {"taskType", &ListModel::taskType, false},
-      {"sort", &ListModel::sort, false},
-      {"recommend", &ListModel::recommend, false},
-      {"priceOut5", &ListModel::priceOut5, false},
-      {"priceOut4", &ListModel::priceOut4, false},
-      {"priceOut3", &ListModel::priceOut3, false},
-      {"priceOut2", &ListModel::priceOut2, false},
-      {"priceOut1", &ListModel::priceOut1, false},
-      {"priceIn5", &ListModel::priceIn5, false},
-      {"priceIn4", &ListModel::priceIn4, false},
-      {"priceIn3", &ListModel::priceIn3, false},
-      {"priceIn2", &ListModel::priceIn2, false},
-      {"priceIn1", &ListModel::priceIn1, false},
-      {"isSteps", &ListModel::isSteps, false},
-      {"difficulty", &ListModel::difficulty, false},
-      {"deviceIdType", &ListModel::deviceIdType, false},
-      {"appByte", &ListModel::appByte, false},
-  }};
-  return table;
+const std::string& insertSql() {
+  static const std::string sql = [] {
+    std::string names, marks;
+    for (const Property& p : columns()) {
+      names += (names.empty() ? "" : ", ") + std::string(p.name);
+      marks += marks.empty() ? "?" : ", ?";
+    }
+    return "INSERT INTO ListModel (" + names + ") VALUES (" + marks + ")";
+  }();
+  return sql;
+}
+
+// Every column but idNum, then idNum as the key.
+const std::string& updateSql() {
+  static const std::string sql = [] {
+    std::string sets;
+    for (const Property& p : columns()) {
+      if (p.member == &ListModel::idNum) continue;
+      sets += (sets.empty() ? "" : ", ") + std::string(p.name) + " = ?";
+    }
+    return "UPDATE ListModel SET " + sets + " WHERE idNum = ?";
+  }();
+  return sql;
 }
 
 void logFailure(int line, const std::string& why) {
@@ -88,33 +76,57 @@ void logFailure(int line, const std::string& why) {
 
 void logOpenFailed() { base::log("数据库打开失败"); }
 
+bool isBroken(int code) { return (code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT; }
+
+// A prepared statement of the raw interface, finalized when it goes.
+class Stmt {
+ public:
+  Stmt(sqlite3* db, const std::string& sql) : db_(db) {
+    rc_ = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size() + 1), &stmt_, nullptr);
+  }
+  ~Stmt() { sqlite3_finalize(stmt_); }
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+  bool ok() const { return rc_ == SQLITE_OK && stmt_ != nullptr; }
+  sqlite3_stmt* get() const { return stmt_; }
+  std::string error() const { return sqlite3_errmsg(db_); }
+  int errorCode() const { return sqlite3_extended_errcode(db_); }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+  int rc_ = SQLITE_ERROR;
+};
+
 // A property as an integer column stores it: its integer reading, held to 32 bits.
-std::int32_t int32Of(const base::Value& v) {
-  const std::int64_t n = base::integerValue(v);
+std::int32_t int32Of(std::int64_t n) {
   if (n > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
   if (n < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(n);
 }
+std::int32_t int32Of(const base::Value& v) { return int32Of(base::integerValue(v)); }
 
-void bindColumn(SQLite::Statement& statement, int index, const Column& column, const ListModel& model) {
+// Binds one property. A string is bound in place (the record outlives the step); any other
+// text value as its text form, copied.
+int bindColumn(sqlite3_stmt* stmt, int index, const Property& column, const ListModel& model) {
   const base::Value& v = model.*column.member;
-  if (!column.text) {
-    statement.bind(index, int32Of(v));
-  } else if (!v || v->is_null()) {
-    statement.bind(index);  // NULL
-  } else {
-    statement.bind(index, base::textValue(v));
+  if (column.kind == Property::Integer) return sqlite3_bind_int(stmt, index, int32Of(v));
+  if (!v || v->is_null()) return sqlite3_bind_null(stmt, index);
+  if (v->is_string()) {
+    const auto& s = v->get_ref<const std::string&>();
+    return sqlite3_bind_text64(stmt, index, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
   }
+  const std::string text = base::textValue(v);
+  return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
-bool isBroken(int code) { return (code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT; }
-
 // Moves a file that is not a usable database (with its journal files) aside, keeping it.
-bool moveBrokenFileAside() {
+bool moveBrokenFileAside(const std::string& why) {
   const std::filesystem::path path = TaskCache::databasePath();
   auto moved = base::Files::moveAside(path, "broken");
   if (!moved) return false;
-  base::logf("task cache: %@ is not a usable database; kept as %@, starting a new one", path.string(), moved->string());
+  base::logf("task cache: %@ is not a usable database (%@); kept as %@, starting a new one", path.string(), why,
+             moved->string());
   for (const char* suffix : {"-journal", "-wal", "-shm"}) {
     std::filesystem::path side = path;
     side += suffix;
@@ -133,16 +145,56 @@ std::optional<SQLite::Database> openFile() {
   }
 }
 
-// Opens the file and makes sure the table exists. A file that is not a database is replaced
-// (once) by a fresh one. Absent, after logging, when nothing usable can be opened.
+// Why the table "ListModel" of the file cannot hold the cache (it is not a table, or lacks
+// one of the columns); empty when it can. The code of a failing query goes to `code`.
+std::string schemaFault(sqlite3* db, int* code) {
+  Stmt kind(db, "SELECT type FROM sqlite_master WHERE name = 'ListModel'");
+  if (!kind.ok()) return *code = kind.errorCode(), kind.error();
+  int rc = sqlite3_step(kind.get());
+  if (rc != SQLITE_ROW) return *code = kind.errorCode(), kind.error();
+  const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(kind.get(), 0));
+  if (type == nullptr || std::string_view(type) != "table") return "ListModel is not a table";
+
+  Stmt info(db, "PRAGMA table_info(ListModel)");
+  if (!info.ok()) return *code = info.errorCode(), info.error();
+  std::vector<std::string> names;
+  while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
+    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1));
+    if (name != nullptr) names.emplace_back(name);
+  }
+  if (rc != SQLITE_DONE) return *code = info.errorCode(), info.error();
+  for (const Property& p : columns()) {
+    if (std::find(names.begin(), names.end(), p.name) == names.end()) {
+      return std::string("table ListModel has no column ") + p.name;
+    }
+  }
+  return {};
+}
+
+// Opens the file and makes sure the table exists and has the cache's columns. A file that is
+// not a database, or whose ListModel cannot hold the cache, is set aside (kept) and replaced
+// once by a fresh one. Absent, after logging, when nothing usable can be opened.
 std::optional<SQLite::Database> openReady() {
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto db = openFile();
     if (!db) break;
-    if (TaskCache::checkTableCreatedInDb(*db)) return db;
-    const int code = db->getErrorCode();
+    std::string why;
+    int code = SQLITE_OK;
+    if (TaskCache::checkTableCreatedInDb(*db)) {
+      why = schemaFault(db->getHandle(), &code);
+      if (why.empty()) return db;
+      if (code != SQLITE_OK && !isBroken(code)) {
+        logFailure(__LINE__, why);
+        break;
+      }
+      logFailure(__LINE__, why);
+    } else {
+      code = db->getErrorCode();
+      why = db->getErrorMsg();
+      if (!isBroken(code)) break;
+    }
     db.reset();
-    if (!isBroken(code) || !moveBrokenFileAside()) break;
+    if (!moveBrokenFileAside(why)) break;
   }
   logOpenFailed();
   return std::nullopt;
@@ -150,36 +202,119 @@ std::optional<SQLite::Database> openReady() {
 
 // A statement that found the file damaged after it opened: the file is set aside so that the
 // next call starts afresh.
-void checkDamage(const SQLite::Exception& e) {
-  if (isBroken(e.getErrorCode())) (void)moveBrokenFileAside();
+void checkDamage(int code, const std::string& why) {
+  if (isBroken(code)) (void)moveBrokenFileAside(why);
 }
 
-// Inserts the records in order, all or none. False for none, or when one fails (`firstLog`,
-// when given, goes to the log before the failure's own line).
-bool insertAll(SQLite::Database& db, const std::vector<std::shared_ptr<ListModel>>& models,
-               const char* firstLog = nullptr) {
-  bool any = false;
-  try {
-    SQLite::Transaction transaction(db);
-    SQLite::Statement insert(db, kInsertSql);
-    for (const auto& model : models) {
-      if (!model) continue;
-      insert.reset();
-      insert.clearBindings();
-      int index = 1;
-      for (const Column& column : columns()) bindColumn(insert, index++, column, *model);
-      insert.exec();
-      any = true;
-    }
-    transaction.commit();
-  } catch (const SQLite::Exception& e) {
+// Runs one statement without rows; logs and answers false when it fails.
+bool run(sqlite3* db, const char* sql, int line) {
+  char* message = nullptr;
+  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+  if (rc == SQLITE_OK) return true;
+  const std::string why = message ? message : sqlite3_errstr(rc);
+  sqlite3_free(message);
+  logFailure(line, why);
+  checkDamage(sqlite3_extended_errcode(db), why);
+  return false;
+}
+
+// Inserts the records in order within the caller's transaction. Absent when an insert fails
+// (after logging; `firstLog`, when given, goes first); otherwise whether any row was written.
+std::optional<bool> insertRows(sqlite3* db, const std::vector<std::shared_ptr<ListModel>>& models,
+                               const char* firstLog = nullptr) {
+  Stmt insert(db, insertSql());
+  auto fail = [&](int line) -> std::optional<bool> {
     if (firstLog) base::log(firstLog);
-    logFailure(__LINE__, e.what());
-    checkDamage(e);
-    return false;
+    const std::string why = sqlite3_errmsg(db);
+    logFailure(line, why);
+    checkDamage(sqlite3_extended_errcode(db), why);
+    return std::nullopt;
+  };
+  if (!insert.ok()) return fail(__LINE__);
+  bool any = false;
+  for (const auto& model : models) {
+    if (!model) continue;
+    sqlite3_reset(insert.get());
+    int index = 1;
+    for (const Property& column : columns()) {
+      if (bindColumn(insert.get(), index++, column, *model) != SQLITE_OK) return fail(__LINE__);
+    }
+    if (sqlite3_step(insert.get()) != SQLITE_DONE) return fail(__LINE__);
+    any = true;
   }
   return any;
 }
+
+// Reads rows of "select * from ListModel", finding each column of the table by name once.
+class RowReader {
+ public:
+  explicit RowReader(sqlite3* db) : db_(db), query_(db, "select * from ListModel") {
+    if (!query_.ok()) return;
+    const int count = sqlite3_column_count(query_.get());
+    index_.assign(columns().size(), -1);
+    for (std::size_t i = 0; i < index_.size(); ++i) {
+      for (int c = 0; c < count; ++c) {
+        const char* name = sqlite3_column_name(query_.get(), c);
+        if (name != nullptr && std::string_view(name) == columns()[i].name) index_[i] = c;
+      }
+    }
+  }
+  bool ok() const { return query_.ok(); }
+
+  // Every row, up to the bound; a value that cannot be a property's is left out and counted.
+  bool readAll(std::vector<std::shared_ptr<ListModel>>& out) {
+    int rc;
+    while ((rc = sqlite3_step(query_.get())) == SQLITE_ROW) {
+      if (out.size() == kMaxRows) {
+        base::logf("task cache: more than %@ rows; the rest is left unread", std::to_string(kMaxRows));
+        break;
+      }
+      out.push_back(readRow(out.size()));
+    }
+    if (leftOut_ > 0) {
+      base::logf("task cache: %@ values that are not usable text left out (the first in row %@, column %@)",
+                 std::to_string(leftOut_), std::to_string(firstBad_.first), firstBad_.second);
+    }
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+  }
+  std::string error() const { return sqlite3_errmsg(db_); }
+  int errorCode() const { return sqlite3_extended_errcode(db_); }
+
+ private:
+  std::shared_ptr<ListModel> readRow(std::size_t row) {
+    auto model = std::make_shared<ListModel>();
+    sqlite3_stmt* q = query_.get();
+    for (std::size_t i = 0; i < index_.size(); ++i) {
+      const int c = index_[i];
+      if (c < 0) continue;
+      const Property& column = columns()[i];
+      base::Value& slot = (*model).*column.member;
+      if (column.kind == Property::Integer) {
+        slot = base::Json(int32Of(sqlite3_column_int64(q, c)));
+        continue;
+      }
+      const int type = sqlite3_column_type(q, c);
+      if (type == SQLITE_NULL) continue;
+      if (type != SQLITE_BLOB) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q, c));
+        const std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(q, c));
+        const std::string_view view(text ? text : "", text ? size : 0);
+        if (view.size() <= kMaxTextBytes && base::isValidUtf8(view)) {
+          slot = base::Json(std::string(view));
+          continue;
+        }
+      }
+      if (leftOut_++ == 0) firstBad_ = {row, column.name};
+    }
+    return model;
+  }
+
+  sqlite3* db_;
+  Stmt query_;
+  std::vector<int> index_;  // column of each property, -1 when the table has none
+  std::size_t leftOut_ = 0;
+  std::pair<std::size_t, std::string> firstBad_;
+};
 
 }  // namespace
 
@@ -197,52 +332,47 @@ bool TaskCache::checkTableCreatedInDb(SQLite::Database& db) {
 bool TaskCache::deleteTable() {
   auto db = openReady();
   if (!db) return false;
-  const int rc = db->tryExec("DELETE FROM ListModel");
-  if (rc != SQLITE_OK) {
-    logFailure(__LINE__, db->getErrorMsg());
-    const int code = db->getErrorCode();
-    db.reset();
-    if (isBroken(code)) (void)moveBrokenFileAside();
-    return false;
-  }
-  return true;
+  return run(db->getHandle(), "DELETE FROM ListModel", __LINE__);
 }
 
 bool TaskCache::insertListModel(const std::vector<std::shared_ptr<ListModel>>& models) {
   auto db = openReady();
   if (!db) return false;
-  if (!deleteTable()) return false;  // the old rows stay
-  // One transaction: a failure part-way leaves the table empty (the list falls back to the
-  // answer it holds), never a list cut short.
-  return insertAll(*db, models);
+  sqlite3* h = db->getHandle();
+  // One transaction on this one connection: whatever stops the process part-way, the file
+  // holds either the old rows or the new ones.
+  if (!run(h, "BEGIN IMMEDIATE", __LINE__)) return false;
+  if (!run(h, "DELETE FROM ListModel", __LINE__)) {
+    (void)sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;  // the old rows stay
+  }
+  if (!run(h, "SAVEPOINT rows", __LINE__)) {
+    (void)sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;  // the old rows stay
+  }
+  const std::optional<bool> inserted = insertRows(h, models);
+  if (!inserted && !run(h, "ROLLBACK TO rows", __LINE__)) {
+    (void)sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;  // the old rows stay
+  }
+  // After a refused insert none of the new rows stay and the table is left empty (the list
+  // falls back to the answer it holds): never a list cut short, nor the old list shown as new.
+  if (!run(h, "COMMIT", __LINE__)) {
+    (void)sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  }
+  return inserted.value_or(false);
 }
 
 std::vector<std::shared_ptr<ListModel>> TaskCache::fetchAllListModelFromLocal() {
   std::vector<std::shared_ptr<ListModel>> out;
   auto db = openReady();
   if (!db) return out;
-  try {
-    SQLite::Statement query(*db, "select * from ListModel");
-    while (query.executeStep()) {
-      auto model = std::make_shared<ListModel>();
-      for (const Column& column : columns()) {
-        std::optional<SQLite::Column> value;
-        try {
-          value.emplace(query.getColumn(column.name));
-        } catch (const SQLite::Exception&) {
-          continue;  // a table without this column: the property stays absent
-        }
-        if (column.text) {
-          if (!value->isNull()) (*model).*column.member = base::Json(value->getString());
-        } else {
-          (*model).*column.member = base::Json(value->getInt());
-        }
-      }
-      out.push_back(std::move(model));
-    }
-  } catch (const SQLite::Exception& e) {
-    logFailure(__LINE__, e.what());
-    checkDamage(e);
+  RowReader reader(db->getHandle());
+  if (!reader.ok() || !reader.readAll(out)) {
+    const std::string why = reader.error();
+    logFailure(__LINE__, why);
+    checkDamage(reader.errorCode(), why);
   }
   return out;
 }
@@ -256,7 +386,7 @@ bool TaskCache::insertOneModel(const std::shared_ptr<ListModel>& model) {
     base::log("insert failed");
     return false;
   }
-  if (!insertAll(*db, {model}, "insert failed")) return false;
+  if (!insertRows(db->getHandle(), {model}, "insert failed")) return false;
   ui::AlertView::make("提示", "保存成功", std::weak_ptr<ui::AlertViewDelegate>(), "确定")->show();
   return true;
 }
@@ -264,26 +394,27 @@ bool TaskCache::insertOneModel(const std::shared_ptr<ListModel>& model) {
 bool TaskCache::updateListModel(const std::vector<std::shared_ptr<ListModel>>& models) {
   auto db = openReady();
   if (!db) return false;
-  bool last = false;
-  try {
-    SQLite::Statement update(*db, kUpdateSql);
-    for (const auto& model : models) {
-      if (!model) continue;
-      update.reset();
-      update.clearBindings();
-      int index = 1;
-      for (const Column& column : columns()) {
-        if (column.member == &ListModel::idNum) continue;
-        bindColumn(update, index++, column, *model);
-      }
-      update.bind(index, int32Of(model->idNum));
-      update.exec();
-      last = true;
-    }
-  } catch (const SQLite::Exception& e) {
-    logFailure(__LINE__, e.what());
-    checkDamage(e);
+  sqlite3* h = db->getHandle();
+  Stmt update(h, updateSql());
+  auto fail = [&](int line) {
+    const std::string why = sqlite3_errmsg(h);
+    logFailure(line, why);
+    checkDamage(sqlite3_extended_errcode(h), why);
     return false;
+  };
+  if (!update.ok()) return fail(__LINE__);
+  bool last = false;
+  for (const auto& model : models) {
+    if (!model) continue;
+    sqlite3_reset(update.get());
+    int index = 1;
+    for (const Property& column : columns()) {
+      if (column.member == &ListModel::idNum) continue;
+      if (bindColumn(update.get(), index++, column, *model) != SQLITE_OK) return fail(__LINE__);
+    }
+    if (sqlite3_bind_int(update.get(), index, int32Of(model->idNum)) != SQLITE_OK) return fail(__LINE__);
+    if (sqlite3_step(update.get()) != SQLITE_DONE) return fail(__LINE__);
+    last = true;
   }
   return last;
 }

@@ -18,19 +18,25 @@ class Database;
 //   TaskCache::insertListModel(tasks);                  // after each successful list answer
 //   auto rows = TaskCache::fetchAllListModelFromLocal();  // the table's rows, in insertion order
 //
-// Texts come back as they were stored (absent when stored absent or null); number properties
-// come back as 32-bit integers, 0 when they were absent. A file that is not a database (or is
-// damaged) is logged, moved aside as "ListModelRecord.sqlite.broken" (kept, never deleted) and
-// replaced with a fresh one.
+// The columns are named after ListModel's properties and every statement but the CREATE (the
+// file's fixed form) is derived from ListModel::properties(). Texts come back as they were
+// stored (absent when stored absent or null); number properties come back as 32-bit integers,
+// 0 when they were absent. A file that is not a database (or is damaged), or whose ListModel
+// is not a table with the cache's columns, is logged, moved aside as
+// "ListModelRecord.sqlite.broken" (kept, never deleted) and replaced with a fresh one. A read
+// takes at most 100000 rows; a text cell that is not UTF-8 text of at most 64 KiB (a blob,
+// broken UTF-8) reads as absent, and an integer cell is held to 32 bits; both are logged.
 class TaskCache {
  public:
   TaskCache() = delete;
 
   static std::filesystem::path databasePath();
 
-  // Replaces every row with the records, in order. False for an empty array, when the file
-  // cannot be opened, when emptying fails (the old rows stay) or when an insert fails (the new
-  // rows are all dropped, so the table is empty rather than holding part of the list).
+  // Replaces every row with the records, in order, in one transaction on one connection: a
+  // process stopped part-way leaves the old rows or the new ones. False for an empty array,
+  // when the file cannot be opened, when emptying fails (the old rows stay) or when an insert
+  // fails (the new rows are all dropped, so the table is empty rather than holding part of the
+  // list).
   static bool insertListModel(const std::vector<std::shared_ptr<ListModel>>& models);
   // Every row in insertion order; empty when the file cannot be opened.
   static std::vector<std::shared_ptr<ListModel>> fetchAllListModelFromLocal();

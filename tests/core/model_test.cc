@@ -88,4 +88,48 @@ TEST(ADModel, FifteenPairsPlusStypeWhichFillsNothing) {
   EXPECT_FALSE(m->url);
 }
 
+// Each property with a key is filled from that key alone; a record filled again from content
+// without it (or from content that is not a dictionary) has it absent again.
+template <typename M>
+void checkEachPropertyFromItsOwnKey() {
+  for (const auto& p : M::properties()) {
+    if (p.key == nullptr || p.member == nullptr) continue;
+    SCOPED_TRACE(p.name);
+    M m;
+    m.setModelData(base::Json{{p.key, std::string("v-") + p.name}, {p.name + std::string("-other"), 1}});
+    for (const auto& q : M::properties()) {
+      if (q.member == nullptr) continue;
+      if (q.member == p.member) {
+        EXPECT_EQ(m.*q.member, base::Value(std::string("v-") + p.name));
+      } else {
+        EXPECT_FALSE(m.*q.member) << q.name;
+      }
+    }
+    EXPECT_TRUE(m.respondsToSetter(BaseModel::setterNameMethod(p.name)));
+    m.setModelData(base::Json{{"unrelated", 1}});
+    EXPECT_FALSE(m.*p.member);
+    m.setModelData(base::Json{{p.key, nullptr}});
+    ASSERT_TRUE(m.*p.member);
+    EXPECT_TRUE((m.*p.member)->is_null());
+    m.setModelData(base::Value("not a dictionary"));
+    EXPECT_FALSE(m.*p.member);
+  }
+}
+
+TEST(RecordTables, EachPropertyIsFilledFromItsOwnKeyOnly) {
+  checkEachPropertyFromItsOwnKey<ListModel>();
+  checkEachPropertyFromItsOwnKey<ADModel>();
+}
+
+TEST(RecordTables, KeyTablesKeepTheirOrder) {
+  auto list = ListModel().mapAttributes();
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->front(), (std::pair<std::string, std::string>{"title", "title"}));
+  EXPECT_EQ((*list)[7], (std::pair<std::string, std::string>{"idNum", "id"}));
+  EXPECT_EQ(list->back(), (std::pair<std::string, std::string>{"appByte", "appByte"}));
+  auto ad = ADModel().mapAttributes();
+  ASSERT_TRUE(ad);
+  EXPECT_EQ((*ad)[1], (std::pair<std::string, std::string>{"idNum", "id"}));
+}
+
 }  // namespace

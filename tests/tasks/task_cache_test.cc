@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,116 @@ TEST_F(TaskCacheTest, ABrokenFileIsKeptAsideAndReplaced) {
 
   ASSERT_TRUE(TaskCache::insertListModel({task({{"id", 7}})}));
   EXPECT_EQ(idNums(TaskCache::fetchAllListModelFromLocal()), (std::vector<std::int64_t>{7}));
+}
+
+// Files that cannot hold the cache: each read logs why, keeps the file aside byte for byte,
+// and the cache starts afresh.
+TEST_F(TaskCacheTest, FilesThatCannotHoldTheCacheAreKeptAsideWithAClearError) {
+  auto withSql = [this](const char* sql) {
+    return [this, sql] {
+      SQLite::Database db(path().string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+      db.exec(sql);
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* logged;
+  };
+  const std::vector<Case> cases{
+      {"garbage bytes", [this] { std::ofstream(path(), std::ios::binary) << std::string(4096, 'x'); },
+       "not a usable database"},
+      {"a database header over garbage",
+       [this, withSql] {
+         withSql("CREATE TABLE t(x); INSERT INTO t VALUES (1)")();
+         std::string bytes = base::Files::readFile(path()).value_or("");
+         bytes.resize(100);
+         bytes += std::string(8192, '\xA5');
+         std::ofstream(path(), std::ios::binary | std::ios::trunc) << bytes;
+       },
+       "not a usable database"},
+      {"a ListModel table of other columns",
+       withSql("CREATE TABLE ListModel (id integer primary key, idNum integer, title text); "
+               "INSERT INTO ListModel (idNum, title) VALUES (4, 'kept')"),
+       "table ListModel has no column payCon"},
+      {"a view named ListModel",
+       withSql("CREATE TABLE other (idNum integer); CREATE VIEW ListModel AS SELECT idNum FROM other"),
+       "ListModel is not a table"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_.path());
+    std::filesystem::create_directories(base::Files::documentsDir());
+    log_.clear();
+    c.make();
+    const auto before = base::Files::readFile(path());
+    ASSERT_TRUE(before);
+
+    EXPECT_TRUE(TaskCache::fetchAllListModelFromLocal().empty());
+    EXPECT_TRUE(log_.contains(c.logged));
+    std::filesystem::path aside = path();
+    aside += ".broken";
+    EXPECT_EQ(base::Files::readFile(aside), before);  // nothing of it is lost
+
+    ASSERT_TRUE(TaskCache::insertListModel({task({{"id", 7}})}));
+    EXPECT_EQ(idNums(TaskCache::fetchAllListModelFromLocal()), (std::vector<std::int64_t>{7}));
+  }
+}
+
+// Cells of the right table holding values of the wrong type: a text that is not usable text
+// is left out (logged), a number is read as a 32-bit integer; nothing is moved or lost.
+TEST_F(TaskCacheTest, CellsOfTheWrongTypeReadAsAbsentTextsOrBoundedNumbers) {
+  ASSERT_TRUE(TaskCache::insertListModel({task({{"id", 3}, {"title", "t"}}), task({{"id", 4}, {"title", "好"}})}));
+  {
+    SQLite::Database db(path().string(), SQLite::OPEN_READWRITE);
+    db.exec(
+        "UPDATE ListModel SET title = X'00FF', summary = CAST(X'C328' AS TEXT), "
+        "memo = printf('%.*c', 70000, 'm'), packageName = 42, priceOut1 = 'abc', "
+        "status = 1000000000000, sort = 3.7, priceIn1 = -1000000000000, detailsUrl = 'http://a' "
+        "WHERE idNum = 3");
+  }
+  const Records back = TaskCache::fetchAllListModelFromLocal();
+  ASSERT_EQ(back.size(), 2u);
+  const ListModel& a = *back[0];
+  EXPECT_EQ(a.idNum, base::Json(3));
+  EXPECT_FALSE(a.title.has_value());    // a blob
+  EXPECT_FALSE(a.summary.has_value());  // not UTF-8
+  EXPECT_FALSE(a.memo.has_value());     // beyond the bound of a text
+  EXPECT_EQ(a.packageName, base::Json("42"));
+  EXPECT_EQ(a.detailsUrl, base::Json("http://a"));
+  EXPECT_EQ(a.priceOut1, base::Json(0));
+  EXPECT_EQ(a.status, base::Json(2147483647));
+  EXPECT_EQ(a.priceIn1, base::Json(-2147483647 - 1));
+  EXPECT_EQ(a.sort, base::Json(3));
+  EXPECT_EQ(back[1]->title, base::Json("好"));
+  for (const auto& record : back) {
+    for (const auto& p : ListModel::properties()) EXPECT_NO_THROW((void)base::describe((*record).*p.member));
+  }
+  EXPECT_TRUE(log_.contains("3 values that are not usable text left out"));
+  std::filesystem::path aside = path();
+  aside += ".broken";
+  EXPECT_FALSE(std::filesystem::exists(aside));
+}
+
+// The statements are derived from ListModel's table of properties; the table made by the
+// fixed CREATE statement has a column of each property's name and kind, after the row number.
+TEST_F(TaskCacheTest, TheFileTableHasAColumnForEachPropertyOfTheRecord) {
+  (void)TaskCache::fetchAllListModelFromLocal();
+  SQLite::Database db(path().string());
+  SQLite::Statement info(db, "PRAGMA table_info(ListModel)");
+  std::set<std::string> texts, integers;
+  ASSERT_TRUE(info.executeStep());
+  EXPECT_EQ(info.getColumn(1).getString(), "id");
+  while (info.executeStep()) {
+    const std::string type = info.getColumn(2).getString();
+    (type == "TEXT" ? texts : integers).insert(info.getColumn(1).getString());
+  }
+  std::set<std::string> propertyTexts, propertyIntegers;
+  for (const auto& p : ListModel::properties()) {
+    (p.kind == ListModel::Property::Text ? propertyTexts : propertyIntegers).insert(p.name);
+  }
+  EXPECT_EQ(texts, propertyTexts);
+  EXPECT_EQ(integers, propertyIntegers);
 }
 
 TEST_F(TaskCacheTest, AFileThatCannotBeOpenedFailsEveryCallAndIsLeftAlone) {
