@@ -8,6 +8,7 @@
 #include "platform/base/json.h"
 #include "platform/base/log.h"
 #include "platform/device/device.h"
+#include "platform/net/percent.h"
 
 IdentifierText IdentifierText::read(const base::Value& value, std::string_view logTag, std::string_view key) {
   IdentifierText out;
@@ -39,21 +40,7 @@ IdentifierText IdentifierText::read(const base::Value& value, std::string_view l
 }
 
 std::string OpenAppReport::escapeField(std::string_view text) {
-  static constexpr std::string_view kEscaped = " \"#%<>[\\]^`{|}&=+";
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c <= 0x20 || c >= 0x7F || kEscaped.find(ch) != std::string_view::npos) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0F];
-    } else {
-      out += ch;
-    }
-  }
-  return out;
+  return net::percentEncode(text, net::kept::queryValue);
 }
 
 base::StringsTable OpenAppReport::userProperties() {

@@ -1,12 +1,12 @@
 #include "quiz/question_view_ctrl.h"
 
-#include <cstdio>
 #include <limits>
 
 #include "core/bind.h"
 #include "core/request.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
+#include "platform/net/percent.h"
 #include "platform/ui/activity_indicator.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/bar_items.h"
@@ -372,20 +372,7 @@ void QuestionViewCtrl::loadAdImage(const std::optional<std::string>& url) {
 // ---- the answer ----
 
 std::string QuestionViewCtrl::escapeAnswer(const std::string& text) {
-  static const std::string kKept = "-_.!~*'();/?:@&=+$,#";
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (alnum || (c != 0 && kKept.find(static_cast<char>(c)) != std::string::npos)) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0x0F]);
-    }
-  }
-  return out;
+  return net::percentEncode(text, net::kept::uriText);
 }
 
 void QuestionViewCtrl::rightAnswerTheQuestion(const std::string& choice) {

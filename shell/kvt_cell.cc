@@ -12,6 +12,7 @@
 #include "platform/base/run_loop.h"
 #include "platform/base/user_defaults.h"
 #include "platform/device/device.h"
+#include "platform/net/percent.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/image_cache.h"
@@ -40,20 +41,7 @@ std::string textOrNull(const base::Value& v) {
 // may hold without meaning (":" of a hardware address, "/", "?", "@", ...) stay as they are;
 // "&", "=", "#", "+", "%", spaces, controls and every non-ASCII byte are percent-escaped.
 std::string escapeQueryValue(const std::string& value) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : value) {
-    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                      std::string_view("-._~:/?@!$'()*,;").find(static_cast<char>(c)) != std::string_view::npos;
-    if (keep) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0xF]);
-    }
-  }
-  return out;
+  return net::percentEncode(value, net::kept::queryValue);
 }
 
 // The text view's height fitted to its text at its width (the text sits 8 points in at top and bottom).

@@ -1,12 +1,12 @@
 #include "tasks/task_list_view_ctrl.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "core/request.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
 #include "platform/device/device.h"
+#include "platform/net/percent.h"
 #include "platform/ui/bar_items.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigation_controller.h"
@@ -281,20 +281,7 @@ void TaskListViewCtrl::didSelectRowAtIndexPath(ui::TableView& t, const ui::Index
 }
 
 std::string TaskListViewCtrl::escapeQueryValue(const std::string& text) {
-  static constexpr const char* kKept = "-._~:/@!*'(),";
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    if (alnum || (c != 0 && std::string_view(kKept).find(static_cast<char>(c)) != std::string_view::npos)) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      char buf[4];
-      std::snprintf(buf, sizeof buf, "%%%02X", c);
-      out += buf;
-    }
-  }
-  return out;
+  return net::percentEncode(text, net::kept::taskQueryValue);
 }
 
 std::string TaskListViewCtrl::webTaskUrl(const ListModel& task) {
