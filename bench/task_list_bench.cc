@@ -201,7 +201,7 @@ class World {
   // Pushes a new task list and runs until its answer is handled and its first screen of
   // cells is laid out.
   std::shared_ptr<TaskListViewCtrl> openList() {
-    auto list = TaskListViewCtrl::make();
+    auto list = TaskListViewCtrl::initWithNibName();
     nav_->pushViewController(list, false);
     loop().runUntilIdle();
     window_->layoutIfNeeded();
@@ -582,7 +582,7 @@ int openAppPreferenceWrites() {
   front->scriptAlways("adlist.action", service::Script::json(base::Json::array()));
   std::filesystem::create_directories(base::Files::documentsDir());
 
-  auto home = std::make_shared<MainCenterViewCtrl>();
+  auto home = MainCenterViewCtrl::make();
   auto nav = ui::NavigationController::make(home);
   auto deck = ui::DrawerController::make(nav, std::make_shared<ui::ViewController>(),
                                          std::make_shared<ui::ViewController>());

@@ -15,6 +15,7 @@ namespace base {
 //   signKey          the signing constant (20 upper-case hexadecimal characters); never logged
 //   dianruAppKey, wechatAppId, qumiAppId, qumiSecret, weiboAppKey, ...  outside clients' identifiers
 //   requestTimeout   total time-out of a request in seconds (default 60)
+//   maxAnswerBytes   largest answer or download kept, after decompression (default 64 MiB)
 class Settings {
  public:
   static std::optional<std::string> get(const std::string& key);

@@ -58,7 +58,9 @@ class HeldTransport : public net::Transport {
     std::shared_ptr<bool> alive;
   };
   std::vector<Held> held;
-  net::Handle send(net::Request request, net::Completion done) override {
+
+ protected:
+  net::Handle start(net::Request request, net::Completion done) override {
     auto alive = std::make_shared<bool>(true);
     held.push_back({std::move(request), std::move(done), alive});
     struct H : net::RequestHandle {
@@ -69,12 +71,15 @@ class HeldTransport : public net::Transport {
     h->alive = alive;
     return h;
   }
+
+ public:
   // Answers request i (the body saved as the download) on the loop, if it is still wanted.
   void answer(std::size_t i, int status) {
     Held h = held.at(i);
     net::Response r;
     r.status = status;
-    if (status == 200) std::ofstream(h.request.saveToFile, std::ios::binary) << "PNG" << i;
+    const auto* get = std::get_if<net::GetRequest>(&h.request);
+    if (status == 200 && get) std::ofstream(get->saveToFile, std::ios::binary) << "PNG" << i;
     base::post([h, r] {
       if (*h.alive) h.done(r);
     });
@@ -384,7 +389,7 @@ TEST_F(OverlaysTest, WaitersForOneURLShareOneDownload) {
     heard.push_back("1 " + (img ? img->url() : std::string("none")));
   });
   ASSERT_EQ(held->held.size(), 2u);
-  EXPECT_EQ(held->held[0].request.url, url);
+  EXPECT_EQ(net::urlOf(held->held[0].request), url);
   held->answer(0, 200);
   loop().runUntilIdle();
   EXPECT_EQ(heard, (std::vector<std::string>{"0 " + url, "2 " + url}));
