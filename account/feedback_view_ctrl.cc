@@ -3,6 +3,7 @@
 #include <functional>
 #include <utility>
 
+#include "core/bind.h"
 #include "core/request.h"
 #include "core/tool.h"
 #include "platform/base/files.h"
@@ -59,9 +60,9 @@ void buildFeedbackNib(ui::ViewController& vc) {
   screen->changeTypeButton->setTitle("选择反馈类型");
   screen->changeTypeButton->setTitleColor(ui::Color::white());
   screen->changeTypeButton->setBackgroundColor(ui::Color::rgb255(6, 75, 77));
-  screen->changeTypeButton->addTarget(ui::ControlEventTouchUpInside, [weak, raw = screen->changeTypeButton.get()] {
-    if (auto s = weak.lock()) s->changeType(raw);
-  });
+  screen->changeTypeButton->addTarget(
+      ui::ControlEventTouchUpInside,
+      bindWeak(weak, [raw = screen->changeTypeButton.get()](FeedbackViewCtrl& s) { s.changeType(raw); }));
   add(screen->changeTypeButton);
 
   screen->questionText = ui::make<ui::TextView>(ui::Rect(10, 50, width - 20, 100));
@@ -107,9 +108,8 @@ void buildFeedbackNib(ui::ViewController& vc) {
   screen->sendBut->setTitle("发送");
   screen->sendBut->setTitleColor(ui::Color::white());
   screen->sendBut->setBackgroundColor(ui::Color::rgb255(6, 75, 77));
-  screen->sendBut->addTarget(ui::ControlEventTouchUpInside, [weak, raw = screen->sendBut.get()] {
-    if (auto s = weak.lock()) s->sendQuestion(raw);
-  });
+  screen->sendBut->addTarget(ui::ControlEventTouchUpInside,
+                             bindWeak(weak, [raw = screen->sendBut.get()](FeedbackViewCtrl& s) { s.sendQuestion(raw); }));
   add(screen->sendBut);
 
   screen->qqGroupLab = ui::make<ui::Label>(ui::Rect(10, 368, width - 20, 20));
@@ -122,9 +122,8 @@ void buildFeedbackNib(ui::ViewController& vc) {
   screen->phoneLab->setText("反馈热线:");
   screen->phoneLab->setFont(ui::Font::systemFont(13));
   screen->phoneLab->setUserInteractionEnabled(true);
-  screen->phoneLab->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
-    if (auto s = weak.lock()) s->myPhoneCall();
-  }));
+  screen->phoneLab->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+      bindWeak(weak, [](FeedbackViewCtrl& s, ui::GestureRecognizer&) { s.myPhoneCall(); })));
   add(screen->phoneLab);
 }
 
@@ -142,19 +141,20 @@ FeedbackViewCtrl::FeedbackViewCtrl(PassKey, std::string nibName) : ui::ViewContr
 
 FeedbackViewCtrl::~FeedbackViewCtrl() { base::NotificationCenter::defaultCenter().removeObserver(this); }
 
+std::shared_ptr<FeedbackViewCtrl> FeedbackViewCtrl::self() {
+  return std::static_pointer_cast<FeedbackViewCtrl>(shared_from_this());
+}
+
 void FeedbackViewCtrl::registerNib() {
   if (!ui::Nib::exists(kNibName)) ui::Nib::registerBuilder(kNibName, buildFeedbackNib);
 }
 
 void FeedbackViewCtrl::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  std::weak_ptr<FeedbackViewCtrl> weak = std::static_pointer_cast<FeedbackViewCtrl>(shared_from_this());
-  navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(ui::tappableBarImage("user", [weak] {
-    if (auto self = weak.lock()) self->openLeftView();
-  }));
-  navigationItem().rightBarButtonItem = ui::BarButtonItem::withCustomView(ui::tappableBarImage("more", [weak] {
-    if (auto self = weak.lock()) self->openRightView();
-  }));
+  navigationItem().leftBarButtonItem =
+      ui::BarButtonItem::withCustomView(ui::tappableBarImage("user", bindWeak(self(), &FeedbackViewCtrl::openLeftView)));
+  navigationItem().rightBarButtonItem =
+      ui::BarButtonItem::withCustomView(ui::tappableBarImage("more", bindWeak(self(), &FeedbackViewCtrl::openRightView)));
   // The content starts under the bars (its heights leave 64 points for them).
   setEdgesForExtendedLayout(ui::RectEdgeNone);
   typeTitle_ = "兑换类型";
@@ -201,8 +201,7 @@ void FeedbackViewCtrl::readTextDictionary() {
 
 void FeedbackViewCtrl::changeType(ui::View* sender) {
   (void)sender;
-  auto self = std::static_pointer_cast<FeedbackViewCtrl>(shared_from_this());
-  auto sheet = ui::ActionSheet::make("反馈类型", std::static_pointer_cast<ui::ActionSheetDelegate>(self), "取消",
+  auto sheet = ui::ActionSheet::make("反馈类型", std::static_pointer_cast<ui::ActionSheetDelegate>(self()), "取消",
                                      std::nullopt, {"应用运行错误", "其他问题", "意见与建议"});
   sheet->showInView(*view());
 }
@@ -232,35 +231,31 @@ void FeedbackViewCtrl::sendQuestion(ui::View* sender) {
   if (!base::isEmptyValue(base::Json(email)) && !Tool::isValidateEmail(email)) return;
   if (!base::isEmptyValue(base::Json(qq)) && !Tool::checkIsNum(qq)) return refuse("请正确填写QQ号码格式");
   if (!base::isEmptyValue(base::Json(mobile)) && !Tool::isValidateMobileNum(mobile)) return;
-  const std::string uid = Tool::GetUID();
-  if (base::isEmptyValue(base::Json(uid))) return;
+  if (base::isEmptyValue(base::Json(Tool::GetUID()))) return;
 
-  const std::string deviceId = Tool::GetUnique();
   const base::Value storedAccount = Tool::GetAccountForKey("account");
   const std::string account = base::isEmptyValue(storedAccount) ? std::string() : base::textValue(storedAccount);
   const std::string title = typeTitle_;
-  const std::string tstamp = Tool::GetTimeStampStr();
   base::logf(" titile : %@", title);
 
-  net::Fields fields{{"uid", uid},     {"deviceId", deviceId}, {"platType", "2"},  {"account", account},
-                     {"title", title}, {"content", content},   {"mobile", mobile}, {"email", email},
-                     {"qq", qq},       {"tstamp", tstamp}};
-  fields.push_back({"sign", Tool::Sign(uid, deviceId, title, content, tstamp)});
+  const auto fields = ServiceRequest::form({"uid", "deviceId", "platType", {"account", account}, {"title", title},
+                                            {"content", content}, {"mobile", mobile}, {"email", email}, {"qq", qq},
+                                            "tstamp"},
+                                           {"uid", "deviceId", "title", "content", "tstamp"});
   // The handlers hold the screen until they have run, also when the user left it meanwhile.
-  auto screen = std::static_pointer_cast<FeedbackViewCtrl>(shared_from_this());
-  ServiceRequest::send(
-      "feedback.action", fields,
-      [screen](const base::Json& answer) {
-        base::logf(" FeedBack_URL - JSON: %@", base::describe(answer));
-        if (ServiceRequest::hasErrMsg(answer)) return;
-        const base::Value message = base::valueAt(answer, "message");
-        if (base::isEmptyValue(message)) return;
-        ui::showAlert("接受反馈信息成功", base::textValue(message), "确定");
-      },
-      [screen](const std::string& error) {
-        base::logf("FeedBack_URL - Error: %@", error);
-        Tool::appDlg()->canRequestOpenApp = false;
-      });
+  ServiceRequest::send("feedback.action", fields, bindStrong(self(), &FeedbackViewCtrl::onFeedbackAnswer),
+                       bindStrong(self(), [](FeedbackViewCtrl&, const std::string& error) {
+                         base::logf("FeedBack_URL - Error: %@", error);
+                         Tool::appDlg()->canRequestOpenApp = false;
+                       }));
+}
+
+void FeedbackViewCtrl::onFeedbackAnswer(const base::Json& answer) {
+  base::logf(" FeedBack_URL - JSON: %@", base::describe(answer));
+  if (ServiceRequest::hasErrMsg(answer)) return;
+  const base::Value message = base::valueAt(answer, "message");
+  if (base::isEmptyValue(message)) return;
+  ui::showAlert("接受反馈信息成功", base::textValue(message), "确定");
 }
 
 bool FeedbackViewCtrl::isDialableNumber(const std::string& number) {

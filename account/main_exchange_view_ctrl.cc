@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/bind.h"
 #include "core/open_app_report.h"
 #include "core/tool.h"
 #include "platform/base/files.h"
@@ -98,9 +99,8 @@ void buildExchangeNib(ui::ViewController& vc) {
     b->setTitle(std::string(title));
     b->setTitleColor(ui::Color::white());
     b->setBackgroundColor(ui::Color::rgb255(6, 75, 77));
-    b->addTarget(ui::ControlEventTouchUpInside, [weak, raw = b.get(), act = std::move(act)] {
-      if (auto s = weak.lock()) act(*s, raw);
-    });
+    b->addTarget(ui::ControlEventTouchUpInside,
+                 bindWeak(weak, [raw = b.get(), act = std::move(act)](MainExchangeViewCtrl& s) { act(s, raw); }));
     add(b);
     return b;
   };
@@ -240,17 +240,17 @@ void MainExchangeViewCtrl::viewDidLoad() {
   typy_ = 1;
 
   std::weak_ptr<MainExchangeViewCtrl> weak = self();
-  navigationItem().leftBarButtonItem =
-      ui::BarButtonItem::withCustomView(ui::imageBarButton("navback", ui::Size(30, 25), [weak](ui::View* sender) {
-        if (auto s = weak.lock()) s->backToView(sender);
-      }));
+  navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(
+      ui::imageBarButton("navback", ui::Size(30, 25), bindWeak(weak, &MainExchangeViewCtrl::backToView)));
+  // The view loads during the first push, after the stack drew its bar: the bar takes the
+  // screen's own back button now.
+  if (auto nav = navigationController(); nav && nav->topViewController().get() == this) nav->updateNavigationBar();
 
   auto tappable = [weak](const std::shared_ptr<ui::View>& v, void (MainExchangeViewCtrl::*select)()) {
     if (!v) return;
     v->setUserInteractionEnabled(true);
-    v->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak, select](ui::GestureRecognizer&) {
-      if (auto s = weak.lock()) ((*s).*select)();
-    }));
+    v->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+        bindWeak(weak, [select](MainExchangeViewCtrl& s, ui::GestureRecognizer&) { (s.*select)(); })));
   };
   tappable(qqImage, &MainExchangeViewCtrl::selectType1);
   tappable(qLab, &MainExchangeViewCtrl::selectType1);
