@@ -1,5 +1,7 @@
 #include "account/feedback_view_ctrl.h"
 
+#include "account/form_keyboard.h"
+
 #include <functional>
 #include <utility>
 
@@ -20,21 +22,9 @@
 
 namespace {
 
-constexpr const char* kKeyboardDidShow = "UIKeyboardDidShowNotification";
-constexpr const char* kKeyboardWillHide = "UIKeyboardWillHideNotification";
 // The status bar (20) and the navigation bar (44) above the form.
 constexpr double kBarsHeight = 64;
 constexpr double kTallScreen = 568;
-
-// Whether `outer` wholly contains `inner` (edges included).
-bool containsRect(const ui::Rect& outer, const ui::Rect& inner) {
-  return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
-         inner.maxY() <= outer.maxY();
-}
-
-void moveDown(const std::shared_ptr<ui::View>& v, double dy) {
-  if (v) v->setFrame(v->frame().offsetBy(0, dy));
-}
 
 // Shows the "不能发送" alert with `message`.
 void refuse(const std::string& message) { ui::showAlert("不能发送", message, "确定"); }
@@ -165,16 +155,16 @@ void FeedbackViewCtrl::viewDidLoad() {
       f.size.height += 30;
       questionText->setFrame(f);
     }
-    moveDown(tipLab, 35);
-    moveDown(mailImage, 40);
-    moveDown(mailText, 40);
-    moveDown(qqImage, 50);
-    moveDown(qqText, 50);
-    moveDown(phoneImage, 55);
-    moveDown(phoneText, 55);
-    moveDown(nameImage, 60);
-    moveDown(nameText, 60);
-    moveDown(sendBut, 70);
+    formkeyboard::moveDown(tipLab, 35);
+    formkeyboard::moveDown(mailImage, 40);
+    formkeyboard::moveDown(mailText, 40);
+    formkeyboard::moveDown(qqImage, 50);
+    formkeyboard::moveDown(qqText, 50);
+    formkeyboard::moveDown(phoneImage, 55);
+    formkeyboard::moveDown(phoneText, 55);
+    formkeyboard::moveDown(nameImage, 60);
+    formkeyboard::moveDown(nameText, 60);
+    formkeyboard::moveDown(sendBut, 70);
   }
 
   const double version = device::Device::systemVersionNumber();
@@ -299,47 +289,33 @@ void FeedbackViewCtrl::openRightView() {
 }
 
 void FeedbackViewCtrl::KeyboardAddObserver() {
-  auto& center = base::NotificationCenter::defaultCenter();
-  center.addObserver(this, kKeyboardDidShow, [this](const base::Notification& n) { keyboardAppear(n); });
-  center.addObserver(this, kKeyboardWillHide, [this](const base::Notification& n) { keyboardDisAppear(n); });
+  formkeyboard::observe(
+      this, [this](const base::Notification& n) { keyboardAppear(n); },
+      [this](const base::Notification& n) { keyboardDisAppear(n); });
 }
 
 void FeedbackViewCtrl::keyboardAppear(const base::Notification& note) {
-  double height = 0;
-  const base::Value frame = base::valueAt(note.userInfo, "endFrame");
-  if (frame && frame->is_array() && frame->size() == 4 && (*frame)[3].is_number()) {
-    height = (*frame)[3].get<double>();
-  }
+  const double height = formkeyboard::heightOf(note);
   keyboardHeight_ = height;
   if (!scrollView) return;
-  scrollView->setContentInset(ui::EdgeInsets(0, 0, height, 0));
-  scrollView->setScrollIndicatorInsets(ui::EdgeInsets(0, 0, height, 0));
+  formkeyboard::insetForKeyboard(*scrollView, height);
   const ui::Rect screen = ui::Screen::bounds();
   visibleRect_ = ui::Rect(0, 0, screen.width(), screen.height() - 44 - 20 - height);
 
   std::shared_ptr<ui::View> target;
   if (textFieldFlag_ == 2) target = activeField_.lock();
   if (!target) target = questionText;
-  if (!target) return;
-  const ui::Rect f = target->frame();
-  if (!containsRect(visibleRect_, f)) {
-    scrollView->setContentOffset(ui::Point(0, f.y() + f.height() - visibleRect_.height()), true);
-  }
+  if (target) formkeyboard::scrollIntoView(*scrollView, visibleRect_, target->frame());
 }
 
 void FeedbackViewCtrl::keyboardDisAppear(const base::Notification& note) {
   (void)note;
-  if (!scrollView) return;
-  scrollView->setContentInset(ui::EdgeInsets());
-  scrollView->setScrollIndicatorInsets(ui::EdgeInsets());
+  if (scrollView) formkeyboard::insetForKeyboard(*scrollView, 0);
 }
 
 void FeedbackViewCtrl::scrollToBottom() {
   auto field = activeField_.lock();
-  if (field && scrollView && !containsRect(visibleRect_, field->frame())) {
-    const ui::Rect f = field->frame();
-    scrollView->setContentOffset(ui::Point(0, f.y() + f.height() - visibleRect_.height()), true);
-  }
+  if (field && scrollView) formkeyboard::scrollIntoView(*scrollView, visibleRect_, field->frame());
   textFieldFlag_ = 0;
 }
 

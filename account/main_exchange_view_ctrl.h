@@ -129,6 +129,8 @@ class MainExchangeViewCtrl : public ui::ViewController,
 
  private:
   void selectType(std::int32_t kind);
+  // One step along the ring of kinds (+1 right, -1 left); nothing before a kind is chosen.
+  void turn(std::int32_t step);
   void showConfirmation(const std::string& title, const std::string& firstLine, const std::string& lastLine);
   void sendExchange();
   void sendDonation();
