@@ -44,10 +44,15 @@ void MainExchangeViewCtrl::sendExchange() {
   const std::string payAccount = distination ? distination->text() : std::string();
   const std::string amount = wantTo ? wantTo->text() : std::string();
   const std::string pass = password ? password->text() : std::string();
-  const auto fields = ServiceRequest::form({"uid", "deviceId", {"payType", std::to_string(typy_)},
-                                            {"payAccount", payAccount}, {"amount", amount}, {"password", pass},
-                                            "tstamp"},
-                                           {"uid", "deviceId", "payType", "payAccount", "amount", "password", "tstamp"});
+  const auto fields =
+      ServiceRequest::form({"uid",
+                            "deviceId",
+                            {"payType", std::to_string(typy_)},
+                            {"payAccount", payAccount},
+                            {"amount", amount},
+                            {"password", pass},
+                            "tstamp"},
+                           {"uid", "deviceId", "payType", "payAccount", "amount", "password", "tstamp"});
   // The handlers hold the screen until the answer has been handled.
   ServiceRequest::send("exchange.action", fields, bindStrong(self(), &MainExchangeViewCtrl::handleExchangeAnswer),
                        bindStrong(self(), &MainExchangeViewCtrl::handleTransferFailure));

@@ -98,8 +98,9 @@ void buildFeedbackNib(ui::ViewController& vc) {
   screen->sendBut->setTitle("发送");
   screen->sendBut->setTitleColor(ui::Color::white());
   screen->sendBut->setBackgroundColor(ui::Color::rgb255(6, 75, 77));
-  screen->sendBut->addTarget(ui::ControlEventTouchUpInside,
-                             bindWeak(weak, [raw = screen->sendBut.get()](FeedbackViewCtrl& s) { s.sendQuestion(raw); }));
+  screen->sendBut->addTarget(
+      ui::ControlEventTouchUpInside,
+      bindWeak(weak, [raw = screen->sendBut.get()](FeedbackViewCtrl& s) { s.sendQuestion(raw); }));
   add(screen->sendBut);
 
   screen->qqGroupLab = ui::make<ui::Label>(ui::Rect(10, 368, width - 20, 20));
@@ -141,10 +142,10 @@ void FeedbackViewCtrl::registerNib() {
 
 void FeedbackViewCtrl::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  navigationItem().leftBarButtonItem =
-      ui::BarButtonItem::withCustomView(ui::tappableBarImage("user", bindWeak(self(), &FeedbackViewCtrl::openLeftView)));
-  navigationItem().rightBarButtonItem =
-      ui::BarButtonItem::withCustomView(ui::tappableBarImage("more", bindWeak(self(), &FeedbackViewCtrl::openRightView)));
+  navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(
+      ui::tappableBarImage("user", bindWeak(self(), &FeedbackViewCtrl::openLeftView)));
+  navigationItem().rightBarButtonItem = ui::BarButtonItem::withCustomView(
+      ui::tappableBarImage("more", bindWeak(self(), &FeedbackViewCtrl::openRightView)));
   // The content starts under the bars (its heights leave 64 points for them).
   setEdgesForExtendedLayout(ui::RectEdgeNone);
   typeTitle_ = "兑换类型";
@@ -228,8 +229,15 @@ void FeedbackViewCtrl::sendQuestion(ui::View* sender) {
   const std::string title = typeTitle_;
   base::logf(" titile : %@", title);
 
-  const auto fields = ServiceRequest::form({"uid", "deviceId", "platType", {"account", account}, {"title", title},
-                                            {"content", content}, {"mobile", mobile}, {"email", email}, {"qq", qq},
+  const auto fields = ServiceRequest::form({"uid",
+                                            "deviceId",
+                                            "platType",
+                                            {"account", account},
+                                            {"title", title},
+                                            {"content", content},
+                                            {"mobile", mobile},
+                                            {"email", email},
+                                            {"qq", qq},
                                             "tstamp"},
                                            {"uid", "deviceId", "title", "content", "tstamp"});
   // The handlers hold the screen until they have run, also when the user left it meanwhile.

@@ -123,8 +123,8 @@ MyFavoriteViewCtrl::~MyFavoriteViewCtrl() {
 
 void MyFavoriteViewCtrl::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  navigationItem().leftBarButtonItem =
-      ui::BarButtonItem::withCustomView(ui::tappableBarImage("user", bindWeak(self(), &MyFavoriteViewCtrl::openLeftView)));
+  navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(
+      ui::tappableBarImage("user", bindWeak(self(), &MyFavoriteViewCtrl::openLeftView)));
   navigationItem().rightBarButtonItem = ui::BarButtonItem::withCustomView(
       ui::tappableBarImage("more", bindWeak(self(), &MyFavoriteViewCtrl::openRightView)));
   // The content starts under the bars (its heights leave 64 points for them).
@@ -156,8 +156,9 @@ std::shared_ptr<ui::CollectionViewCell> MyFavoriteViewCtrl::cellForItemAtIndexPa
   auto cell = std::dynamic_pointer_cast<MyFavoriteCell>(c.dequeueReusableCellWithReuseIdentifier(kCellIdentifier, ip));
   if (!cell) cell = std::make_shared<MyFavoriteCell>();
   cell->deleteBut->removeAllTargets();  // a reused cell keeps one action, not one per use
-  cell->deleteBut->addTarget(ui::ControlEventTouchUpInside,
-                             bindWeak(self(), [raw = cell->deleteBut.get()](MyFavoriteViewCtrl& s) { s.buttonAction(*raw); }));
+  cell->deleteBut->addTarget(
+      ui::ControlEventTouchUpInside,
+      bindWeak(self(), [raw = cell->deleteBut.get()](MyFavoriteViewCtrl& s) { s.buttonAction(*raw); }));
   cell->deleteBut->setTag(ip.row + kDeleteTagBase);
 
   const std::size_t row = static_cast<std::size_t>(ip.row);
@@ -256,8 +257,7 @@ int MyFavoriteViewCtrl::indexOfKey(std::uint64_t key) const {
 void MyFavoriteViewCtrl::getcollectADList() {
   showHudWithText(std::nullopt);
   setTitle("正在获取");
-  const auto fields =
-      ServiceRequest::form({"uid", "deviceId", "tstamp"}, {"uid", "deviceId", "tstamp"});
+  const auto fields = ServiceRequest::form({"uid", "deviceId", "tstamp"}, {"uid", "deviceId", "tstamp"});
   // The handlers hold the screen until they have run, also when the user left it meanwhile.
   ServiceRequest::send("viewfavorite.action", fields, bindStrong(self(), &MyFavoriteViewCtrl::onListAnswer),
                        bindStrong(self(), [](MyFavoriteViewCtrl&, const std::string& error) {
@@ -288,13 +288,11 @@ void MyFavoriteViewCtrl::deleteADWithADID(std::int64_t adId) {
   const auto fields = ServiceRequest::form({"uid", "deviceId", {"aid", std::to_string(adId)}, "tstamp"},
                                            {"uid", "deviceId", "aid", "tstamp"});
   const std::uint64_t key = deleteKey_;
-  ServiceRequest::send("delfavorite.action", fields,
-                       bindStrong(self(), [key](MyFavoriteViewCtrl& s, const base::Json& answer) {
-                         s.onDeleteAnswer(key, answer);
-                       }),
-                       bindStrong(self(), [](MyFavoriteViewCtrl&, const std::string& error) {
-                         base::logf("DELETE_URL - Error: %@", error);
-                       }));
+  ServiceRequest::send(
+      "delfavorite.action", fields,
+      bindStrong(self(), [key](MyFavoriteViewCtrl& s, const base::Json& answer) { s.onDeleteAnswer(key, answer); }),
+      bindStrong(self(),
+                 [](MyFavoriteViewCtrl&, const std::string& error) { base::logf("DELETE_URL - Error: %@", error); }));
 }
 
 void MyFavoriteViewCtrl::onDeleteAnswer(std::uint64_t key, const base::Json& answer) {

@@ -104,7 +104,8 @@ void AWActionSheet::reloadData() {
     if (!cell) continue;
     cell->setCenter(
         ui::Point(page * kPageWidth + (2 * column + 1) * gridWidth / 6, (2 * row + 1) * gridHeight / divisor));
-    cell->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(bindWeak(weak, &AWActionSheet::actionForItem)));
+    cell->addGestureRecognizer(
+        std::make_shared<ui::TapGestureRecognizer>(bindWeak(weak, &AWActionSheet::actionForItem)));
     scrollView_->addSubview(cell);
     items_.push_back(std::move(cell));
   }

@@ -64,8 +64,8 @@ void BaseWebViewCtrl::setQTitle(const std::optional<std::string>& title) {
 void BaseWebViewCtrl::setIsNormalWeb(bool on) {
   if (!on) return;
   isNormalWeb_ = true;
-  navigationItem().leftBarButtonItem =
-      ui::BarButtonItem::withCustomView(ui::tappableBarImage("user", bindWeak(weakSelf(), &BaseWebViewCtrl::openLeftView)));
+  navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(
+      ui::tappableBarImage("user", bindWeak(weakSelf(), &BaseWebViewCtrl::openLeftView)));
   navigationItem().rightBarButtonItem = ui::BarButtonItem::withCustomView(
       ui::tappableBarImage("more", bindWeak(weakSelf(), &BaseWebViewCtrl::openRightView)));
   if (auto nav = navigationController()) nav->updateNavigationBar();
@@ -86,8 +86,9 @@ void BaseWebViewCtrl::setIsExpand(bool on) {
     button->setTitleColor(ui::Color::white());
     button->setBackgroundColor(ui::Color::rgb255(6, 75, 77));
     button->titleLabel()->setFont(ui::Font::boldSystemFont(14));
-    button->addTarget(ui::ControlEventTouchUpInside,
-                      bindWeak(weakSelf(), [action, raw = button.get()](BaseWebViewCtrl& self) { (self.*action)(raw); }));
+    button->addTarget(
+        ui::ControlEventTouchUpInside,
+        bindWeak(weakSelf(), [action, raw = button.get()](BaseWebViewCtrl& self) { (self.*action)(raw); }));
     view()->addSubview(button);
     return button;
   };
