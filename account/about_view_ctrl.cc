@@ -3,6 +3,7 @@
 #include <functional>
 #include <utility>
 
+#include "core/bind.h"
 #include "core/tool.h"
 #include "platform/base/json.h"
 #include "platform/base/settings.h"
@@ -54,12 +55,10 @@ void AboutUSViewCtrl::loadView() {
 
 void AboutUSViewCtrl::viewDidLoad() {
   std::weak_ptr<AboutUSViewCtrl> weak = std::static_pointer_cast<AboutUSViewCtrl>(shared_from_this());
-  navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(ui::tappableBarImage("user", [weak] {
-    if (auto self = weak.lock()) self->openLeftView();
-  }));
-  navigationItem().rightBarButtonItem = ui::BarButtonItem::withCustomView(ui::tappableBarImage("more", [weak] {
-    if (auto self = weak.lock()) self->openRightView();
-  }));
+  navigationItem().leftBarButtonItem =
+      ui::BarButtonItem::withCustomView(ui::tappableBarImage("user", bindWeak(weak, &AboutUSViewCtrl::openLeftView)));
+  navigationItem().rightBarButtonItem =
+      ui::BarButtonItem::withCustomView(ui::tappableBarImage("more", bindWeak(weak, &AboutUSViewCtrl::openRightView)));
 }
 
 void AboutUSViewCtrl::openLeftView() {
@@ -121,10 +120,8 @@ void AboutUSViewCtrl::initSubViews() {
     auto l = label(ui::Rect(80, y, width, kRowHeight), kLinkFont, ui::Color(0, 0, 1), ui::TextAlignment::Left,
                    std::move(text));
     l->setUserInteractionEnabled(true);
-    l->addGestureRecognizer(
-        std::make_shared<ui::TapGestureRecognizer>([weak, action, raw = l.get()](ui::GestureRecognizer&) {
-          if (auto self = weak.lock()) ((*self).*action)(raw);
-        }));
+    l->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(bindWeak(
+        weak, [action, raw = l.get()](AboutUSViewCtrl& self, ui::GestureRecognizer&) { (self.*action)(raw); })));
     return l;
   };
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "account/main_exchange_view_ctrl.h"
+#include "core/bind.h"
 #include "core/open_app_report.h"
 #include "core/request.h"
 #include "core/tool.h"
@@ -40,37 +41,32 @@ void MainExchangeViewCtrl::clickedButtonAtIndex(ui::AlertView& alert, int button
 }
 
 void MainExchangeViewCtrl::sendExchange() {
-  const std::string uid = Tool::GetUID();
-  const std::string deviceId = Tool::GetUnique();
-  const std::string payType = std::to_string(typy_);
   const std::string payAccount = distination ? distination->text() : std::string();
   const std::string amount = wantTo ? wantTo->text() : std::string();
   const std::string pass = password ? password->text() : std::string();
-  const std::string tstamp = Tool::GetTimeStampStr();
-  net::Fields fields{{"uid", uid},       {"deviceId", deviceId}, {"payType", payType}, {"payAccount", payAccount},
-                     {"amount", amount}, {"password", pass},     {"tstamp", tstamp}};
-  fields.push_back({"sign", Tool::Sign(uid, deviceId, payType, payAccount, amount, pass, tstamp)});
+  const auto fields =
+      ServiceRequest::form({"uid",
+                            "deviceId",
+                            {"payType", std::to_string(typy_)},
+                            {"payAccount", payAccount},
+                            {"amount", amount},
+                            {"password", pass},
+                            "tstamp"},
+                           {"uid", "deviceId", "payType", "payAccount", "amount", "password", "tstamp"});
   // The handlers hold the screen until the answer has been handled.
-  auto screen = self();
-  ServiceRequest::send(
-      "exchange.action", fields, [screen](const base::Json& answer) { screen->handleExchangeAnswer(answer); },
-      [screen](const std::string& error) { screen->handleTransferFailure(error); });
+  ServiceRequest::send("exchange.action", fields, bindStrong(self(), &MainExchangeViewCtrl::handleExchangeAnswer),
+                       bindStrong(self(), &MainExchangeViewCtrl::handleTransferFailure));
 }
 
 void MainExchangeViewCtrl::sendDonation() {
-  const std::string uid = Tool::GetUID();
-  const std::string deviceId = Tool::GetUnique();
   const std::string toUid = distination ? distination->text() : std::string();
   const std::string money = wantTo ? wantTo->text() : std::string();
   const std::string pass = password ? password->text() : std::string();
-  const std::string tstamp = Tool::GetTimeStampStr();
-  net::Fields fields{{"uid", uid},     {"deviceId", deviceId}, {"platType", "2"}, {"toUid", toUid},
-                     {"money", money}, {"password", pass},     {"tstamp", tstamp}};
-  fields.push_back({"sign", Tool::Sign(uid, deviceId, "2", toUid, money, pass, tstamp)});
-  auto screen = self();
-  ServiceRequest::send(
-      "donation.action", fields, [screen](const base::Json& answer) { screen->handleDonationAnswer(answer); },
-      [screen](const std::string& error) { screen->handleTransferFailure(error); });
+  const auto fields = ServiceRequest::form(
+      {"uid", "deviceId", "platType", {"toUid", toUid}, {"money", money}, {"password", pass}, "tstamp"},
+      {"uid", "deviceId", "platType", "toUid", "money", "password", "tstamp"});
+  ServiceRequest::send("donation.action", fields, bindStrong(self(), &MainExchangeViewCtrl::handleDonationAnswer),
+                       bindStrong(self(), &MainExchangeViewCtrl::handleTransferFailure));
 }
 
 void MainExchangeViewCtrl::handleTransferFailure(const std::string& error) {
@@ -98,13 +94,6 @@ bool MainExchangeViewCtrl::handledRefusal(const base::Json& answer) {
   return false;
 }
 
-void MainExchangeViewCtrl::hideHudLater() {
-  std::weak_ptr<MainExchangeViewCtrl> weak = self();
-  hideLater_.after(kSuccessHudDelay, [weak] {
-    if (auto s = weak.lock()) s->hideHud();
-  });
-}
-
 void MainExchangeViewCtrl::handleExchangeAnswer(const base::Json& answer) {
   if (handledRefusal(answer)) return;
   const std::int64_t exchange = base::integerValue(base::valueAt(answer, "exchange"));
@@ -119,7 +108,7 @@ void MainExchangeViewCtrl::handleExchangeAnswer(const base::Json& answer) {
   }
   Tool::appDlg()->canRequestOpenApp = true;
   showSuccessHUD();
-  hideHudLater();
+  hideHudAfter(kSuccessHudDelay);
 }
 
 void MainExchangeViewCtrl::handleDonationAnswer(const base::Json& answer) {
@@ -129,7 +118,7 @@ void MainExchangeViewCtrl::handleDonationAnswer(const base::Json& answer) {
   Tool::SaveAccount(base::Json(distination ? distination->text() : std::string()), "toUid");
   Tool::appDlg()->canRequestOpenApp = true;
   showSuccessHUDWithText(std::string("提交赠送申请成功"));
-  hideHudLater();
+  hideHudAfter(kSuccessHudDelay);
 }
 
 void MainExchangeViewCtrl::RequestFirstUID() {
@@ -138,10 +127,10 @@ void MainExchangeViewCtrl::RequestFirstUID() {
   };
   const net::Fields fields =
       OpenAppReport::fields(escapedOrEmpty(Tool::getWifiName()), escapedOrEmpty(Tool::getWifiMacAddress()));
-  auto screen = self();
-  ServiceRequest::send(
-      "openapp.action", fields, [screen](const base::Json& answer) { screen->handleOpenAppAnswer(answer); },
-      [screen](const std::string& error) { base::logf("OPENAPP_URL - Error: %@", error); });
+  ServiceRequest::send("openapp.action", fields, bindStrong(self(), &MainExchangeViewCtrl::handleOpenAppAnswer),
+                       bindStrong(self(), [](MainExchangeViewCtrl&, const std::string& error) {
+                         base::logf("OPENAPP_URL - Error: %@", error);
+                       }));
   Tool::appDlg()->canRequestOpenApp = false;
 }
 

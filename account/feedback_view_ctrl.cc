@@ -1,8 +1,11 @@
 #include "account/feedback_view_ctrl.h"
 
+#include "account/form_keyboard.h"
+
 #include <functional>
 #include <utility>
 
+#include "core/bind.h"
 #include "core/request.h"
 #include "core/tool.h"
 #include "platform/base/files.h"
@@ -19,21 +22,9 @@
 
 namespace {
 
-constexpr const char* kKeyboardDidShow = "UIKeyboardDidShowNotification";
-constexpr const char* kKeyboardWillHide = "UIKeyboardWillHideNotification";
 // The status bar (20) and the navigation bar (44) above the form.
 constexpr double kBarsHeight = 64;
 constexpr double kTallScreen = 568;
-
-// Whether `outer` wholly contains `inner` (edges included).
-bool containsRect(const ui::Rect& outer, const ui::Rect& inner) {
-  return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
-         inner.maxY() <= outer.maxY();
-}
-
-void moveDown(const std::shared_ptr<ui::View>& v, double dy) {
-  if (v) v->setFrame(v->frame().offsetBy(0, dy));
-}
 
 // Shows the "不能发送" alert with `message`.
 void refuse(const std::string& message) { ui::showAlert("不能发送", message, "确定"); }
@@ -59,9 +50,9 @@ void buildFeedbackNib(ui::ViewController& vc) {
   screen->changeTypeButton->setTitle("选择反馈类型");
   screen->changeTypeButton->setTitleColor(ui::Color::white());
   screen->changeTypeButton->setBackgroundColor(ui::Color::rgb255(6, 75, 77));
-  screen->changeTypeButton->addTarget(ui::ControlEventTouchUpInside, [weak, raw = screen->changeTypeButton.get()] {
-    if (auto s = weak.lock()) s->changeType(raw);
-  });
+  screen->changeTypeButton->addTarget(
+      ui::ControlEventTouchUpInside,
+      bindWeak(weak, [raw = screen->changeTypeButton.get()](FeedbackViewCtrl& s) { s.changeType(raw); }));
   add(screen->changeTypeButton);
 
   screen->questionText = ui::make<ui::TextView>(ui::Rect(10, 50, width - 20, 100));
@@ -107,9 +98,9 @@ void buildFeedbackNib(ui::ViewController& vc) {
   screen->sendBut->setTitle("发送");
   screen->sendBut->setTitleColor(ui::Color::white());
   screen->sendBut->setBackgroundColor(ui::Color::rgb255(6, 75, 77));
-  screen->sendBut->addTarget(ui::ControlEventTouchUpInside, [weak, raw = screen->sendBut.get()] {
-    if (auto s = weak.lock()) s->sendQuestion(raw);
-  });
+  screen->sendBut->addTarget(
+      ui::ControlEventTouchUpInside,
+      bindWeak(weak, [raw = screen->sendBut.get()](FeedbackViewCtrl& s) { s.sendQuestion(raw); }));
   add(screen->sendBut);
 
   screen->qqGroupLab = ui::make<ui::Label>(ui::Rect(10, 368, width - 20, 20));
@@ -122,9 +113,8 @@ void buildFeedbackNib(ui::ViewController& vc) {
   screen->phoneLab->setText("反馈热线:");
   screen->phoneLab->setFont(ui::Font::systemFont(13));
   screen->phoneLab->setUserInteractionEnabled(true);
-  screen->phoneLab->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
-    if (auto s = weak.lock()) s->myPhoneCall();
-  }));
+  screen->phoneLab->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+      bindWeak(weak, [](FeedbackViewCtrl& s, ui::GestureRecognizer&) { s.myPhoneCall(); })));
   add(screen->phoneLab);
 }
 
@@ -142,19 +132,20 @@ FeedbackViewCtrl::FeedbackViewCtrl(PassKey, std::string nibName) : ui::ViewContr
 
 FeedbackViewCtrl::~FeedbackViewCtrl() { base::NotificationCenter::defaultCenter().removeObserver(this); }
 
+std::shared_ptr<FeedbackViewCtrl> FeedbackViewCtrl::self() {
+  return std::static_pointer_cast<FeedbackViewCtrl>(shared_from_this());
+}
+
 void FeedbackViewCtrl::registerNib() {
   if (!ui::Nib::exists(kNibName)) ui::Nib::registerBuilder(kNibName, buildFeedbackNib);
 }
 
 void FeedbackViewCtrl::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  std::weak_ptr<FeedbackViewCtrl> weak = std::static_pointer_cast<FeedbackViewCtrl>(shared_from_this());
-  navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(ui::tappableBarImage("user", [weak] {
-    if (auto self = weak.lock()) self->openLeftView();
-  }));
-  navigationItem().rightBarButtonItem = ui::BarButtonItem::withCustomView(ui::tappableBarImage("more", [weak] {
-    if (auto self = weak.lock()) self->openRightView();
-  }));
+  navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(
+      ui::tappableBarImage("user", bindWeak(self(), &FeedbackViewCtrl::openLeftView)));
+  navigationItem().rightBarButtonItem = ui::BarButtonItem::withCustomView(
+      ui::tappableBarImage("more", bindWeak(self(), &FeedbackViewCtrl::openRightView)));
   // The content starts under the bars (its heights leave 64 points for them).
   setEdgesForExtendedLayout(ui::RectEdgeNone);
   typeTitle_ = "兑换类型";
@@ -165,16 +156,16 @@ void FeedbackViewCtrl::viewDidLoad() {
       f.size.height += 30;
       questionText->setFrame(f);
     }
-    moveDown(tipLab, 35);
-    moveDown(mailImage, 40);
-    moveDown(mailText, 40);
-    moveDown(qqImage, 50);
-    moveDown(qqText, 50);
-    moveDown(phoneImage, 55);
-    moveDown(phoneText, 55);
-    moveDown(nameImage, 60);
-    moveDown(nameText, 60);
-    moveDown(sendBut, 70);
+    formkeyboard::moveDown(tipLab, 35);
+    formkeyboard::moveDown(mailImage, 40);
+    formkeyboard::moveDown(mailText, 40);
+    formkeyboard::moveDown(qqImage, 50);
+    formkeyboard::moveDown(qqText, 50);
+    formkeyboard::moveDown(phoneImage, 55);
+    formkeyboard::moveDown(phoneText, 55);
+    formkeyboard::moveDown(nameImage, 60);
+    formkeyboard::moveDown(nameText, 60);
+    formkeyboard::moveDown(sendBut, 70);
   }
 
   const double version = device::Device::systemVersionNumber();
@@ -201,8 +192,7 @@ void FeedbackViewCtrl::readTextDictionary() {
 
 void FeedbackViewCtrl::changeType(ui::View* sender) {
   (void)sender;
-  auto self = std::static_pointer_cast<FeedbackViewCtrl>(shared_from_this());
-  auto sheet = ui::ActionSheet::make("反馈类型", std::static_pointer_cast<ui::ActionSheetDelegate>(self), "取消",
+  auto sheet = ui::ActionSheet::make("反馈类型", std::static_pointer_cast<ui::ActionSheetDelegate>(self()), "取消",
                                      std::nullopt, {"应用运行错误", "其他问题", "意见与建议"});
   sheet->showInView(*view());
 }
@@ -232,35 +222,38 @@ void FeedbackViewCtrl::sendQuestion(ui::View* sender) {
   if (!base::isEmptyValue(base::Json(email)) && !Tool::isValidateEmail(email)) return;
   if (!base::isEmptyValue(base::Json(qq)) && !Tool::checkIsNum(qq)) return refuse("请正确填写QQ号码格式");
   if (!base::isEmptyValue(base::Json(mobile)) && !Tool::isValidateMobileNum(mobile)) return;
-  const std::string uid = Tool::GetUID();
-  if (base::isEmptyValue(base::Json(uid))) return;
+  if (base::isEmptyValue(base::Json(Tool::GetUID()))) return;
 
-  const std::string deviceId = Tool::GetUnique();
   const base::Value storedAccount = Tool::GetAccountForKey("account");
   const std::string account = base::isEmptyValue(storedAccount) ? std::string() : base::textValue(storedAccount);
   const std::string title = typeTitle_;
-  const std::string tstamp = Tool::GetTimeStampStr();
   base::logf(" titile : %@", title);
 
-  net::Fields fields{{"uid", uid},     {"deviceId", deviceId}, {"platType", "2"},  {"account", account},
-                     {"title", title}, {"content", content},   {"mobile", mobile}, {"email", email},
-                     {"qq", qq},       {"tstamp", tstamp}};
-  fields.push_back({"sign", Tool::Sign(uid, deviceId, title, content, tstamp)});
+  const auto fields = ServiceRequest::form({"uid",
+                                            "deviceId",
+                                            "platType",
+                                            {"account", account},
+                                            {"title", title},
+                                            {"content", content},
+                                            {"mobile", mobile},
+                                            {"email", email},
+                                            {"qq", qq},
+                                            "tstamp"},
+                                           {"uid", "deviceId", "title", "content", "tstamp"});
   // The handlers hold the screen until they have run, also when the user left it meanwhile.
-  auto screen = std::static_pointer_cast<FeedbackViewCtrl>(shared_from_this());
-  ServiceRequest::send(
-      "feedback.action", fields,
-      [screen](const base::Json& answer) {
-        base::logf(" FeedBack_URL - JSON: %@", base::describe(answer));
-        if (ServiceRequest::hasErrMsg(answer)) return;
-        const base::Value message = base::valueAt(answer, "message");
-        if (base::isEmptyValue(message)) return;
-        ui::showAlert("接受反馈信息成功", base::textValue(message), "确定");
-      },
-      [screen](const std::string& error) {
-        base::logf("FeedBack_URL - Error: %@", error);
-        Tool::appDlg()->canRequestOpenApp = false;
-      });
+  ServiceRequest::send("feedback.action", fields, bindStrong(self(), &FeedbackViewCtrl::onFeedbackAnswer),
+                       bindStrong(self(), [](FeedbackViewCtrl&, const std::string& error) {
+                         base::logf("FeedBack_URL - Error: %@", error);
+                         Tool::appDlg()->canRequestOpenApp = false;
+                       }));
+}
+
+void FeedbackViewCtrl::onFeedbackAnswer(const base::Json& answer) {
+  base::logf(" FeedBack_URL - JSON: %@", base::describe(answer));
+  if (ServiceRequest::hasErrMsg(answer)) return;
+  const base::Value message = base::valueAt(answer, "message");
+  if (base::isEmptyValue(message)) return;
+  ui::showAlert("接受反馈信息成功", base::textValue(message), "确定");
 }
 
 bool FeedbackViewCtrl::isDialableNumber(const std::string& number) {
@@ -304,47 +297,33 @@ void FeedbackViewCtrl::openRightView() {
 }
 
 void FeedbackViewCtrl::KeyboardAddObserver() {
-  auto& center = base::NotificationCenter::defaultCenter();
-  center.addObserver(this, kKeyboardDidShow, [this](const base::Notification& n) { keyboardAppear(n); });
-  center.addObserver(this, kKeyboardWillHide, [this](const base::Notification& n) { keyboardDisAppear(n); });
+  formkeyboard::observe(
+      this, [this](const base::Notification& n) { keyboardAppear(n); },
+      [this](const base::Notification& n) { keyboardDisAppear(n); });
 }
 
 void FeedbackViewCtrl::keyboardAppear(const base::Notification& note) {
-  double height = 0;
-  const base::Value frame = base::valueAt(note.userInfo, "endFrame");
-  if (frame && frame->is_array() && frame->size() == 4 && (*frame)[3].is_number()) {
-    height = (*frame)[3].get<double>();
-  }
+  const double height = formkeyboard::heightOf(note);
   keyboardHeight_ = height;
   if (!scrollView) return;
-  scrollView->setContentInset(ui::EdgeInsets(0, 0, height, 0));
-  scrollView->setScrollIndicatorInsets(ui::EdgeInsets(0, 0, height, 0));
+  formkeyboard::insetForKeyboard(*scrollView, height);
   const ui::Rect screen = ui::Screen::bounds();
   visibleRect_ = ui::Rect(0, 0, screen.width(), screen.height() - 44 - 20 - height);
 
   std::shared_ptr<ui::View> target;
   if (textFieldFlag_ == 2) target = activeField_.lock();
   if (!target) target = questionText;
-  if (!target) return;
-  const ui::Rect f = target->frame();
-  if (!containsRect(visibleRect_, f)) {
-    scrollView->setContentOffset(ui::Point(0, f.y() + f.height() - visibleRect_.height()), true);
-  }
+  if (target) formkeyboard::scrollIntoView(*scrollView, visibleRect_, target->frame());
 }
 
 void FeedbackViewCtrl::keyboardDisAppear(const base::Notification& note) {
   (void)note;
-  if (!scrollView) return;
-  scrollView->setContentInset(ui::EdgeInsets());
-  scrollView->setScrollIndicatorInsets(ui::EdgeInsets());
+  if (scrollView) formkeyboard::insetForKeyboard(*scrollView, 0);
 }
 
 void FeedbackViewCtrl::scrollToBottom() {
   auto field = activeField_.lock();
-  if (field && scrollView && !containsRect(visibleRect_, field->frame())) {
-    const ui::Rect f = field->frame();
-    scrollView->setContentOffset(ui::Point(0, f.y() + f.height() - visibleRect_.height()), true);
-  }
+  if (field && scrollView) formkeyboard::scrollIntoView(*scrollView, visibleRect_, field->frame());
   textFieldFlag_ = 0;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/json.h"
 #include "platform/base/notification_center.h"
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/button.h"
@@ -95,6 +96,8 @@ class FeedbackViewCtrl : public ui::ViewController,
 
  private:
   void readTextDictionary();
+  void onFeedbackAnswer(const base::Json& answer);
+  std::shared_ptr<FeedbackViewCtrl> self();
 
   std::string typeTitle_ = "兑换类型";
   std::optional<std::string> hotline_;

@@ -1,11 +1,14 @@
 #include "account/main_exchange_view_ctrl.h"
 
+#include "account/form_keyboard.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <utility>
 
+#include "core/bind.h"
 #include "core/open_app_report.h"
 #include "core/tool.h"
 #include "platform/base/files.h"
@@ -21,8 +24,6 @@
 
 namespace {
 
-constexpr const char* kKeyboardDidShow = "UIKeyboardDidShowNotification";
-constexpr const char* kKeyboardWillHide = "UIKeyboardWillHideNotification";
 // The navigation bar (44), the status bar (20) and the kind choice above the form (107).
 constexpr double kAboveForm = 44 + 20 + 107;
 constexpr double kTallScreen = 568;
@@ -47,16 +48,6 @@ std::int32_t clampInt32(std::int64_t v) {
 }
 
 std::string decimal(std::int32_t v) { return std::to_string(v); }
-
-// Whether `outer` wholly contains `inner` (edges included).
-bool containsRect(const ui::Rect& outer, const ui::Rect& inner) {
-  return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
-         inner.maxY() <= outer.maxY();
-}
-
-void moveDown(const std::shared_ptr<ui::View>& v, double dy) {
-  if (v) v->setFrame(v->frame().offsetBy(0, dy));
-}
 
 // Puts a prompt label right above its row image.
 void placeAbove(const std::shared_ptr<ui::Label>& label, const std::shared_ptr<ui::View>& row) {
@@ -98,9 +89,8 @@ void buildExchangeNib(ui::ViewController& vc) {
     b->setTitle(std::string(title));
     b->setTitleColor(ui::Color::white());
     b->setBackgroundColor(ui::Color::rgb255(6, 75, 77));
-    b->addTarget(ui::ControlEventTouchUpInside, [weak, raw = b.get(), act = std::move(act)] {
-      if (auto s = weak.lock()) act(*s, raw);
-    });
+    b->addTarget(ui::ControlEventTouchUpInside,
+                 bindWeak(weak, [raw = b.get(), act = std::move(act)](MainExchangeViewCtrl& s) { act(s, raw); }));
     add(b);
     return b;
   };
@@ -240,17 +230,17 @@ void MainExchangeViewCtrl::viewDidLoad() {
   typy_ = 1;
 
   std::weak_ptr<MainExchangeViewCtrl> weak = self();
-  navigationItem().leftBarButtonItem =
-      ui::BarButtonItem::withCustomView(ui::imageBarButton("navback", ui::Size(30, 25), [weak](ui::View* sender) {
-        if (auto s = weak.lock()) s->backToView(sender);
-      }));
+  navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(
+      ui::imageBarButton("navback", ui::Size(30, 25), bindWeak(weak, &MainExchangeViewCtrl::backToView)));
+  // The view loads during the first push, after the stack drew its bar: the bar takes the
+  // screen's own back button now.
+  if (auto nav = navigationController(); nav && nav->topViewController().get() == this) nav->updateNavigationBar();
 
   auto tappable = [weak](const std::shared_ptr<ui::View>& v, void (MainExchangeViewCtrl::*select)()) {
     if (!v) return;
     v->setUserInteractionEnabled(true);
-    v->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak, select](ui::GestureRecognizer&) {
-      if (auto s = weak.lock()) ((*s).*select)();
-    }));
+    v->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+        bindWeak(weak, [select](MainExchangeViewCtrl& s, ui::GestureRecognizer&) { (s.*select)(); })));
   };
   tappable(qqImage, &MainExchangeViewCtrl::selectType1);
   tappable(qLab, &MainExchangeViewCtrl::selectType1);
@@ -317,19 +307,19 @@ void MainExchangeViewCtrl::getExchangeAndAccount() {
     if (detailText) detailText->setFont(ui::Font::systemFont(13.0));
     if (!movedForTallScreen_) {
       movedForTallScreen_ = true;
-      moveDown(bTitle, 3);
+      formkeyboard::moveDown(bTitle, 3);
       if (detailText) {
         ui::Rect f = detailText->frame().offsetBy(0, 5);
         f.size.height += 20;
         detailText->setFrame(f);
       }
-      moveDown(image1, 15);
-      moveDown(wantTo, 15);
-      moveDown(image2, 20);
-      moveDown(distination, 20);
-      moveDown(image3, 25);
-      moveDown(password, 25);
-      moveDown(commitBut, 30);
+      formkeyboard::moveDown(image1, 15);
+      formkeyboard::moveDown(wantTo, 15);
+      formkeyboard::moveDown(image2, 20);
+      formkeyboard::moveDown(distination, 20);
+      formkeyboard::moveDown(image3, 25);
+      formkeyboard::moveDown(password, 25);
+      formkeyboard::moveDown(commitBut, 30);
       placeAbove(tipLab1, image1);
       placeAbove(tipLab2, image2);
       placeAbove(tipLab3, image3);
@@ -402,30 +392,18 @@ void MainExchangeViewCtrl::selectType(std::int32_t kind) {
 
 void MainExchangeViewCtrl::turnLeft(ui::View* sender) {
   (void)sender;
-  switch (typy_) {
-    case 1:
-      return selectType3();
-    case 2:
-      return selectType1();
-    case 3:
-      return selectType2();
-    default:
-      return;
-  }
+  turn(-1);
 }
 
 void MainExchangeViewCtrl::turnRight(ui::View* sender) {
   (void)sender;
-  switch (typy_) {
-    case 1:
-      return selectType2();
-    case 2:
-      return selectType3();
-    case 3:
-      return selectType1();
-    default:
-      return;
-  }
+  turn(+1);
+}
+
+void MainExchangeViewCtrl::turn(std::int32_t step) {
+  // The kinds form the ring QQ (1) -> Alipay (2) -> gift (3) -> QQ.
+  if (typy_ < 1 || typy_ > 3) return;
+  selectType((typy_ - 1 + step + 3) % 3 + 1);
 }
 
 // ---- submit ----
@@ -498,21 +476,14 @@ void MainExchangeViewCtrl::showConfirmation(const std::string& title, const std:
 // ---- keyboard and fields ----
 
 void MainExchangeViewCtrl::KeyboardAddObserver() {
-  auto& center = base::NotificationCenter::defaultCenter();
-  center.addObserver(this, kKeyboardDidShow, [this](const base::Notification& n) { keyboardAppear(n); });
-  center.addObserver(this, kKeyboardWillHide, [this](const base::Notification& n) { keyboardDisAppear(n); });
+  formkeyboard::observe(
+      this, [this](const base::Notification& n) { keyboardAppear(n); },
+      [this](const base::Notification& n) { keyboardDisAppear(n); });
 }
 
 void MainExchangeViewCtrl::keyboardAppear(const base::Notification& note) {
-  double height = 0;
-  const base::Value frame = base::valueAt(note.userInfo, "endFrame");
-  if (frame && frame->is_array() && frame->size() == 4 && (*frame)[3].is_number()) {
-    height = (*frame)[3].get<double>();
-  }
-  if (mainScrollView) {
-    mainScrollView->setContentInset(ui::EdgeInsets(0, 0, height, 0));
-    mainScrollView->setScrollIndicatorInsets(ui::EdgeInsets(0, 0, height, 0));
-  }
+  const double height = formkeyboard::heightOf(note);
+  if (mainScrollView) formkeyboard::insetForKeyboard(*mainScrollView, height);
   keyBoardHeight_ = height;
   const ui::Rect screen = ui::Screen::bounds();
   frameRect_ = ui::Rect(0, 0, screen.width(), screen.height() - kAboveForm - height);
@@ -521,18 +492,12 @@ void MainExchangeViewCtrl::keyboardAppear(const base::Notification& note) {
 
 void MainExchangeViewCtrl::keyboardDisAppear(const base::Notification& note) {
   (void)note;
-  if (!mainScrollView) return;
-  mainScrollView->setContentInset(ui::EdgeInsets());
-  mainScrollView->setScrollIndicatorInsets(ui::EdgeInsets());
+  if (mainScrollView) formkeyboard::insetForKeyboard(*mainScrollView, 0);
 }
 
 void MainExchangeViewCtrl::scrollToField(double margin) {
   auto field = activityTextField_.lock();
-  if (!field || !mainScrollView) return;
-  const ui::Rect f = field->frame();
-  if (!containsRect(frameRect_, f)) {
-    mainScrollView->setContentOffset(ui::Point(0, f.y() + f.height() - frameRect_.height() + margin), true);
-  }
+  if (field && mainScrollView) formkeyboard::scrollIntoView(*mainScrollView, frameRect_, field->frame(), margin);
 }
 
 void MainExchangeViewCtrl::scorlToBottom() { scrollToField(0); }

@@ -8,7 +8,6 @@
 #include "core/hud_helpers.h"
 #include "platform/base/json.h"
 #include "platform/base/notification_center.h"
-#include "platform/base/run_loop.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
@@ -130,6 +129,8 @@ class MainExchangeViewCtrl : public ui::ViewController,
 
  private:
   void selectType(std::int32_t kind);
+  // One step along the ring of kinds (+1 right, -1 left); nothing before a kind is chosen.
+  void turn(std::int32_t step);
   void showConfirmation(const std::string& title, const std::string& firstLine, const std::string& lastLine);
   void sendExchange();
   void sendDonation();
@@ -141,8 +142,6 @@ class MainExchangeViewCtrl : public ui::ViewController,
   // not a dictionary (as a failed transfer) or carries an "errMsg" (alert "错误"). True when the
   // answer was handled so.
   bool handledRefusal(const base::Json& answer);
-  // The success HUD goes after kSuccessHudDelay.
-  void hideHudLater();
   void scrollToField(double margin);
   void showAlertOk(const std::string& title, const std::string& message);
   std::shared_ptr<MainExchangeViewCtrl> self();
@@ -155,5 +154,4 @@ class MainExchangeViewCtrl : public ui::ViewController,
   double keyBoardHeight_ = 0;
   ui::Rect frameRect_;
   bool movedForTallScreen_ = false;
-  base::DelayedCalls hideLater_;
 };

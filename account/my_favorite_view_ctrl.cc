@@ -3,6 +3,7 @@
 #include <functional>
 #include <utility>
 
+#include "core/bind.h"
 #include "core/request.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
@@ -97,6 +98,10 @@ void MyFavoriteCell::loadImage(const std::string& url) {
 
 // ---- MyFavoriteViewCtrl ----
 
+std::shared_ptr<MyFavoriteViewCtrl> MyFavoriteViewCtrl::self() {
+  return std::static_pointer_cast<MyFavoriteViewCtrl>(shared_from_this());
+}
+
 std::shared_ptr<MyFavoriteViewCtrl> MyFavoriteViewCtrl::init() {
   auto screen = std::make_shared<MyFavoriteViewCtrl>(PassKey());
   screen->view();  // loads the view now: the list request goes out at creation
@@ -118,13 +123,10 @@ MyFavoriteViewCtrl::~MyFavoriteViewCtrl() {
 
 void MyFavoriteViewCtrl::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  std::weak_ptr<MyFavoriteViewCtrl> weak = std::static_pointer_cast<MyFavoriteViewCtrl>(shared_from_this());
-  navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(ui::tappableBarImage("user", [weak] {
-    if (auto self = weak.lock()) self->openLeftView();
-  }));
-  navigationItem().rightBarButtonItem = ui::BarButtonItem::withCustomView(ui::tappableBarImage("more", [weak] {
-    if (auto self = weak.lock()) self->openRightView();
-  }));
+  navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(
+      ui::tappableBarImage("user", bindWeak(self(), &MyFavoriteViewCtrl::openLeftView)));
+  navigationItem().rightBarButtonItem = ui::BarButtonItem::withCustomView(
+      ui::tappableBarImage("more", bindWeak(self(), &MyFavoriteViewCtrl::openRightView)));
   // The content starts under the bars (its heights leave 64 points for them).
   setEdgesForExtendedLayout(ui::RectEdgeNone);
   initSubView();
@@ -138,9 +140,8 @@ void MyFavoriteViewCtrl::initSubView() {
   collectionView_ = ui::make<ui::CollectionView>(ui::Rect(0, 0, screen.width(), screen.height() - kBarsHeight), layout);
   collectionView_->setBackgroundColor(ui::Color::white());
   collectionView_->registerClass<MyFavoriteCell>(kCellIdentifier);
-  auto self = std::static_pointer_cast<MyFavoriteViewCtrl>(shared_from_this());
-  collectionView_->setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self));
-  collectionView_->setDelegate(std::static_pointer_cast<ui::CollectionViewDelegate>(self));
+  collectionView_->setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self()));
+  collectionView_->setDelegate(std::static_pointer_cast<ui::CollectionViewDelegate>(self()));
   view()->addSubview(collectionView_);
 }
 
@@ -154,11 +155,10 @@ std::shared_ptr<ui::CollectionViewCell> MyFavoriteViewCtrl::cellForItemAtIndexPa
                                                                                    const ui::IndexPath& ip) {
   auto cell = std::dynamic_pointer_cast<MyFavoriteCell>(c.dequeueReusableCellWithReuseIdentifier(kCellIdentifier, ip));
   if (!cell) cell = std::make_shared<MyFavoriteCell>();
-  std::weak_ptr<MyFavoriteViewCtrl> weak = std::static_pointer_cast<MyFavoriteViewCtrl>(shared_from_this());
   cell->deleteBut->removeAllTargets();  // a reused cell keeps one action, not one per use
-  cell->deleteBut->addTarget(ui::ControlEventTouchUpInside, [weak, raw = cell->deleteBut.get()] {
-    if (auto self = weak.lock()) self->buttonAction(*raw);
-  });
+  cell->deleteBut->addTarget(
+      ui::ControlEventTouchUpInside,
+      bindWeak(self(), [raw = cell->deleteBut.get()](MyFavoriteViewCtrl& s) { s.buttonAction(*raw); }));
   cell->deleteBut->setTag(ip.row + kDeleteTagBase);
 
   const std::size_t row = static_cast<std::size_t>(ip.row);
@@ -198,10 +198,8 @@ void MyFavoriteViewCtrl::scaleADImageWithIndex(const ui::IndexPath& ip) {
     bigView_ = ui::make<ui::View>(ui::Rect(0, 0, screen.width(), screen.height()));
     bigView_->setName("favoriteBigView");
     bigView_->setBackgroundColor(ui::Color::clear());
-    std::weak_ptr<MyFavoriteViewCtrl> weak = std::static_pointer_cast<MyFavoriteViewCtrl>(shared_from_this());
-    bigView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
-      if (auto self = weak.lock()) self->scaleToTap();
-    }));
+    bigView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+        bindWeak(self(), [](MyFavoriteViewCtrl& s, ui::GestureRecognizer&) { s.scaleToTap(); })));
     const double top = device::Device::systemVersionNumber() >= 7.0 ? 20 : 0;
     bigImageView_ = ui::make<ui::ImageView>(ui::Rect(0, top, screen.width(), screen.height()));
     bigImageView_->setName("favoriteBigImage");
@@ -236,9 +234,8 @@ void MyFavoriteViewCtrl::buttonAction(ui::View& sender) {
   deleteKey_ = deleteIndex_ >= 0 && static_cast<std::size_t>(deleteIndex_) < keys_.size()
                    ? keys_[static_cast<std::size_t>(deleteIndex_)]
                    : 0;
-  std::weak_ptr<MyFavoriteViewCtrl> weak = std::static_pointer_cast<MyFavoriteViewCtrl>(shared_from_this());
-  ui::AlertView::make("删除收藏广告", std::nullopt, std::static_pointer_cast<ui::AlertViewDelegate>(weak.lock()),
-                      "取消", {"确定"})
+  ui::AlertView::make("删除收藏广告", std::nullopt, std::static_pointer_cast<ui::AlertViewDelegate>(self()), "取消",
+                      {"确定"})
       ->show();
 }
 
@@ -260,31 +257,17 @@ int MyFavoriteViewCtrl::indexOfKey(std::uint64_t key) const {
 void MyFavoriteViewCtrl::getcollectADList() {
   showHudWithText(std::nullopt);
   setTitle("正在获取");
-  const std::string uid = Tool::GetUID();
-  const std::string deviceId = Tool::GetUnique();
-  const std::string tstamp = Tool::GetTimeStampStr();
-  net::Fields fields{{"uid", uid}, {"deviceId", deviceId}, {"tstamp", tstamp}};
-  fields.push_back({"sign", Tool::Sign(uid, deviceId, tstamp)});
+  const auto fields = ServiceRequest::form({"uid", "deviceId", "tstamp"}, {"uid", "deviceId", "tstamp"});
   // The handlers hold the screen until they have run, also when the user left it meanwhile.
-  auto screen = std::static_pointer_cast<MyFavoriteViewCtrl>(shared_from_this());
-  ServiceRequest::send(
-      "viewfavorite.action", fields,
-      [screen](const base::Json& answer) {
-        base::logf(" COLLECTED_LIST_URL - JSON: %@", base::describe(answer));
-        screen->onListAnswer(answer);
-      },
-      [screen](const std::string& error) { base::logf("COLLECTED_LIST_URL - Error: %@", error); });
+  ServiceRequest::send("viewfavorite.action", fields, bindStrong(self(), &MyFavoriteViewCtrl::onListAnswer),
+                       bindStrong(self(), [](MyFavoriteViewCtrl&, const std::string& error) {
+                         base::logf("COLLECTED_LIST_URL - Error: %@", error);
+                       }));
   setTitle("我的收藏");
 }
 
-void MyFavoriteViewCtrl::hideHudAfter(double seconds) {
-  std::weak_ptr<MyFavoriteViewCtrl> weak = std::static_pointer_cast<MyFavoriteViewCtrl>(shared_from_this());
-  hideLater_.after(seconds, [weak] {
-    if (auto self = weak.lock()) self->hideHud();
-  });
-}
-
 void MyFavoriteViewCtrl::onListAnswer(const base::Json& answer) {
+  base::logf(" COLLECTED_LIST_URL - JSON: %@", base::describe(answer));
   if (ServiceRequest::hasErrMsg(answer)) {
     showErrorHUDWithText(ServiceRequest::errMsg(answer));
     hideHudAfter(kHideAfterList);
@@ -302,25 +285,19 @@ void MyFavoriteViewCtrl::onListAnswer(const base::Json& answer) {
 }
 
 void MyFavoriteViewCtrl::deleteADWithADID(std::int64_t adId) {
-  const std::string uid = Tool::GetUID();
-  const std::string deviceId = Tool::GetUnique();
-  const std::string aid = std::to_string(adId);
-  const std::string tstamp = Tool::GetTimeStampStr();
-  net::Fields fields{{"uid", uid}, {"deviceId", deviceId}, {"aid", aid}, {"tstamp", tstamp}};
-  fields.push_back({"sign", Tool::Sign(uid, deviceId, aid, tstamp)});
-  auto screen = std::static_pointer_cast<MyFavoriteViewCtrl>(shared_from_this());
+  const auto fields = ServiceRequest::form({"uid", "deviceId", {"aid", std::to_string(adId)}, "tstamp"},
+                                           {"uid", "deviceId", "aid", "tstamp"});
   const std::uint64_t key = deleteKey_;
   ServiceRequest::send(
       "delfavorite.action", fields,
-      [screen, key](const base::Json& answer) {
-        base::logf(" DELETE_URL - JSON: %@", base::describe(answer));
-        base::logf("errMsg =  %@", base::describe(base::valueAt(answer, "errMsg")));
-        screen->onDeleteAnswer(key, answer);
-      },
-      [screen](const std::string& error) { base::logf("DELETE_URL - Error: %@", error); });
+      bindStrong(self(), [key](MyFavoriteViewCtrl& s, const base::Json& answer) { s.onDeleteAnswer(key, answer); }),
+      bindStrong(self(),
+                 [](MyFavoriteViewCtrl&, const std::string& error) { base::logf("DELETE_URL - Error: %@", error); }));
 }
 
 void MyFavoriteViewCtrl::onDeleteAnswer(std::uint64_t key, const base::Json& answer) {
+  base::logf(" DELETE_URL - JSON: %@", base::describe(answer));
+  base::logf("errMsg =  %@", base::describe(base::valueAt(answer, "errMsg")));
   if (ServiceRequest::hasErrMsg(answer)) {
     showErrorHUDWithText(ServiceRequest::errMsg(answer));
     hideHudAfter(kHideAfterDelete);

@@ -9,7 +9,6 @@
 #include "core/ad_model.h"
 #include "core/hud_helpers.h"
 #include "platform/base/json.h"
-#include "platform/base/run_loop.h"
 #include "platform/ui/activity_indicator.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
@@ -118,7 +117,7 @@ class MyFavoriteViewCtrl : public ui::ViewController,
   int indexOfKey(std::uint64_t key) const;
   void onListAnswer(const base::Json& answer);
   void onDeleteAnswer(std::uint64_t key, const base::Json& answer);
-  void hideHudAfter(double seconds);
+  std::shared_ptr<MyFavoriteViewCtrl> self();
 
   std::vector<base::Json> adArray_;
   // One key per entry of adArray_, so that a deletion removes the entry it was asked for even
@@ -130,5 +129,4 @@ class MyFavoriteViewCtrl : public ui::ViewController,
   std::shared_ptr<ui::CollectionView> collectionView_;
   std::shared_ptr<ui::View> bigView_;
   std::shared_ptr<ui::ImageView> bigImageView_;
-  base::DelayedCalls hideLater_;
 };

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/bind.h"
 #include "platform/device/device.h"
 
 AWActionSheetCell::AWActionSheetCell() : ui::View(ui::Rect(0, 0, 70, 70)) {
@@ -58,9 +59,8 @@ std::shared_ptr<AWActionSheet> AWActionSheet::initwithIconSheetDelegate(std::wea
     sheet->pageControl_ = ui::make<ui::PageControl>(ui::Rect(0, gridHeight, kPageWidth, 20));
     sheet->pageControl_->setNumberOfPages(0);
     sheet->pageControl_->setCurrentPage(0);
-    sheet->pageControl_->addTarget(ui::ControlEventValueChanged, [weak] {
-      if (auto self = weak.lock()) self->changePage(*self->pageControl_);
-    });
+    sheet->pageControl_->addTarget(ui::ControlEventValueChanged,
+                                   bindWeak(weak, [](AWActionSheet& self) { self.changePage(*self.pageControl_); }));
     sheet->addSubview(sheet->pageControl_);
   }
 
@@ -104,9 +104,8 @@ void AWActionSheet::reloadData() {
     if (!cell) continue;
     cell->setCenter(
         ui::Point(page * kPageWidth + (2 * column + 1) * gridWidth / 6, (2 * row + 1) * gridHeight / divisor));
-    cell->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& recognizer) {
-      if (auto self = weak.lock()) self->actionForItem(recognizer);
-    }));
+    cell->addGestureRecognizer(
+        std::make_shared<ui::TapGestureRecognizer>(bindWeak(weak, &AWActionSheet::actionForItem)));
     scrollView_->addSubview(cell);
     items_.push_back(std::move(cell));
   }

@@ -1,5 +1,6 @@
 #include "web/base_web_view_ctrl.h"
 
+#include "core/bind.h"
 #include "core/tool.h"
 #include "platform/base/json.h"
 #include "platform/device/device.h"
@@ -39,15 +40,12 @@ void BaseWebViewCtrl::loadView() {
     if (auto nav = navigationController()) nav->interactivePopGestureRecognizer().setEnabled(true);
   }
 
-  std::weak_ptr<BaseWebViewCtrl> weak = std::static_pointer_cast<BaseWebViewCtrl>(shared_from_this());
-  navigationItem().leftBarButtonItem =
-      ui::BarButtonItem::withCustomView(ui::imageBarButton("navback", ui::Size(30, 30), [weak](ui::View* sender) {
-        if (auto self = weak.lock()) self->backToView(sender);
-      }));
+  navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(
+      ui::imageBarButton("navback", ui::Size(30, 30), bindWeak(weakSelf(), &BaseWebViewCtrl::backToView)));
 
   webView_ = ui::make<ui::WebView>(ui::Rect(0, 0, screen.width(), screen.height() - kBarsHeight));
   webView_->setBackgroundColor(ui::Color::clear());
-  webView_->setDelegate(std::static_pointer_cast<ui::WebViewDelegate>(weak.lock()));
+  webView_->setDelegate(std::static_pointer_cast<ui::WebViewDelegate>(weakSelf().lock()));
   view()->addSubview(webView_);
 }
 
@@ -66,13 +64,10 @@ void BaseWebViewCtrl::setQTitle(const std::optional<std::string>& title) {
 void BaseWebViewCtrl::setIsNormalWeb(bool on) {
   if (!on) return;
   isNormalWeb_ = true;
-  std::weak_ptr<BaseWebViewCtrl> weak = std::static_pointer_cast<BaseWebViewCtrl>(shared_from_this());
-  navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(ui::tappableBarImage("user", [weak] {
-    if (auto self = weak.lock()) self->openLeftView();
-  }));
-  navigationItem().rightBarButtonItem = ui::BarButtonItem::withCustomView(ui::tappableBarImage("more", [weak] {
-    if (auto self = weak.lock()) self->openRightView();
-  }));
+  navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(
+      ui::tappableBarImage("user", bindWeak(weakSelf(), &BaseWebViewCtrl::openLeftView)));
+  navigationItem().rightBarButtonItem = ui::BarButtonItem::withCustomView(
+      ui::tappableBarImage("more", bindWeak(weakSelf(), &BaseWebViewCtrl::openRightView)));
   if (auto nav = navigationController()) nav->updateNavigationBar();
   const ui::Rect screen = ui::Screen::bounds();
   webView_->setFrame(ui::Rect(0, 0, screen.width(), screen.height() - kBarsHeight));
@@ -84,8 +79,6 @@ void BaseWebViewCtrl::setIsExpand(bool on) {
   const ui::Rect screen = ui::Screen::bounds();
   webView_->setFrame(ui::Rect(0, 0, screen.width(), screen.height() - kBarsHeight - kPromotionRow));
   const double top = webView_->frame().maxY();
-  std::weak_ptr<BaseWebViewCtrl> weak = std::static_pointer_cast<BaseWebViewCtrl>(shared_from_this());
-
   auto makeButton = [&](const std::string& title, ui::Rect frame, void (BaseWebViewCtrl::*action)(ui::View*)) {
     auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
     button->setFrame(frame);
@@ -93,9 +86,9 @@ void BaseWebViewCtrl::setIsExpand(bool on) {
     button->setTitleColor(ui::Color::white());
     button->setBackgroundColor(ui::Color::rgb255(6, 75, 77));
     button->titleLabel()->setFont(ui::Font::boldSystemFont(14));
-    button->addTarget(ui::ControlEventTouchUpInside, [weak, action, raw = button.get()] {
-      if (auto self = weak.lock()) ((*self).*action)(raw);
-    });
+    button->addTarget(
+        ui::ControlEventTouchUpInside,
+        bindWeak(weakSelf(), [action, raw = button.get()](BaseWebViewCtrl& self) { (self.*action)(raw); }));
     view()->addSubview(button);
     return button;
   };
@@ -157,10 +150,8 @@ void BaseWebViewCtrl::showReloadView() {
   const ui::Rect screen = ui::Screen::bounds();
   reloadView_ = ui::make<ui::View>(ui::Rect(0, 0, screen.width(), screen.height() - kBarsHeight));
   reloadView_->setName("reloadView");
-  std::weak_ptr<BaseWebViewCtrl> weak = std::static_pointer_cast<BaseWebViewCtrl>(shared_from_this());
-  reloadView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
-    if (auto self = weak.lock()) self->reloadWeb();
-  }));
+  reloadView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+      bindWeak(weakSelf(), [](BaseWebViewCtrl& self, ui::GestureRecognizer&) { self.reloadWeb(); })));
   auto label = ui::make<ui::Label>(ui::Rect(0, reloadView_->frame().height() / 2 - 30, screen.width(), 60));
   label->setBackgroundColor(ui::Color::clear());
   label->setText("点击重新加载网页");

@@ -24,17 +24,11 @@ static_assert(!std::is_constructible_v<AboutUSViewCtrl, std::string>);
 // The about page at the root of a stack in the deck's centre, in a window.
 class AboutTest : public coretest::CoreTest {
  protected:
-  void SetUp() override {
-    CoreTest::SetUp();
-    ui::Screen::reset();
-    ui::Application::shared().reset();
-  }
   void TearDown() override {
     window_.reset();
     deck_.reset();
     nav_.reset();
     about_.reset();
-    ui::Application::shared().reset();
     CoreTest::TearDown();
   }
   void show(bool buildPage = true) {

@@ -292,9 +292,12 @@ TEST_F(ExchangeRequestTest, PagesOpenInTheWebScreen) {
 
 // ---- the stand-in server ----
 
-class ExchangeEndpointTest : public ::testing::Test {
+class ExchangeEndpointTest : public testsupport::ManualClockTest {
  protected:
-  void SetUp() override { service::installExchangeEndpoints(service_); }
+  void SetUp() override {
+    ManualClockTest::SetUp();
+    service::installExchangeEndpoints(service_);
+  }
   service::Answer post(const std::string& endpoint, net::Fields fields, const std::vector<std::string>& signed_) {
     std::vector<std::string> values = signed_;
     fields.push_back({"tstamp", "1"});

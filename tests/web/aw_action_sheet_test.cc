@@ -43,14 +43,10 @@ class AWActionSheetTest : public testsupport::ManualClockTest {
  protected:
   void SetUp() override {
     ManualClockTest::SetUp();
-    device::Device::facts() = device::DeviceFacts{};
-    ui::Screen::reset();
-    ui::ActionSheet::resetAll();
     window_ = ui::Window::make();
     window_->makeKeyAndVisible();
   }
   void TearDown() override {
-    ui::ActionSheet::resetAll();
     window_.reset();
     ManualClockTest::TearDown();
   }

@@ -41,10 +41,6 @@ class WebScreenTest : public webtest::WebTest {
     transport_ = std::make_shared<service::InProcessTransport>();
     net::setTransport(transport_);
   }
-  void TearDown() override {
-    net::setTransport(nullptr);
-    WebTest::TearDown();
-  }
 
   void servePage(const std::string& endpoint = "help.action") {
     transport_->scriptOnce(endpoint, service::Script::raw(200, "text/html; charset=utf-8", kPageHtml));

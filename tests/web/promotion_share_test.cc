@@ -57,9 +57,6 @@ class PromotionShareTest : public webtest::WebTest {
   void SetUp() override {
     WebTest::SetUp();
     base::Settings::set("productSite", "http://www.tuobi.local");
-    ui::Pasteboard::general().reset();
-    sdk::WXApi::reset();
-    sdk::WeiboSDK::reset();
     state_ = std::make_shared<AppDelegateBase>();
     AppDelegateBase::setShared(state_);
     Tool::SaveUID(base::Json("12345"));
@@ -75,8 +72,6 @@ class PromotionShareTest : public webtest::WebTest {
   void TearDown() override {
     window_.reset();
     web_.reset();
-    sdk::WXApi::reset();
-    sdk::WeiboSDK::reset();
     WebTest::TearDown();
   }
 
