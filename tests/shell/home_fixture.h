@@ -50,23 +50,11 @@ class HomeTest : public testsupport::ManualClockTest {
  protected:
   void SetUp() override {
     ManualClockTest::SetUp();
-    dir_ = std::make_unique<testsupport::TempDir>();
-    base::Files::setDataRoot(dir_->path());
-    base::UserDefaults::resetStandard();
-    base::Settings::reset();
     base::Settings::set("signKey", kSignKey);
     base::Settings::set("serviceBaseUrl", "http://service.test");
     auto& facts = device::Device::facts();
-    facts = device::DeviceFacts{};
     facts.systemVersion = "7.1";
     facts.advertisingIdentifier = kIdfa;
-    ui::Screen::reset();
-    ui::Application::shared().reset();
-    ui::AlertQueue::shared().reset();
-    ui::ImageCache::shared().reset();
-    device::LocationManager::reset();
-    device::Geocoder::reset();
-    AppDelegateBase::setShared(nullptr);
     transport_ = std::make_shared<service::InProcessTransport>();
     net::setTransport(transport_);
     Tool::SaveVersion();
@@ -87,15 +75,7 @@ class HomeTest : public testsupport::ManualClockTest {
     deck_.reset();
     nav_.reset();
     home_.reset();
-    net::setTransport(nullptr);
-    ui::ImageCache::shared().reset();
-    ui::AlertQueue::shared().reset();
-    ui::Application::shared().reset();
-    AppDelegateBase::setShared(nullptr);
-    device::LocationManager::reset();
-    device::Geocoder::reset();
-    base::Settings::reset();
-    base::UserDefaults::resetStandard();
+    transport_.reset();
     ManualClockTest::TearDown();
   }
 
@@ -139,7 +119,6 @@ class HomeTest : public testsupport::ManualClockTest {
     return base::describe(base::UserDefaults::standard().objectForKey(key));
   }
 
-  std::unique_ptr<testsupport::TempDir> dir_;
   std::shared_ptr<service::InProcessTransport> transport_;
   std::shared_ptr<MainCenterViewCtrl> home_;
   std::shared_ptr<ui::NavigationController> nav_;

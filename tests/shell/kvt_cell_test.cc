@@ -49,40 +49,23 @@ class KVTCellTest : public testsupport::ManualClockTest {
     savedTz_ = tz ? std::optional<std::string>(tz) : std::nullopt;
     setenv("TZ", "CST-8", 1);
     tzset();
-    base::Files::setDataRoot(dir_.path());
-    base::UserDefaults::resetStandard();
-    base::Settings::reset();
     base::Settings::set("signKey", kSignKey);
     base::Settings::set("serviceBaseUrl", "http://service.test");
     auto& facts = device::Device::facts();
-    facts = device::DeviceFacts{};
     facts.systemVersion = "7.1";
     facts.model = "iPhone";
     facts.advertisingIdentifier = kIdfa;
-    AppDelegateBase::setShared(nullptr);
-    ui::Screen::reset();
-    ui::Application::shared().reset();
-    ui::AlertQueue::shared().reset();
-    ui::ImageCache::shared().reset();
-    ui::ImageCache::shared().clearDisk();
     transport_ = std::make_shared<service::InProcessTransport>();
     net::setTransport(transport_);
   }
   void TearDown() override {
-    ui::ImageCache::shared().reset();
-    net::setTransport(nullptr);
-    ui::AlertQueue::shared().reset();
-    ui::Application::shared().reset();
-    AppDelegateBase::setShared(nullptr);
-    base::Settings::reset();
-    base::UserDefaults::resetStandard();
+    ManualClockTest::TearDown();
     if (savedTz_) {
       setenv("TZ", savedTz_->c_str(), 1);
     } else {
       unsetenv("TZ");
     }
     tzset();
-    ManualClockTest::TearDown();
   }
 
   static std::shared_ptr<KVTCell> makeCell() { return KVTCell::initWithStyle(ui::TableViewCellStyle::Default, "cell"); }
@@ -105,7 +88,6 @@ class KVTCellTest : public testsupport::ManualClockTest {
     return cell;
   }
 
-  testsupport::TempDir dir_;
   std::optional<std::string> savedTz_;
   std::shared_ptr<service::InProcessTransport> transport_;
   std::shared_ptr<ui::Window> window_;
