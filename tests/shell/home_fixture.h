@@ -24,12 +24,12 @@
 #include "platform/ui/window.h"
 #include "service/in_process_transport.h"
 #include "shell/main_center_view_ctrl.h"
-#include "tests/support/test_env.h"
+#include "tests/core/core_fixture.h"
 
 namespace hometest {
 
-inline constexpr const char* kSignKey = "5A3C9E1F7B2D4086AC1E";
-inline constexpr const char* kIdfa = "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
+using coretest::kIdfa;
+using coretest::kSignKey;
 
 // A banner element of an adlist answer.
 inline base::Json banner(int id, const std::string& pageLink = "") {
@@ -46,15 +46,10 @@ inline base::Json banners(int count) {
 
 // The home screen in a navigation stack in the deck, in a window, on the manual clock, talking
 // to the in-process service front. Endpoints answer as scripted per test.
-class HomeTest : public testsupport::ManualClockTest {
+class HomeTest : public coretest::CoreTest {
  protected:
   void SetUp() override {
-    ManualClockTest::SetUp();
-    base::Settings::set("signKey", kSignKey);
-    base::Settings::set("serviceBaseUrl", "http://service.test");
-    auto& facts = device::Device::facts();
-    facts.systemVersion = "7.1";
-    facts.advertisingIdentifier = kIdfa;
+    CoreTest::SetUp();
     transport_ = std::make_shared<service::InProcessTransport>();
     net::setTransport(transport_);
     Tool::SaveVersion();
@@ -76,7 +71,7 @@ class HomeTest : public testsupport::ManualClockTest {
     nav_.reset();
     home_.reset();
     transport_.reset();
-    ManualClockTest::TearDown();
+    CoreTest::TearDown();
   }
 
   // A fresh start for the next case of a table: new data folder, transport and screen.
