@@ -222,13 +222,10 @@ void RedPacketView::onAnswer(const base::Json& answer) {
   if (ServiceRequest::hasErrMsg(answer)) {
     // The refusal stays readable in the popup's HUD, then HUD and popup go together.
     showErrorHUDWithText(ServiceRequest::errMsg(answer));
-    std::weak_ptr<RedPacketView> weak = weakSelf();
-    hideLater_.after(kErrorHideDelay, [weak] {
-      if (auto self = weak.lock()) {
-        self->hideHud();
-        self->close();
-      }
-    });
+    hideLater_.after(kErrorHideDelay, bindWeak(weakSelf(), [](RedPacketView& self) {
+                       self.hideHud();
+                       self.close();
+                     }));
     return;
   }
   hideHud();
