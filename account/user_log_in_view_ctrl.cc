@@ -1,5 +1,6 @@
 #include "account/user_log_in_view_ctrl.h"
 
+#include "core/bind.h"
 #include "core/open_app_report.h"
 #include "core/request.h"
 #include "core/tool.h"
@@ -48,7 +49,10 @@ std::shared_ptr<UserLogInViewCtrl> UserLogInViewCtrl::make(std::string nibName) 
 }
 
 UserLogInViewCtrl::UserLogInViewCtrl(PassKey, std::string nibName)
-    : ui::ViewController(std::move(nibName)), HudCarrier([this] { return view(); }, loginHudStyle()) {
+    : ui::ViewController(std::move(nibName)),
+      HudCarrier([this] { return view(); }, loginHudStyle()),
+      requestLogTimes_(
+          "LOGIN_URL - Error: %@", [this] { loadData(); }, [this] { timedOut(); }) {
   registerNib();
   setTitle("登录");
 }
@@ -57,13 +61,17 @@ void UserLogInViewCtrl::registerNib() {
   if (!ui::Nib::exists(kNibName)) ui::Nib::registerBuilder(kNibName, &UserLogInViewCtrl::buildNib);
 }
 
+std::shared_ptr<UserLogInViewCtrl> UserLogInViewCtrl::self() {
+  return std::static_pointer_cast<UserLogInViewCtrl>(shared_from_this());
+}
+
 void UserLogInViewCtrl::buildNib(ui::ViewController& controller) {
   auto* self = dynamic_cast<UserLogInViewCtrl*>(&controller);
   if (!self) return;  // the file belongs to this screen only
   auto root = self->view();
   root->setBackgroundColor(ui::Color::white());
   const double width = root->bounds().width() - 2 * kMargin;
-  std::weak_ptr<UserLogInViewCtrl> weak = std::static_pointer_cast<UserLogInViewCtrl>(self->shared_from_this());
+  std::weak_ptr<UserLogInViewCtrl> weak = self->self();
   std::weak_ptr<ui::TextFieldDelegate> delegate = weak;
 
   self->userAccount_ = makeField(kAccountY, width, "请输入账号");
@@ -84,9 +92,7 @@ void UserLogInViewCtrl::buildNib(ui::ViewController& controller) {
   self->logInButton_->setBackgroundColor(ui::Color::rgb255(6, 75, 77, 1));
   self->logInButton_->setTitle("登录");
   self->logInButton_->setTitleColor(ui::Color::white());
-  self->logInButton_->addTarget(ui::ControlEventTouchUpInside, [weak] {
-    if (auto screen = weak.lock()) screen->logIn();
-  });
+  self->logInButton_->addTarget(ui::ControlEventTouchUpInside, bindWeak(weak, &UserLogInViewCtrl::logIn));
   root->addSubview(self->logInButton_);
 }
 
@@ -95,14 +101,12 @@ void UserLogInViewCtrl::viewDidLoad() {
   // Only 7.0 itself lays the screen out under the bars; keep the fields clear of them there.
   if (device::Device::systemVersionNumber() == 7.0) setEdgesForExtendedLayout(ui::RectEdgeNone);
 
-  std::weak_ptr<UserLogInViewCtrl> weak = std::static_pointer_cast<UserLogInViewCtrl>(shared_from_this());
   auto close = ui::make<ui::ImageView>(ui::Rect(0, 0, 30, 30));
   close->setImage(ui::Image::named("Nav_Close"));
   close->setName("Nav_Close");
   close->setUserInteractionEnabled(true);
-  close->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
-    if (auto screen = weak.lock()) screen->dissmissSelf();
-  }));
+  close->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+      bindWeak(self(), [](UserLogInViewCtrl& screen, ui::GestureRecognizer&) { screen.dissmissSelf(); })));
   navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(close);
 }
 
@@ -138,23 +142,17 @@ void UserLogInViewCtrl::loadData() {
   }
 
   // The password goes out as typed (the service's protocol wants it so); it is never logged.
-  const std::string deviceId = Tool::GetUnique();
-  const std::string tstamp = Tool::GetTimeStampStr();
-  net::Fields fields{{"deviceId", deviceId}, {"account", account}, {"password", password}, {"tstamp", tstamp}};
-  fields.push_back({"sign", Tool::Sign(deviceId, account, password, tstamp)});
-
+  const net::Fields fields = ServiceRequest::form({"deviceId", {"account", account}, {"password", password}, "tstamp"},
+                                                  {"deviceId", "account", "password", "tstamp"});
   // The handlers hold the screen until they have run, also when it was closed meanwhile.
-  auto self = std::static_pointer_cast<UserLogInViewCtrl>(shared_from_this());
-  ServiceRequest::send(
-      kEndpoint, fields, [self](const base::Json& answer) { self->loginAnswered(answer); },
-      [self](const std::string& error) { self->loginFailed(error); });
+  requestLogTimes_.post(kEndpoint, fields, bindStrong(self(), &UserLogInViewCtrl::loginAnswered), self());
 }
 
 void UserLogInViewCtrl::loginAnswered(const base::Json& answer) {
   base::logf(" LOGIN_URL - JSON: %@", base::describe(answer));
   if (!answer.is_object()) {
     // Not a login answer at all: handled as a failed transfer, never as a login.
-    loginFailed("the answer is not a JSON object");
+    requestLogTimes_.failed("the answer is not a JSON object");
     return;
   }
 
@@ -174,10 +172,7 @@ void UserLogInViewCtrl::loginAnswered(const base::Json& answer) {
     base::logf("LOGIN_URL - Error: %@", message);
     requestLogTimes_.succeeded();
     ui::showAlert("不能登录", message, "确定");
-    std::weak_ptr<UserLogInViewCtrl> weak = std::static_pointer_cast<UserLogInViewCtrl>(shared_from_this());
-    hideCalls_.after(kRefusedHideDelay, [weak] {
-      if (auto screen = weak.lock()) screen->hideHud();
-    });
+    hideHudAfter(kRefusedHideDelay);
     return;
   }
 
@@ -185,7 +180,7 @@ void UserLogInViewCtrl::loginAnswered(const base::Json& answer) {
   const IdentifierText uid = IdentifierText::read(base::valueAt(answer, "id"), "LOGIN_URL", "id");
   if (uid.kind == IdentifierText::Kind::Refused) {
     // An identifier that is not a text would be stored as garbage.
-    loginFailed("the answer's \"id\" is not a user identifier");
+    requestLogTimes_.failed("the answer's \"id\" is not a user identifier");
     return;
   }
   requestLogTimes_.succeeded();
@@ -194,15 +189,7 @@ void UserLogInViewCtrl::loginAnswered(const base::Json& answer) {
   hideHud();
 }
 
-void UserLogInViewCtrl::loginFailed(const std::string& error) {
-  base::logf("LOGIN_URL - Error: %@", error);
-  auto self = std::static_pointer_cast<UserLogInViewCtrl>(shared_from_this());
-  requestLogTimes_.failed([self] { self->loadData(); },
-                          [self] {
-                            self->showErrorHUDWithText(kTimeOutText);
-                            std::weak_ptr<UserLogInViewCtrl> weak = self;
-                            self->hideCalls_.after(kTimeOutHideDelay, [weak] {
-                              if (auto screen = weak.lock()) screen->hideHud();
-                            });
-                          });
+void UserLogInViewCtrl::timedOut() {
+  showErrorHUDWithText(kTimeOutText);
+  hideHudAfter(kTimeOutHideDelay);
 }

@@ -6,7 +6,6 @@
 #include "core/hud_helpers.h"
 #include "core/retry_counter.h"
 #include "platform/base/json.h"
-#include "platform/base/run_loop.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/view_controller.h"
@@ -59,13 +58,13 @@ class UserLogInViewCtrl : public ui::ViewController, public ui::TextFieldDelegat
 
  private:
   static void buildNib(ui::ViewController& controller);
+  std::shared_ptr<UserLogInViewCtrl> self();
   void loginAnswered(const base::Json& answer);
-  void loginFailed(const std::string& error);
+  void timedOut();
 
   std::shared_ptr<ui::TextField> activityTextField_;
-  RetryCounter requestLogTimes_;
+  RetriedRequest requestLogTimes_;
   std::shared_ptr<ui::TextField> userAccount_;
   std::shared_ptr<ui::TextField> userPassword_;
   std::shared_ptr<ui::Button> logInButton_;
-  base::DelayedCalls hideCalls_;  // a scheduled hideHud; goes with the screen
 };

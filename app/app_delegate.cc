@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/base_nav_ctrl.h"
+#include "core/bind.h"
 #include "core/request.h"
 #include "core/tool.h"
 #include "platform/base/files.h"
@@ -199,43 +200,38 @@ void AppDelegate::requestNotificationTip() {
   if (base::isEmptyValue(base::Json(uid))) return;
 
   net::Fields fields{{"uid", uid}, {"platType", "2"}, {"tstamp", Tool::GetTimeStampStr()}};
-  std::weak_ptr<AppDelegate> weak = weak_from_this();
-  ServiceRequest::send(
-      "finishtips.action", fields,
-      [weak](const base::Json& answer) {
-        auto self = weak.lock();
-        if (!self) return;
-        base::logf(" FinshTipURL - JSON: %@", describeJson(answer));
-        const base::Value err = base::valueAt(answer, "errMsg");
-        base::logf("errMsg %@", base::stringValue(err).value_or(base::describe(err)));
-        if (ServiceRequest::hasErrMsg(answer)) {
-          self->canRequestOpenApp = false;
-          return;
-        }
-        base::Value messages = base::valueAt(answer, "messages");
-        const bool isList = messages && messages->is_array();
-        if (messages && !messages->is_null() && !isList) {
-          base::logf("FinshTipURL - Error: %@", "\"messages\" is not a list: " + messages->dump());
-        }
-        const std::size_t count = isList ? messages->size() : 0;
-        base::logf("msgArr have num %d ", std::to_string(count));
-        if (isList) {
-          for (const auto& element : *messages) {
-            std::string text = element.is_string() ? element.get<std::string>() : describeJson(element);
-            base::logf("msg  %@ ", text);
-            self->msgArr_.push_back(text);
-            self->msgArr2_.push_back(text);
-          }
-        }
-        self->canRequestOpenApp = true;
-        self->showLocalNotifiWithMessage();
-      },
-      [weak](const std::string& error) {
-        auto self = weak.lock();
-        if (!self) return;
-        base::logf("FinshTipURL - Error: %@", error);
-        self->canRequestOpenApp = false;
-      });
+  ServiceRequest::send("finishtips.action", fields, bindWeak(weak_from_this(), &AppDelegate::notificationTipAnswered),
+                       bindWeak(weak_from_this(), [](AppDelegate& self, const std::string& error) {
+                         base::logf("FinshTipURL - Error: %@", error);
+                         self.canRequestOpenApp = false;
+                       }));
+}
+
+void AppDelegate::notificationTipAnswered(const base::Json& answer) {
+  base::logf(" FinshTipURL - JSON: %@", describeJson(answer));
+  const base::Value err = base::valueAt(answer, "errMsg");
+  base::logf("errMsg %@", base::stringValue(err).value_or(base::describe(err)));
+  if (ServiceRequest::hasErrMsg(answer)) {
+    canRequestOpenApp = false;
+    return;
+  }
+  base::Value messages = base::valueAt(answer, "messages");
+  const bool isList = messages && messages->is_array();
+  if (messages && !messages->is_null() && !isList) {
+    base::logf("FinshTipURL - Error: %@", "\"messages\" is not a list: " + messages->dump());
+  }
+  const std::size_t count = isList ? messages->size() : 0;
+  base::logf("msgArr have num %d ", std::to_string(count));
+  if (isList) {
+    for (const auto& element : *messages) {
+      std::string text = element.is_string() ? element.get<std::string>() : describeJson(element);
+      base::logf("msg  %@ ", text);
+      msgArr_.push_back(text);
+      msgArr2_.push_back(text);
+    }
+  }
+  canRequestOpenApp = true;
+  showLocalNotifiWithMessage();
 }
 
 void AppDelegate::showLocalNotifiWithMessage() {
@@ -254,10 +250,7 @@ void AppDelegate::showLocalNotifiWithMessage() {
     ++notifiNum;
     app.setApplicationIconBadgeNumber(notifiNum);
     ++msgIndex_;
-    std::weak_ptr<AppDelegate> weak = weak_from_this();
-    chainCalls_.after(kNotificationInterval, [weak] {
-      if (auto self = weak.lock()) self->showLocalNotifiWithMessage();
-    });
+    chainCalls_.after(kNotificationInterval, bindWeak(weak_from_this(), &AppDelegate::showLocalNotifiWithMessage));
   } else {
     msgIndex_ = 0;
   }
@@ -309,10 +302,8 @@ void AppDelegate::exitApplication() {
 void AppDelegate::NetWorkObserver() {
   auto& center = base::NotificationCenter::defaultCenter();
   if (observing_) center.removeObserver(this, device::kReachabilityChangedNotification);
-  std::weak_ptr<AppDelegate> weak = weak_from_this();
-  center.addObserver(this, device::kReachabilityChangedNotification, [weak](const base::Notification& note) {
-    if (auto self = weak.lock()) self->netWorkStatueChanged(note);
-  });
+  center.addObserver(this, device::kReachabilityChangedNotification,
+                     bindWeak(weak_from_this(), &AppDelegate::netWorkStatueChanged));
   observing_ = true;
 
   if (reachability_) reachability_->stopNotifier();

@@ -83,6 +83,9 @@ class AppDelegate : public AppDelegateBase,
 
  private:
   static void uncaughtExceptionHandler();
+  // The finishtips answer: an "errMsg" clears canRequestOpenApp; otherwise its "messages" are
+  // kept for the notifications and the in-app alert, the flag is set and the chain starts.
+  void notificationTipAnswered(const base::Json& answer);
 
   std::vector<std::string> msgArr_;   // pending notifications
   std::vector<std::string> msgArr2_;  // messages for the in-app alert

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/request.h"
 #include "core/tool.h"
 #include "platform/base/files.h"
 #include "platform/base/json.h"
@@ -69,29 +70,23 @@ net::Fields OpenAppReport::fields(const std::string& wifiName, const std::string
     city = escapeField(base::textValue(storedCity));
   }
 
-  const std::string uid = Tool::GetUID();
-  const std::string deviceId = Tool::GetUnique();
-  const std::string tstamp = Tool::GetTimeStampStr();
-  const std::string version = base::textValue(Tool::GetVersion());
   const auto& facts = device::Device::facts();
-  return net::Fields{
-      {"uid", uid},
-      {"deviceId", deviceId},
-      {"tstamp", tstamp},
-      {"member", member},
-      {"channelId", channelId},
-      {"province", province},
-      {"platType", "2"},
-      {"version", version},
-      {"city", city},
-      {"wifiName", wifiName},
-      {"wifiMac", wifiMac},
-      {"sign", Tool::Sign(uid, deviceId, member, channelId, "2", version, tstamp)},
-      {"clientId", "21"},
-      {"os", "ios"},
-      {"deviceType", facts.model},
-      {"osVersion", facts.systemVersion},
-  };
+  return ServiceRequest::form({"uid",
+                               "deviceId",
+                               "tstamp",
+                               {"member", member},
+                               {"channelId", channelId},
+                               {"province", province},
+                               "platType",
+                               "version",
+                               {"city", city},
+                               {"wifiName", wifiName},
+                               {"wifiMac", wifiMac},
+                               {"clientId", "21"},
+                               {"os", "ios"},
+                               {"deviceType", facts.model},
+                               {"osVersion", facts.systemVersion}},
+                              {"uid", "deviceId", "member", "channelId", "platType", "version", "tstamp"});
 }
 
 void OpenAppReport::storeShortAnswer(const base::Json& answer) {

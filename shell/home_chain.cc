@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/bind.h"
 #include "core/open_app_report.h"
 #include "core/request.h"
 #include "core/tool.h"
@@ -82,31 +83,14 @@ void MainCenterViewCtrl::RequestFirstUID() {
   const std::string wifiMac = Tool::getWifiMacAddress();
   const net::Fields fields = OpenAppReport::fields(wifiName.empty() ? std::string() : escapeField(wifiName),
                                                    wifiMac.empty() ? std::string() : escapeField(wifiMac));
-  auto weak = weakSelf();
-  ServiceRequest::send(
-      "openapp.action", fields,
-      [weak](const base::Json& answer) {
-        if (auto s = weak.lock()) s->handleOpenAppAnswer(answer);
-      },
-      [weak](const std::string& error) {
-        base::logf("OPENAPP_URL - Error: %@", error);
-        auto s = weak.lock();
-        if (!s) return;
-        s->requestOpenAppTimes_.failed(
-            [weak] {
-              if (auto s2 = weak.lock()) s2->RequestFirstUID();
-            },
-            [weak] {
-              auto s2 = weak.lock();
-              if (!s2) return;
-              s2->showErrorHUDWithText(std::string("网络超时,稍后再尝试"));
-              s2->chainCalls_.after(kTimeOutHudDelay, [weak] {
-                if (auto s3 = weak.lock()) s3->hideHud();
-              });
-              s2->setTitle("未链接");
-            });
-      });
+  requestOpenAppTimes_.post("openapp.action", fields, bindWeak(weakSelf(), &MainCenterViewCtrl::handleOpenAppAnswer));
   Tool::appDlg()->canRequestOpenApp = false;
+}
+
+void MainCenterViewCtrl::openAppTimedOut() {
+  showErrorHUDWithText(std::string("网络超时,稍后再尝试"));
+  hideHudAfter(kTimeOutHudDelay);
+  setTitle("未链接");
 }
 
 void MainCenterViewCtrl::handleOpenAppAnswer(const base::Json& answer) {
@@ -138,10 +122,7 @@ void MainCenterViewCtrl::handleOpenAppAnswer(const base::Json& answer) {
     Tool::SaveGetRedBag(base::integerValue(at("redbag")));
   }
   requestOpenAppTimes_.succeeded();
-  auto weak = weakSelf();
-  chainCalls_.after(kChainDelay, [weak] {
-    if (auto s = weak.lock()) s->loadADImage();
-  });
+  chainCalls_.after(kChainDelay, bindWeak(weakSelf(), &MainCenterViewCtrl::loadADImage));
 }
 
 // ---- 2. the banner list ----
@@ -149,33 +130,10 @@ void MainCenterViewCtrl::handleOpenAppAnswer(const base::Json& answer) {
 void MainCenterViewCtrl::loadADImage() {
   const std::string stored = Tool::GetUID();
   const std::string uid = base::isEmptyValue(base::Json(stored)) ? std::string("0") : stored;
-  const std::string deviceId = Tool::GetUnique();
-  const std::string tstamp = Tool::GetTimeStampStr();
-  net::Fields fields{
-      {"uid", uid},
-      {"deviceId", deviceId},
-      {"tstamp", tstamp},
-      {"platType", "2"},
-      {"sign", Tool::Sign(uid, deviceId, tstamp)},
-  };
-  auto weak = weakSelf();
-  ServiceRequest::send(
-      "adlist.action", fields,
-      [weak](const base::Json& answer) {
-        if (auto s = weak.lock()) s->handleBannerAnswer(answer);
-      },
-      [weak](const std::string& error) {
-        base::logf("ADList_URL - Error: %@", error);
-        auto s = weak.lock();
-        if (!s) return;
-        s->requestADlistTimes_.failed(
-            [weak] {
-              if (auto s2 = weak.lock()) s2->loadADImage();
-            },
-            [weak] {
-              if (auto s2 = weak.lock()) s2->hideHud();
-            });
-      });
+  // Without a stored identifier the list is asked for user "0"; the platform type is not signed.
+  const net::Fields fields =
+      ServiceRequest::form({{"uid", uid}, "deviceId", "tstamp", "platType"}, {"uid", "deviceId", "tstamp"});
+  requestADlistTimes_.post("adlist.action", fields, bindWeak(weakSelf(), &MainCenterViewCtrl::handleBannerAnswer));
 }
 
 void MainCenterViewCtrl::handleBannerAnswer(const base::Json& answer) {
@@ -222,10 +180,7 @@ void MainCenterViewCtrl::loadDataSuccess() {
   }
 
   Tool::CheckTaskStatusWithTaskID(0);
-  auto weak = weakSelf();
-  chainCalls_.after(kChainDelay, [weak] {
-    if (auto s = weak.lock()) s->CheckVersion();
-  });
+  chainCalls_.after(kChainDelay, bindWeak(weakSelf(), &MainCenterViewCtrl::CheckVersion));
 }
 
 // ---- 4. the text dictionary ----
@@ -292,32 +247,12 @@ void MainCenterViewCtrl::downloadTextStringWithIOS_6() {
 // ---- 5. the version check ----
 
 void MainCenterViewCtrl::CheckVersion() {
-  const std::string uid = Tool::GetUID();
-  if (base::isEmptyValue(base::Json(uid))) return;
-  const std::string deviceId = Tool::GetUnique();
-  const std::string tstamp = Tool::GetTimeStampStr();
-  net::Fields fields{
-      {"uid", uid},
-      {"deviceId", deviceId},
-      {"platType", "2"},
-      {"tstamp", tstamp},
-      {"version", base::textValue(Tool::GetVersion())},
-      {"sign", Tool::Sign(uid, deviceId, "2", tstamp)},
-  };
-  auto weak = weakSelf();
-  ServiceRequest::send(
-      "checkversion.action", fields,
-      [weak](const base::Json& answer) {
-        if (auto s = weak.lock()) s->handleVersionAnswer(answer);
-      },
-      [weak](const std::string& error) {
-        base::logf("CHECKSVERSION_URL - Error: %@", error);
-        auto s = weak.lock();
-        if (!s) return;
-        s->requestCheckVerTimes_.failed([weak] {
-          if (auto s2 = weak.lock()) s2->CheckVersion();
-        });
-      });
+  if (base::isEmptyValue(base::Json(Tool::GetUID()))) return;
+  // The version is sent but not signed.
+  const net::Fields fields = ServiceRequest::form({"uid", "deviceId", "platType", "tstamp", "version"},
+                                                  {"uid", "deviceId", "platType", "tstamp"});
+  requestCheckVerTimes_.post("checkversion.action", fields,
+                             bindWeak(weakSelf(), &MainCenterViewCtrl::handleVersionAnswer));
 }
 
 void MainCenterViewCtrl::handleVersionAnswer(const base::Json& answer) {

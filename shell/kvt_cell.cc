@@ -4,6 +4,7 @@
 #include <ctime>
 #include <limits>
 
+#include "core/bind.h"
 #include "core/daily_image_purge.h"
 #include "core/request.h"
 #include "core/task_icon.h"
@@ -217,9 +218,8 @@ void KVTCell::showTaskView() {
   close->setFrame(ui::Rect(cardWidth - 35, 13, 31, 31));
   close->setBackgroundImage(ui::Image::named("GetRedClose"));
   close->setName("GetRedClose");
-  close->addTarget(ui::ControlEventTouchUpInside, [weak, raw = close.get()] {
-    if (auto self = weak.lock()) self->closeTaskView(raw);
-  });
+  close->addTarget(ui::ControlEventTouchUpInside,
+                   bindWeak(weak, [raw = close.get()](KVTCell& self) { self.closeTaskView(raw); }));
   taskBg_->addSubview(close);
 
   auto rewardRow = ui::make<ui::View>(ui::Rect(0, sTitleText->frame().maxY(), cardWidth, 40));
@@ -249,9 +249,8 @@ void KVTCell::showTaskView() {
   taskBut->setTitle("确定下载");
   taskBut->setTitleColor(ui::Color::white());
   taskBut->titleLabel()->setFont(ui::Font::systemFont(12.5));
-  taskBut->addTarget(ui::ControlEventTouchUpInside, [weak, raw = taskBut.get()] {
-    if (auto self = weak.lock()) self->openAppStoreUrl(raw);
-  });
+  taskBut->addTarget(ui::ControlEventTouchUpInside,
+                     bindWeak(weak, [raw = taskBut.get()](KVTCell& self) { self.openAppStoreUrl(raw); }));
   taskBg_->addSubview(taskBut);
 
   // The card grows to hold the button and is centred vertically.
@@ -284,27 +283,28 @@ void KVTCell::openAppStoreUrl() {
   const auto& facts = device::Device::facts();
   // A user without a stored identifier is written "(null)", as every other absent value.
   const std::string uid = textOrNull(base::UserDefaults::standard().objectForKey("uid"));
-  const std::string deviceId = Tool::GetUnique();
   const std::string tid = std::to_string(static_cast<std::int32_t>(amount32(listModel_->idNum)));
   const std::string taskType = std::to_string(static_cast<std::int32_t>(amount32(listModel_->taskType)));
-  const std::string deviceType = facts.model;
-  const std::string osVersion = facts.systemVersion;
-  const std::string appkey = textOrNull(listModel_->packageName);
-  const std::string tstamp = Tool::GetTimeStampStr();
   // Signed with the task type before the platform type; the address lists them the other way round.
-  const std::string sign = Tool::Sign(uid, deviceId, tid, taskType, "2", deviceType, "ios", osVersion, appkey, tstamp);
-  const std::pair<const char*, std::string> fields[] = {
-      {"uid", uid},           {"deviceId", deviceId},     {"tid", tid},   {"platType", "2"},
-      {"taskType", taskType}, {"deviceType", deviceType}, {"os", "ios"},  {"osVersion", osVersion},
-      {"appkey", appkey},     {"tstamp", tstamp},         {"sign", sign},
-  };
+  const net::Fields fields = ServiceRequest::form(
+      {{"uid", uid},
+       "deviceId",
+       {"tid", tid},
+       "platType",
+       {"taskType", taskType},
+       {"deviceType", facts.model},
+       {"os", "ios"},
+       {"osVersion", facts.systemVersion},
+       {"appkey", textOrNull(listModel_->packageName)},
+       "tstamp"},
+      {"uid", "deviceId", "tid", "taskType", "platType", "deviceType", "os", "osVersion", "appkey", "tstamp"});
   std::string url = ServiceRequest::url("appclick.action");
   char separator = '?';
   for (const auto& [name, value] : fields) {
     url += separator;
     url += name;
     url += '=';
-    url += escapeQueryValue(value);
+    url += escapeQueryValue(value.value_or(std::string()));
     separator = '&';
   }
   ui::Application::shared().openURL(url);

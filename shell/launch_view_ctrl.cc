@@ -2,6 +2,7 @@
 
 #include "account/user_log_in_view_ctrl.h"
 #include "app/base_nav_ctrl.h"
+#include "core/bind.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -44,16 +45,12 @@ void LaunchViewCtrl::initSubViews() {
   std::weak_ptr<LaunchViewCtrl> weak = std::static_pointer_cast<LaunchViewCtrl>(shared_from_this());
 
   autoLogin_ = makeLaunchButton(ui::Rect(kButtonX, y, kButtonWidth, kButtonHeight), "<<开始拓瑞");
-  autoLogin_->addTarget(ui::ControlEventTouchUpInside, [weak] {
-    if (auto self = weak.lock()) self->autoLogin();
-  });
+  autoLogin_->addTarget(ui::ControlEventTouchUpInside, bindWeak(weak, &LaunchViewCtrl::autoLogin));
   view()->addSubview(autoLogin_);
 
   oldUserLogn_ =
       makeLaunchButton(ui::Rect(kButtonX + kButtonWidth + kButtonGap, y, kButtonWidth, kButtonHeight), "老用户登录>>");
-  oldUserLogn_->addTarget(ui::ControlEventTouchUpInside, [weak] {
-    if (auto self = weak.lock()) self->oldUserLogIn();
-  });
+  oldUserLogn_->addTarget(ui::ControlEventTouchUpInside, bindWeak(weak, &LaunchViewCtrl::oldUserLogIn));
   view()->addSubview(oldUserLogn_);
 }
 

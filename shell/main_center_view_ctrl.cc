@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "account/main_exchange_view_ctrl.h"
+#include "core/bind.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
 #include "platform/device/device.h"
@@ -47,6 +48,11 @@ std::shared_ptr<MainCenterViewCtrl> MainCenterViewCtrl::make(std::string nibName
 MainCenterViewCtrl::MainCenterViewCtrl(PassKey, std::string nibName)
     : ui::ViewController(std::move(nibName)),
       HudCarrier([this] { return view(); }),
+      requestOpenAppTimes_(
+          "OPENAPP_URL - Error: %@", [this] { RequestFirstUID(); }, [this] { openAppTimedOut(); }),
+      requestADlistTimes_(
+          "ADList_URL - Error: %@", [this] { loadADImage(); }, [this] { hideHud(); }),
+      requestCheckVerTimes_("CHECKSVERSION_URL - Error: %@", [this] { CheckVersion(); }),
       locationManager_(device::LocationManager::make()) {
   registerNib();
   setTitle("沐岚");
@@ -119,19 +125,10 @@ bool MainCenterViewCtrl::gestureRecognizerShouldBegin(ui::GestureRecognizer& /*g
 // ---- navigation bar ----
 
 void MainCenterViewCtrl::initSubViews() {
-  auto weak = weakSelf();
-  navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(ui::tappableBarImage(
-      "user",
-      [weak] {
-        if (auto s = weak.lock()) s->openLeftView();
-      },
-      25));
-  navigationItem().rightBarButtonItem = ui::BarButtonItem::withCustomView(ui::tappableBarImage(
-      "more",
-      [weak] {
-        if (auto s = weak.lock()) s->openRightView();
-      },
-      25));
+  navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(
+      ui::tappableBarImage("user", bindWeak(weakSelf(), &MainCenterViewCtrl::openLeftView), 25));
+  navigationItem().rightBarButtonItem = ui::BarButtonItem::withCustomView(
+      ui::tappableBarImage("more", bindWeak(weakSelf(), &MainCenterViewCtrl::openRightView), 25));
   if (auto nav = navigationController(); nav && nav->topViewController().get() == this) nav->updateNavigationBar();
 }
 
@@ -182,10 +179,7 @@ void MainCenterViewCtrl::initHeadView() {
   pageControl_->setPageIndicatorTintColor(ui::Color::lightGray());
   pageControl_->setCurrentPage(0);
   pageControl_->setHidesForSinglePage(true);
-  auto weak = weakSelf();
-  pageControl_->addTarget(ui::ControlEventTouchUpInside, [weak] {
-    if (auto s = weak.lock()) s->updatePage();
-  });
+  pageControl_->addTarget(ui::ControlEventTouchUpInside, bindWeak(weakSelf(), &MainCenterViewCtrl::updatePage));
 
   tableView_ =
       ui::make<ui::TableView>(ui::Rect(0, kHeaderHeight, width, screen.height() - kStatusAndBarHeight - kHeaderHeight),
@@ -215,9 +209,7 @@ void MainCenterViewCtrl::fillBanners() {
   auto weak = weakSelf();
   bannerTickHeld_ = false;
   heldTick_.cancelAll();
-  bannerTimer_.start(kBannerInterval, true, [weak] {
-    if (auto s = weak.lock()) s->scrollBannerImage();
-  });
+  bannerTimer_.start(kBannerInterval, true, bindWeak(weak, &MainCenterViewCtrl::scrollBannerImage));
   if (!carousel_ || banners_.empty()) return;
 
   if (placeholder_) placeholder_->removeFromSuperview();
@@ -253,9 +245,8 @@ void MainCenterViewCtrl::fillBanners() {
                             s->removeFromSuperview();
                           }
                         });
-    imageView->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
-      if (auto s = weak.lock()) s->goToWeb();
-    }));
+    imageView->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+        bindWeak(weak, [](MainCenterViewCtrl& s, ui::GestureRecognizer&) { s.goToWeb(); })));
   }
   // The copies around the list: the last banner before the first, the first after the last.
   ui::setImageWithURL(*pageAt(0), banners_.back()->imgText());
@@ -291,10 +282,9 @@ void MainCenterViewCtrl::scrollViewDidEndDragging(ui::ScrollView& /*scrollView*/
   // On the next turn of the loop, once the scroll view has settled after the finger.
   auto weak = weakSelf();
   heldTick_.cancelAll();
-  heldTick_.after(0, [weak] {
-    auto s = weak.lock();
-    if (s && s->bannerTickHeld_ && s->bannerTimer_.isValid()) s->scrollBannerImage();
-  });
+  heldTick_.after(0, bindWeak(weak, [](MainCenterViewCtrl& s) {
+                    if (s.bannerTickHeld_ && s.bannerTimer_.isValid()) s.scrollBannerImage();
+                  }));
 }
 
 void MainCenterViewCtrl::updatePage() {
@@ -421,11 +411,9 @@ void MainCenterViewCtrl::initCLLocation() {
   locationManager_->desiredAccuracy = 3000;
   locationManager_->distanceFilter = -1;
   // The system tells a new delegate the current authorisation first.
-  auto weak = weakSelf();
-  base::post([weak] {
-    if (auto s = weak.lock())
-      s->didChangeAuthorizationStatus(static_cast<int>(device::LocationManager::authorizationStatus()));
-  });
+  base::post(bindWeak(weakSelf(), [](MainCenterViewCtrl& s) {
+    s.didChangeAuthorizationStatus(static_cast<int>(device::LocationManager::authorizationStatus()));
+  }));
   locationManager_->startUpdatingLocation();
 }
 
@@ -451,11 +439,7 @@ void MainCenterViewCtrl::didUpdateLocations(device::LocationManager& /*manager*/
 void MainCenterViewCtrl::getLocationInfo() {
   if (!location_) return;
   base::logf(" location %@ ", std::to_string(location_->latitude) + "," + std::to_string(location_->longitude));
-  auto weak = weakSelf();
-  myGeocoder_.reverseGeocodeLocation(
-      *location_, [weak](const std::vector<device::Placemark>& placemarks, const std::optional<device::Error>& error) {
-        if (auto s = weak.lock()) s->geocoded(placemarks, error);
-      });
+  myGeocoder_.reverseGeocodeLocation(*location_, bindWeak(weakSelf(), &MainCenterViewCtrl::geocoded));
 }
 
 void MainCenterViewCtrl::geocoded(const std::vector<device::Placemark>& placemarks,

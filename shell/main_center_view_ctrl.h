@@ -37,7 +37,7 @@ class RedPacketView;
 //     --2.0 s--> CheckVersion (checkversion.action, only with a stored user identifier)
 //
 // Each of the three requests retries a failed transfer 2.0 s later, at most seven attempts in
-// a row (RetryCounter). The chain runs again in full whenever the screen is about to be shown
+// a row (RetriedRequest). The chain runs again in full whenever the screen is about to be shown
 // while the shared `canRequestOpenApp` is set.
 class MainCenterViewCtrl : public ui::ViewController,
                            public HudCarrier,
@@ -157,6 +157,8 @@ class MainCenterViewCtrl : public ui::ViewController,
   std::weak_ptr<MainCenterViewCtrl> weakSelf();
   void installBackSwipe();
   void handleOpenAppAnswer(const base::Json& answer);
+  // The seventh failed open-app report in a row: the error HUD, the title "未链接"; the chain stops.
+  void openAppTimedOut();
   void handleBannerAnswer(const base::Json& answer);
   void handleVersionAnswer(const base::Json& answer);
   // Puts a finished download of the text dictionary in place of "Text.strings" when it reads as
@@ -179,7 +181,7 @@ class MainCenterViewCtrl : public ui::ViewController,
   bool backSwipeInstalled_ = false;
 
   // The chain.
-  RetryCounter requestOpenAppTimes_, requestADlistTimes_, requestCheckVerTimes_;
+  RetriedRequest requestOpenAppTimes_, requestADlistTimes_, requestCheckVerTimes_;
   std::vector<std::shared_ptr<ADModel>> banners_;
   std::optional<std::string> downloadURL_;
   std::shared_ptr<RedPacketView> redPacketView_;

@@ -6,6 +6,7 @@
 #include "account/feedback_view_ctrl.h"
 #include "account/my_favorite_view_ctrl.h"
 #include "app/base_nav_ctrl.h"
+#include "core/bind.h"
 #include "core/tool.h"
 #include "platform/base/json.h"
 #include "platform/base/log.h"
@@ -218,9 +219,8 @@ void LeftMenuCtrl::viewWillAppear(bool animated) {
       if (!accountTapInstalled_) {
         accountTapInstalled_ = true;
         std::weak_ptr<LeftMenuCtrl> weak = std::static_pointer_cast<LeftMenuCtrl>(shared_from_this());
-        accountLab->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
-          if (auto self = weak.lock()) self->goToMain();
-        }));
+        accountLab->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+            bindWeak(weak, [](LeftMenuCtrl& self, ui::GestureRecognizer&) { self.goToMain(); })));
       }
     }
   }

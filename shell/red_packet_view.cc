@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/bind.h"
 #include "core/request.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
@@ -109,9 +110,7 @@ void RedPacketView::initRequestCard() {
   requestButton_->setBackgroundImage(ui::Image::named("GetRedBut"));
   requestButton_->setFrame(ui::Rect(card.width() / 2 - 75, card.height() - 65, 150, 40));
   std::weak_ptr<RedPacketView> weak = weakSelf();
-  requestButton_->addTarget(ui::ControlEventTouchUpInside, [weak] {
-    if (auto self = weak.lock()) self->getRedPacket();
-  });
+  requestButton_->addTarget(ui::ControlEventTouchUpInside, bindWeak(weak, &RedPacketView::getRedPacket));
   requestView_->addSubview(requestButton_);
 }
 
@@ -162,52 +161,36 @@ void RedPacketView::initResultCard() {
   closeButton_->setFrame(ui::Rect(result.x() - 15, result.y() - 15, 30, 30));
   closeButton_->setAlpha(0);
   std::weak_ptr<RedPacketView> weak = weakSelf();
-  closeButton_->addTarget(ui::ControlEventTouchUpInside, [weak] {
-    if (auto self = weak.lock()) self->close();
-  });
+  closeButton_->addTarget(ui::ControlEventTouchUpInside, bindWeak(weak, &RedPacketView::close));
   addSubview(closeButton_);
 }
 
 // ---- the opening animation ----
 
 void RedPacketView::showAnimation() {
-  std::weak_ptr<RedPacketView> weak = weakSelf();
-  ui::animate(
-      kShowDuration,
-      [weak] {
-        if (auto self = weak.lock()) {
-          self->requestView_->setTransform(ui::Transform::scale(1.1, 1.1));
-          self->requestView_->setAlpha(0.5);
-        }
-      },
-      [weak](bool) {
-        if (auto self = weak.lock()) self->bounceOutAnimationStoped();
-      });
+  animateRequestCard(kShowDuration, ui::Transform::scale(1.1, 1.1), 0.5, &RedPacketView::bounceOutAnimationStoped);
 }
 
 void RedPacketView::bounceOutAnimationStoped() {
-  std::weak_ptr<RedPacketView> weak = weakSelf();
-  ui::animate(
-      kBounceOutDuration,
-      [weak] {
-        if (auto self = weak.lock()) {
-          self->requestView_->setTransform(ui::Transform::scale(0.9, 0.9));
-          self->requestView_->setAlpha(0.8);
-        }
-      },
-      [weak](bool) {
-        if (auto self = weak.lock()) self->bounceInAnimationStoped();
-      });
+  animateRequestCard(kBounceOutDuration, ui::Transform::scale(0.9, 0.9), 0.8, &RedPacketView::bounceInAnimationStoped);
 }
 
 void RedPacketView::bounceInAnimationStoped() {
+  animateRequestCard(kBounceInDuration, ui::Transform::identity(), 1.0, nullptr);
+}
+
+void RedPacketView::animateRequestCard(double duration, ui::Transform transform, double alpha,
+                                       void (RedPacketView::*next)()) {
   std::weak_ptr<RedPacketView> weak = weakSelf();
-  ui::animate(kBounceInDuration, [weak] {
-    if (auto self = weak.lock()) {
-      self->requestView_->setTransform(ui::Transform::identity());
-      self->requestView_->setAlpha(1.0);
-    }
-  });
+  ui::AnimationCompletion completion;
+  if (next) completion = bindWeak(weak, [next](RedPacketView& self, bool) { (self.*next)(); });
+  ui::animate(duration,
+              bindWeak(weak,
+                       [transform, alpha](RedPacketView& self) {
+                         self.requestView_->setTransform(transform);
+                         self.requestView_->setAlpha(alpha);
+                       }),
+              std::move(completion));
 }
 
 // ---- the red-packet request ----
@@ -216,25 +199,18 @@ void RedPacketView::getRedPacket() { loadData(); }
 
 void RedPacketView::loadData() {
   showHudWithText(std::nullopt);
-  const std::string uid = Tool::GetUID();
-  const std::string deviceId = Tool::GetUnique();
-  const std::string tstamp = Tool::GetTimeStampStr();
-  net::Fields fields{{"uid", uid}, {"deviceId", deviceId}, {"platType", "2"}, {"tstamp", tstamp}};
-  fields.push_back({"sign", Tool::Sign(uid, deviceId, "2", tstamp)});
+  const net::Fields fields =
+      ServiceRequest::form({"uid", "deviceId", "platType", "tstamp"}, {"uid", "deviceId", "platType", "tstamp"});
   std::weak_ptr<RedPacketView> weak = weakSelf();
   // The answer is not logged.
-  ServiceRequest::send(
-      "redenvelope.action", fields,
-      [weak](const base::Json& answer) {
-        if (auto self = weak.lock()) self->onAnswer(answer);
-      },
-      [weak](const std::string& error) {
-        if (auto self = weak.lock()) {
-          self->onFailure(error);
-        } else {
-          base::logf("red - Error: %@", error);
-        }
-      });
+  ServiceRequest::send("redenvelope.action", fields, bindWeak(weak, &RedPacketView::onAnswer),
+                       [weak](const std::string& error) {
+                         if (auto self = weak.lock()) {
+                           self->onFailure(error);
+                         } else {
+                           base::logf("red - Error: %@", error);
+                         }
+                       });
 }
 
 void RedPacketView::onAnswer(const base::Json& answer) {
@@ -246,13 +222,10 @@ void RedPacketView::onAnswer(const base::Json& answer) {
   if (ServiceRequest::hasErrMsg(answer)) {
     // The refusal stays readable in the popup's HUD, then HUD and popup go together.
     showErrorHUDWithText(ServiceRequest::errMsg(answer));
-    std::weak_ptr<RedPacketView> weak = weakSelf();
-    hideLater_.after(kErrorHideDelay, [weak] {
-      if (auto self = weak.lock()) {
-        self->hideHud();
-        self->close();
-      }
-    });
+    hideLater_.after(kErrorHideDelay, bindWeak(weakSelf(), [](RedPacketView& self) {
+                       self.hideHud();
+                       self.close();
+                     }));
     return;
   }
   hideHud();

@@ -74,6 +74,9 @@ class RedPacketView : public ui::View, public HudCarrier {
   void onAnswer(const base::Json& answer);
   void onFailure(const std::string& error);
   std::weak_ptr<RedPacketView> weakSelf();
+  // One step of the opening bounce: the request card scales and fades to the values over
+  // `duration`, then `next` runs (none after the last step).
+  void animateRequestCard(double duration, ui::Transform transform, double alpha, void (RedPacketView::*next)());
 
   std::shared_ptr<ui::ImageView> requestView_;
   std::shared_ptr<ui::Button> requestButton_;

@@ -46,8 +46,6 @@ class LoginTest : public coretest::CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    ui::Screen::reset();
-    ui::Application::shared().reset();
     front_ = std::make_shared<service::InProcessTransport>(makeService());
     net::setTransport(front_);
     AppDelegateBase::setShared(delegate_);
@@ -57,9 +55,7 @@ class LoginTest : public coretest::CoreTest {
     first_.reset();
     screen_.reset();
     loop().runUntilIdle();
-    net::setTransport(nullptr);
-    ui::Screen::reset();
-    ui::Application::shared().reset();
+    front_.reset();
     CoreTest::TearDown();
   }
 

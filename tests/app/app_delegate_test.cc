@@ -119,9 +119,7 @@ TEST_F(AppDelegateTest, AnyStoredUidShowsTheDeckAtOnce) {
     EXPECT_TRUE(delegate_->window->isVisible());
     EXPECT_FALSE(sdk::YouMi::shared().fullScreenWindow());
     EXPECT_EQ(Tool::GetVersion(), base::Value(base::Json("1.211")));
-    delegate_.reset();
-    AppDelegateBase::setShared(nullptr);
-    resetPlatform();
+    restart();
   }
 }
 
@@ -374,7 +372,7 @@ TEST_F(AppDelegateTest, BarLookFollowsTheSystemVersion) {
                {"6.1.3", "navBg44", ui::StatusBarStyle::Default, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.version);
-    resetPlatform();
+    restart();
     device::Device::facts().systemVersion = c.version;
     ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
     auto nav = BaseNavCtrl::make(std::make_shared<ui::ViewController>());

@@ -23,13 +23,12 @@ namespace apptest {
 inline constexpr const char* kWeChatAppId = "wx4e7b2a9c1d3f5860";
 inline constexpr const char* kWeiboAppKey = "2045861379";
 
-// CoreTest plus the application's stand-ins reset, the outside clients' identifiers set, the
-// service's in-process front installed and the exit hook recording instead of exiting.
+// CoreTest plus the outside clients' identifiers set, the service's in-process front installed
+// and the exit hook recording instead of exiting.
 class AppTest : public coretest::CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    resetPlatform();
     base::Settings::set("dianruAppKey", "3F8A1C6E9B2D4075");
     base::Settings::set("wechatAppId", kWeChatAppId);
     base::Settings::set("qumiAppId", "8c1e5a7f3b9d2046");
@@ -49,21 +48,14 @@ class AppTest : public coretest::CoreTest {
     delegate_.reset();
     AppDelegateBase::setShared(nullptr);
     loop().runUntilIdle();
-    net::setTransport(nullptr);
-    resetPlatform();
+    front_.reset();
     CoreTest::TearDown();
   }
 
-  static void resetPlatform() {
-    ui::Application::shared().reset();
-    ui::Screen::reset();
-    sdk::WXApi::reset();
-    sdk::WeiboSDK::reset();
-    sdk::OfferWall::resetAll();
-    device::AudioSession::sharedInstance().reset();
-    device::Reachability::reset();
-    base::NotificationCenter::defaultCenter().reset();
-    NavigationBarAppearance::reset();
+  // A fresh start for the next case of a table: new environment, service front and delegate.
+  void restart() {
+    TearDown();
+    SetUp();
   }
 
   std::shared_ptr<service::InProcessTransport> front_;

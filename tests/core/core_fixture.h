@@ -15,30 +15,18 @@ namespace coretest {
 inline constexpr const char* kSignKey = "5A3C9E1F7B2D4086AC1E";
 inline constexpr const char* kIdfa = "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
 
-// A fresh data folder, settings, device facts, shared state and alert queue on the manual clock.
+// A fresh environment (see testsupport::TestEnvironment) with the service's settings and the
+// device facts the core tests rely on.
 class CoreTest : public testsupport::ManualClockTest {
  protected:
   void SetUp() override {
     ManualClockTest::SetUp();
-    base::Files::setDataRoot(dir_.path());
-    base::UserDefaults::resetStandard();
-    base::Settings::reset();
     base::Settings::set("signKey", kSignKey);
     base::Settings::set("serviceBaseUrl", "http://service.test");
     base::Settings::set("productSite", "http://www.product.test");
     auto& facts = device::Device::facts();
-    facts = device::DeviceFacts{};
     facts.systemVersion = "7.1";
     facts.advertisingIdentifier = kIdfa;
-    AppDelegateBase::setShared(nullptr);
-    ui::AlertQueue::shared().reset();
-  }
-  void TearDown() override {
-    ui::AlertQueue::shared().reset();
-    AppDelegateBase::setShared(nullptr);
-    base::Settings::reset();
-    base::UserDefaults::resetStandard();
-    ManualClockTest::TearDown();
   }
 
   // Title, message and buttons of every alert shown so far, one text per alert.
@@ -51,8 +39,6 @@ class CoreTest : public testsupport::ManualClockTest {
     }
     return out;
   }
-
-  testsupport::TempDir dir_;
 };
 
 }  // namespace coretest

@@ -14,8 +14,8 @@
 
 namespace coretest {
 
-// CoreTest plus the screens' stand-ins reset and an in-process service front, with the state
-// and endpoints the derived fixture names, as the transport; a window for the screen.
+// CoreTest plus an in-process service front, with the state and endpoints the derived fixture
+// names, as the transport; a window for the screen.
 class ServiceScreenTest : public CoreTest {
  protected:
   virtual base::Json serviceState() const = 0;
@@ -23,7 +23,6 @@ class ServiceScreenTest : public CoreTest {
 
   void SetUp() override {
     CoreTest::SetUp();
-    resetPlatform();
     service_ = std::make_shared<service::Service>(serviceState());
     installEndpoints(*service_);
     front_ = std::make_shared<service::InProcessTransport>(service_);
@@ -32,17 +31,7 @@ class ServiceScreenTest : public CoreTest {
   void TearDown() override {
     window_.reset();
     loop().runUntilIdle();
-    net::setTransport(nullptr);
-    resetPlatform();
     CoreTest::TearDown();
-  }
-  static void resetPlatform() {
-    ui::Screen::reset();
-    ui::Application::shared().reset();
-    ui::ActionSheet::resetAll();
-    ui::ImageCache::shared().reset();
-    ui::resetKeyboard();
-    base::NotificationCenter::defaultCenter().reset();
   }
 
   std::shared_ptr<service::Service> service_;

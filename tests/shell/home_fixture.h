@@ -24,12 +24,12 @@
 #include "platform/ui/window.h"
 #include "service/in_process_transport.h"
 #include "shell/main_center_view_ctrl.h"
-#include "tests/support/test_env.h"
+#include "tests/core/core_fixture.h"
 
 namespace hometest {
 
-inline constexpr const char* kSignKey = "5A3C9E1F7B2D4086AC1E";
-inline constexpr const char* kIdfa = "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
+using coretest::kIdfa;
+using coretest::kSignKey;
 
 // A banner element of an adlist answer.
 inline base::Json banner(int id, const std::string& pageLink = "") {
@@ -46,27 +46,10 @@ inline base::Json banners(int count) {
 
 // The home screen in a navigation stack in the deck, in a window, on the manual clock, talking
 // to the in-process service front. Endpoints answer as scripted per test.
-class HomeTest : public testsupport::ManualClockTest {
+class HomeTest : public coretest::CoreTest {
  protected:
   void SetUp() override {
-    ManualClockTest::SetUp();
-    dir_ = std::make_unique<testsupport::TempDir>();
-    base::Files::setDataRoot(dir_->path());
-    base::UserDefaults::resetStandard();
-    base::Settings::reset();
-    base::Settings::set("signKey", kSignKey);
-    base::Settings::set("serviceBaseUrl", "http://service.test");
-    auto& facts = device::Device::facts();
-    facts = device::DeviceFacts{};
-    facts.systemVersion = "7.1";
-    facts.advertisingIdentifier = kIdfa;
-    ui::Screen::reset();
-    ui::Application::shared().reset();
-    ui::AlertQueue::shared().reset();
-    ui::ImageCache::shared().reset();
-    device::LocationManager::reset();
-    device::Geocoder::reset();
-    AppDelegateBase::setShared(nullptr);
+    CoreTest::SetUp();
     transport_ = std::make_shared<service::InProcessTransport>();
     net::setTransport(transport_);
     Tool::SaveVersion();
@@ -87,16 +70,8 @@ class HomeTest : public testsupport::ManualClockTest {
     deck_.reset();
     nav_.reset();
     home_.reset();
-    net::setTransport(nullptr);
-    ui::ImageCache::shared().reset();
-    ui::AlertQueue::shared().reset();
-    ui::Application::shared().reset();
-    AppDelegateBase::setShared(nullptr);
-    device::LocationManager::reset();
-    device::Geocoder::reset();
-    base::Settings::reset();
-    base::UserDefaults::resetStandard();
-    ManualClockTest::TearDown();
+    transport_.reset();
+    CoreTest::TearDown();
   }
 
   // A fresh start for the next case of a table: new data folder, transport and screen.
@@ -139,7 +114,6 @@ class HomeTest : public testsupport::ManualClockTest {
     return base::describe(base::UserDefaults::standard().objectForKey(key));
   }
 
-  std::unique_ptr<testsupport::TempDir> dir_;
   std::shared_ptr<service::InProcessTransport> transport_;
   std::shared_ptr<MainCenterViewCtrl> home_;
   std::shared_ptr<ui::NavigationController> nav_;

@@ -14,14 +14,12 @@ class HudHelpersTest : public testsupport::ManualClockTest {
  protected:
   void SetUp() override {
     ManualClockTest::SetUp();
-    ui::Application::shared().reset();
     screen_ = UserLogInViewCtrl::make();
     screen_->view();
   }
   void TearDown() override {
     screen_.reset();
     loop().runUntilIdle();
-    ui::Application::shared().reset();
     ManualClockTest::TearDown();
   }
   std::shared_ptr<ui::ProgressHUD> hud() { return screen_->hudHelpers().HUD(); }

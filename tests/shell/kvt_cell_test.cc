@@ -23,12 +23,12 @@
 #include "platform/ui/touch.h"
 #include "platform/ui/window.h"
 #include "service/in_process_transport.h"
-#include "tests/support/test_env.h"
+#include "tests/core/core_fixture.h"
 
 namespace {
 
-constexpr const char* kSignKey = "5A3C9E1F7B2D4086AC1E";
-constexpr const char* kIdfa = "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
+using coretest::kIdfa;
+using coretest::kSignKey;
 constexpr const char* kIcon = "http://img.test/icons/app.png";
 
 std::shared_ptr<ListModel> task(base::Json content) { return BaseModel::initWithContent<ListModel>(content); }
@@ -40,49 +40,27 @@ net::Fields queryOf(const std::string& url) {
   return service::decodeForm(query);
 }
 
-class KVTCellTest : public testsupport::ManualClockTest {
+class KVTCellTest : public coretest::CoreTest {
  protected:
   void SetUp() override {
-    ManualClockTest::SetUp();
+    CoreTest::SetUp();
     // Local time 8 hours ahead of UTC: the manual clock's start (22:13 UTC) is already the next day.
     const char* tz = std::getenv("TZ");
     savedTz_ = tz ? std::optional<std::string>(tz) : std::nullopt;
     setenv("TZ", "CST-8", 1);
     tzset();
-    base::Files::setDataRoot(dir_.path());
-    base::UserDefaults::resetStandard();
-    base::Settings::reset();
-    base::Settings::set("signKey", kSignKey);
-    base::Settings::set("serviceBaseUrl", "http://service.test");
-    auto& facts = device::Device::facts();
-    facts = device::DeviceFacts{};
-    facts.systemVersion = "7.1";
-    facts.model = "iPhone";
-    facts.advertisingIdentifier = kIdfa;
-    AppDelegateBase::setShared(nullptr);
-    ui::Screen::reset();
-    ui::Application::shared().reset();
-    ui::AlertQueue::shared().reset();
-    ui::ImageCache::shared().reset();
-    ui::ImageCache::shared().clearDisk();
+    device::Device::facts().model = "iPhone";
     transport_ = std::make_shared<service::InProcessTransport>();
     net::setTransport(transport_);
   }
   void TearDown() override {
-    ui::ImageCache::shared().reset();
-    net::setTransport(nullptr);
-    ui::AlertQueue::shared().reset();
-    ui::Application::shared().reset();
-    AppDelegateBase::setShared(nullptr);
-    base::Settings::reset();
-    base::UserDefaults::resetStandard();
+    CoreTest::TearDown();
     if (savedTz_) {
       setenv("TZ", savedTz_->c_str(), 1);
     } else {
       unsetenv("TZ");
     }
     tzset();
-    ManualClockTest::TearDown();
   }
 
   static std::shared_ptr<KVTCell> makeCell() { return KVTCell::initWithStyle(ui::TableViewCellStyle::Default, "cell"); }
@@ -105,7 +83,6 @@ class KVTCellTest : public testsupport::ManualClockTest {
     return cell;
   }
 
-  testsupport::TempDir dir_;
   std::optional<std::string> savedTz_;
   std::shared_ptr<service::InProcessTransport> transport_;
   std::shared_ptr<ui::Window> window_;

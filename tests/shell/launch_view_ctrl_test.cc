@@ -21,17 +21,11 @@ class CountingDelegate : public LaunchEndDelegate {
 
 class LaunchViewCtrlTest : public testsupport::ManualClockTest {
  protected:
-  void SetUp() override {
-    ManualClockTest::SetUp();
-    ui::Screen::reset();
-    ui::Application::shared().reset();
-  }
+  void SetUp() override { ManualClockTest::SetUp(); }
   void TearDown() override {
     window_.reset();
     screen_.reset();
     loop().runUntilIdle();
-    ui::Screen::reset();
-    ui::Application::shared().reset();
     ManualClockTest::TearDown();
   }
   void show(double height) {

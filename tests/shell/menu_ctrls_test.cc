@@ -41,8 +41,6 @@ class MenuTest : public coretest::CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    ui::Screen::reset();
-    ui::Application::shared().reset();
     transport_ = std::make_shared<service::InProcessTransport>();
     net::setTransport(transport_);
   }
@@ -55,9 +53,6 @@ class MenuTest : public coretest::CoreTest {
     shared_.reset();
     AppDelegateBase::setShared(nullptr);
     loop().runUntilIdle();
-    net::setTransport(nullptr);
-    ui::Application::shared().reset();
-    ui::Screen::reset();
     CoreTest::TearDown();
   }
 

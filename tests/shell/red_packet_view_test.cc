@@ -31,7 +31,6 @@ class RedPacketTest : public coretest::CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    ui::Screen::reset();
     base::Json fixture = {{"users", {{{"uid", kUid}, {"deviceId", coretest::kIdfa}, {"total", 100}, {"redbag", 0}}}}};
     transport_ = std::make_shared<service::InProcessTransport>(std::make_shared<service::Service>(fixture));
     service::installRedpacketEndpoints(transport_->service());
@@ -42,8 +41,6 @@ class RedPacketTest : public coretest::CoreTest {
     popup_.reset();
     window_.reset();
     loop().runUntilIdle();
-    net::setTransport(nullptr);
-    ui::Screen::reset();
     CoreTest::TearDown();
   }
 
@@ -293,9 +290,10 @@ TEST_F(RedPacketTest, AnswerAfterThePopupIsGoneIsIgnored) {
 
 // ---- the service's endpoint ----
 
-class RedEnvelopeEndpointTest : public ::testing::Test {
+class RedEnvelopeEndpointTest : public testsupport::ManualClockTest {
  protected:
   void SetUp() override {
+    ManualClockTest::SetUp();
     service_ = std::make_unique<service::Service>(base::Json{{"users",
                                                               {{{"uid", "1"}, {"total", 10}, {"redbag", 0}},
                                                                {{"uid", "2"}, {"total", "lots"}, {"redbag", "1"}},
