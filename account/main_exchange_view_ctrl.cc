@@ -232,9 +232,6 @@ void MainExchangeViewCtrl::viewDidLoad() {
   std::weak_ptr<MainExchangeViewCtrl> weak = self();
   navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(
       ui::imageBarButton("navback", ui::Size(30, 25), bindWeak(weak, &MainExchangeViewCtrl::backToView)));
-  // The view loads during the first push, after the stack drew its bar: the bar takes the
-  // screen's own back button now.
-  if (auto nav = navigationController(); nav && nav->topViewController().get() == this) nav->updateNavigationBar();
 
   auto tappable = [weak](const std::shared_ptr<ui::View>& v, void (MainExchangeViewCtrl::*select)()) {
     if (!v) return;

@@ -52,7 +52,7 @@ UserLogInViewCtrl::UserLogInViewCtrl(PassKey, std::string nibName)
     : ui::ViewController(std::move(nibName)),
       HudCarrier([this] { return view(); }, loginHudStyle()),
       requestLogTimes_(
-          "LOGIN_URL - Error: %@", [this] { loadData(); }, [this] { timedOut(); }) {
+          "LOGIN_URL - Error: %@", [this] { loadData(); }, [this] { timedOut(); }, RetriedRequest::Retry::HoldsScreen) {
   registerNib();
   setTitle("登录");
 }

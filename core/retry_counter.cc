@@ -17,26 +17,30 @@ void RetryCounter::failed(std::function<void()> retry, std::function<void()> tim
 
 void RetriedRequest::post(std::string_view endpoint, const net::Fields& fields, net::JsonSuccess answer,
                           std::shared_ptr<void> keep) {
-  const bool held = keep != nullptr;
-  net::Handle attempt = ServiceRequest::post(
-      endpoint, fields, [keep, answer = std::move(answer)](const base::Json& a) { answer(a); },
-      [this, keep](const std::string& error) { failed(error); });
-  // A held attempt runs to its end on its own (its handlers hold the screen, which holds this
-  // member); an attempt the member owns goes with it.
-  if (held) {
-    attempt_ = {};
-    net::detach(std::move(attempt));
+  lastKeep_ = keep;
+  std::weak_ptr<char> alive = alive_;
+  net::detach(ServiceRequest::post(
+      endpoint, fields,
+      [keep, alive, answer = std::move(answer)](const base::Json& a) {
+        if (alive.lock()) answer(a);
+      },
+      [this, keep, alive](const std::string& error) {
+        if (alive.lock()) failedHolding(error, keep);
+      }));
+}
+
+void RetriedRequest::failed(const std::string& error) { failedHolding(error, lastKeep_.lock()); }
+
+void RetriedRequest::failedHolding(const std::string& error, const std::shared_ptr<void>& keep) {
+  base::logf(errorLog_, error);
+  if (keep && retryHold_ == Retry::HoldsScreen) {
+    counter_.failed([retry = retry_, keep] { retry(); }, timedOut_);
   } else {
-    attempt_ = std::move(attempt);
+    counter_.failed(retry_, timedOut_);
   }
 }
 
-void RetriedRequest::failed(const std::string& error) {
-  base::logf(errorLog_, error);
-  counter_.failed(retry_, timedOut_);
-}
-
 void RetriedRequest::cancel() {
-  attempt_ = {};
+  alive_ = std::make_shared<char>();
   counter_.cancel();
 }

@@ -48,10 +48,10 @@ class RetryCounter {
   base::DelayedCalls calls_;
 };
 
-// A request under the retry rule, as a member of the screen that sends it: the attempt in
-// flight, the failure counter and the failure handling every retried request shares (log the
-// error with the request's text, run the building method again 2.0 s later, and on the seventh
-// failure reset and run the time-out behaviour).
+// A request under the retry rule, as a member of the screen that sends it: the failure counter
+// and the failure handling every retried request shares (log the error with the request's
+// text, run the building method again 2.0 s later, and on the seventh failure reset and run
+// the time-out behaviour).
 //
 //   TaskListViewCtrl() : list_("LIST_URL - Error: %@", [this] { loadData(); }, [this] { showTimeOut(); }) {}
 //   void TaskListViewCtrl::loadData() {
@@ -61,33 +61,44 @@ class RetryCounter {
 //   void TaskListViewCtrl::onListAnswer(const base::Json& a) { list_.succeeded(); ... }
 //
 // The building method and the time-out behaviour may use the screen's `this`: they only run
-// while the member, and so the screen, exists. `keep`, when given, is held by the attempt's
-// handlers until they have run (the screen, so an answer arriving after the user left is still
-// handled); without it the attempt is cancelled with the screen.
+// while the member, and so the screen, exists. Every attempt runs to its end, as each request
+// of the service has its own client; once the member has gone its handlers do nothing. `keep`,
+// when given, is held by the attempt's handlers until they have run (the screen, so an answer
+// arriving after the user left is still handled); with `Retry::HoldsScreen` the pending retry of
+// such an attempt holds it too, as a "perform after delay" holds its target.
 class RetriedRequest {
  public:
-  RetriedRequest(std::string errorLog, std::function<void()> retry, std::function<void()> timedOut = {})
-      : errorLog_(std::move(errorLog)), retry_(std::move(retry)), timedOut_(std::move(timedOut)) {}
+  enum class Retry { GoesWithScreen, HoldsScreen };
+  RetriedRequest(std::string errorLog, std::function<void()> retry, std::function<void()> timedOut = {},
+                 Retry retryHold = Retry::GoesWithScreen)
+      : errorLog_(std::move(errorLog)),
+        retry_(std::move(retry)),
+        timedOut_(std::move(timedOut)),
+        retryHold_(retryHold) {}
   RetriedRequest(const RetriedRequest&) = delete;
   RetriedRequest& operator=(const RetriedRequest&) = delete;
 
-  // Posts one attempt to the service's endpoint; an attempt still in flight is dropped.
+  // Posts one attempt to the service's endpoint.
   void post(std::string_view endpoint, const net::Fields& fields, net::JsonSuccess answer,
             std::shared_ptr<void> keep = nullptr);
   // A failed transfer (or an answer handled as one): logs it, then the retry rule.
   void failed(const std::string& error);
   // A successful transfer: the count starts afresh.
   void succeeded() { counter_.succeeded(); }
-  // Drops the attempt in flight (unless its handlers hold the screen) and a pending retry.
+  // Forgets the attempts in flight (their handlers will do nothing) and a pending retry.
   void cancel();
 
   int count() const { return counter_.count(); }
   bool retryPending() const { return counter_.retryPending(); }
 
  private:
+  void failedHolding(const std::string& error, const std::shared_ptr<void>& keep);
+
   std::string errorLog_;
   std::function<void()> retry_;
   std::function<void()> timedOut_;
+  Retry retryHold_;
   RetryCounter counter_;
-  net::Handle attempt_;
+  std::shared_ptr<char> alive_ = std::make_shared<char>();  // attempts' handlers act while it lives
+  std::weak_ptr<void> lastKeep_;
 };

@@ -150,26 +150,48 @@ TEST_F(RequestTest, ARetriedRequestLogsRetriesAndTimesOutLikeEveryRetriedScreen)
 }
 
 TEST_F(RequestTest, AHeldAttemptIsHandledAfterItsScreenWasDropped) {
-  front_->scriptAlways("tasklist.action", service::Script::json({{"tasks", base::Json::array()}}, 5.0));
   struct Screen : std::enable_shared_from_this<Screen> {
-    Screen() : list("LIST_URL - Error: %@", [] {}) {}
+    explicit Screen(RetriedRequest::Retry hold) : list("LIST_URL - Error: %@", [this] { send(); }, {}, hold) {}
     void send() {
+      ++(*attempts);
       list.post("tasklist.action", ServiceRequest::form({"uid", "tstamp"}, {"uid", "tstamp"}),
                 bindStrong(shared_from_this(), &Screen::onAnswer), shared_from_this());
     }
     void onAnswer(const base::Json&) { ++(*handled); }
     RetriedRequest list;
     std::shared_ptr<int> handled = std::make_shared<int>(0);
+    std::shared_ptr<int> attempts = std::make_shared<int>(0);
   };
-  auto screen = std::make_shared<Screen>();
-  std::weak_ptr<Screen> weak = screen;
-  const auto handled = screen->handled;
-  screen->send();
-  screen.reset();
-  ASSERT_FALSE(weak.expired());  // its handlers hold it
-  loop().fastForwardBy(10);
-  EXPECT_EQ(*handled, 1);
-  EXPECT_TRUE(weak.expired());  // and let it go once they have run
+  struct Case {
+    const char* name;
+    service::Script script;
+    RetriedRequest::Retry hold;
+    int handled;
+    int attempts;
+  };
+  const Case cases[] = {
+      {"late answer", service::Script::json({{"tasks", base::Json::array()}}, 5.0),
+       RetriedRequest::Retry::GoesWithScreen, 1, 1},
+      {"failure, retry goes with the screen", service::Script::fail("reset", 5.0),
+       RetriedRequest::Retry::GoesWithScreen, 0, 1},
+      {"failure, retry holds the screen", service::Script::fail("reset", 5.0), RetriedRequest::Retry::HoldsScreen, 0,
+       7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    front_->scriptAlways("tasklist.action", c.script);
+    auto screen = std::make_shared<Screen>(c.hold);
+    std::weak_ptr<Screen> weak = screen;
+    const auto handled = screen->handled;
+    const auto attempts = screen->attempts;
+    screen->send();
+    screen.reset();
+    ASSERT_FALSE(weak.expired());  // its handlers hold it
+    loop().fastForwardBy(120);
+    EXPECT_EQ(*handled, c.handled);
+    EXPECT_EQ(*attempts, c.attempts);
+    EXPECT_TRUE(weak.expired());  // and let it go once they have run
+  }
 }
 
 TEST_F(RequestTest, NoStoredUserNoTaskStatusRequest) {

@@ -162,7 +162,7 @@ TEST_F(TaskCacheTest, FilesThatCannotHoldTheCacheAreKeptAsideWithAClearError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove_all(dir_.path());
+    std::filesystem::remove_all(dataDir());
     std::filesystem::create_directories(base::Files::documentsDir());
     log_.clear();
     c.make();
