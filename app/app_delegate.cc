@@ -199,8 +199,7 @@ void AppDelegate::requestNotificationTip() {
   const std::string uid = Tool::GetUID();
   if (base::isEmptyValue(base::Json(uid))) return;
 
-  net::Fields fields{{"uid", uid}, {"platType", "2"}, {"tstamp", Tool::GetTimeStampStr()}};
-  ServiceRequest::send("finishtips.action", fields, bindWeak(weak_from_this(), &AppDelegate::notificationTipAnswered),
+  ServiceRequest::send("finishtips.action", ServiceRequest::form({"uid", "platType", "tstamp"}), bindWeak(weak_from_this(), &AppDelegate::notificationTipAnswered),
                        bindWeak(weak_from_this(), [](AppDelegate& self, const std::string& error) {
                          base::logf("FinshTipURL - Error: %@", error);
                          self.canRequestOpenApp = false;

@@ -63,6 +63,26 @@ net::Fields ServiceRequest::form(std::initializer_list<Field> fields, std::initi
   return out;
 }
 
+net::Fields ServiceRequest::form(std::initializer_list<Field> fields) {
+  net::Fields out;
+  out.reserve(fields.size());
+  for (const auto& f : fields) out.push_back({f.name, f.value});
+  return out;
+}
+
+std::string ServiceRequest::pageUrl(std::string_view page, const net::Fields& fields) {
+  std::string out = url(page);
+  char separator = '?';
+  for (const auto& f : fields) {
+    out += separator;
+    out += f.name;
+    out += '=';
+    out += f.value.value_or(std::string());
+    separator = '&';
+  }
+  return out;
+}
+
 std::string ServiceRequest::url(std::string_view endpoint) {
   std::string base = base::Settings::get("serviceBaseUrl", "");
   while (!base.empty() && base.back() == '/') base.pop_back();

@@ -37,6 +37,11 @@ class ServiceRequest {
   // order ends with "tstamp") followed by the signing constant. A sign order that names a field
   // the form lacks, or does not end with "tstamp", is a programming error (std::logic_error).
   static net::Fields form(std::initializer_list<Field> fields, std::initializer_list<std::string_view> signOrder);
+  // The same without a sign, for the few requests and pages the service takes unsigned.
+  static net::Fields form(std::initializer_list<Field> fields);
+  // A page of the service with the fields as its query, in build order and unencoded:
+  // "<serviceBaseUrl>/<page>?uid=..&deviceId=..".
+  static std::string pageUrl(std::string_view page, const net::Fields& fields);
 
   // The signing constant (setting "signKey"). Never log, show, send or store it.
   static std::string signKey();

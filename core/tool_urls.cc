@@ -3,17 +3,10 @@
 
 namespace {
 
-struct Identity {
-  std::string uid = Tool::GetUID();
-  std::string deviceId = Tool::GetUnique();
-  std::string tstamp = Tool::GetTimeStampStr();
-};
-
 // "<page>?uid=..&deviceId=..&tstamp=..&sign=.." signed over uid + deviceId + tstamp.
 std::string signedPage(std::string_view page) {
-  const Identity id;
-  return ServiceRequest::url(page) + "?uid=" + id.uid + "&deviceId=" + id.deviceId + "&tstamp=" + id.tstamp +
-         "&sign=" + Tool::Sign(id.uid, id.deviceId, id.tstamp);
+  return ServiceRequest::pageUrl(
+      page, ServiceRequest::form({"uid", "deviceId", "tstamp"}, {"uid", "deviceId", "tstamp"}));
 }
 
 }  // namespace
@@ -27,23 +20,21 @@ std::string Tool::GetSevenDayUrlString() { return signedPage("sevendayhero.actio
 std::string Tool::GetallSortHeroUrlString() { return signedPage("allsorthero.action"); }
 
 std::string Tool::GetViewFeedBackLUrlString() {
-  const Identity id;
-  return ServiceRequest::url("viewfeedback.action") + "?uid=" + id.uid + "&deviceId=" + id.deviceId +
-         "&platType=2&tstamp=" + id.tstamp + "&sign=" + Sign(id.uid, id.deviceId, "2", id.tstamp);
+  return ServiceRequest::pageUrl("viewfeedback.action",
+                                 ServiceRequest::form({"uid", "deviceId", "platType", "tstamp"},
+                                                      {"uid", "deviceId", "platType", "tstamp"}));
 }
 
 std::string Tool::GetAboutUsUrlString() {
-  const Identity id;
-  return ServiceRequest::url("aboutus.action") + "?uid=" + id.uid + "&deviceId=" + id.deviceId +
-         "&platType=2&tstamp=" + id.tstamp;
+  return ServiceRequest::pageUrl("aboutus.action", ServiceRequest::form({"uid", "deviceId", "platType", "tstamp"}));
 }
 
-std::string Tool::GetHelpUrlString() { return ServiceRequest::url("help.action") + "?tstamp=" + GetTimeStampStr(); }
+std::string Tool::GetHelpUrlString() { return ServiceRequest::pageUrl("help.action", ServiceRequest::form({"tstamp"})); }
 
-std::string Tool::GetExpandUrlString() { return ServiceRequest::url("pop.action") + "?uid=" + GetUID(); }
+std::string Tool::GetExpandUrlString() { return ServiceRequest::pageUrl("pop.action", ServiceRequest::form({"uid"})); }
 
 std::string Tool::makeSelfShareUrl() { return base::Settings::get("productSite", "") + "/?uid=" + GetUID(); }
 
 std::string Tool::GetPopularizeUrlString() {
-  return ServiceRequest::url("popularize.action") + "?tstamp=" + GetTimeStampStr();
+  return ServiceRequest::pageUrl("popularize.action", ServiceRequest::form({"tstamp"}));
 }
