@@ -4,7 +4,6 @@
 
 #include "core/bind.h"
 #include "core/request.h"
-#include "core/tool.h"
 #include "platform/base/log.h"
 #include "platform/ui/navigation_controller.h"
 #include "tasks/task_screen_frame.h"
@@ -63,8 +62,7 @@ void InvitorViewCtrl::commit() {
                                                   {"uid", "deviceId", "platType", "inviter", "tstamp"});
   // A failed transfer is ignored: no message, no retry, no log.
   auto self = std::static_pointer_cast<InvitorViewCtrl>(shared_from_this());
-  ServiceRequest::send(kEndpoint, fields, bindStrong(self, &InvitorViewCtrl::inviterAnswered),
-                       [self](const std::string&) {});
+  TaskScreenFrame::sendOnce(kEndpoint, fields, self, bindStrong(self, &InvitorViewCtrl::inviterAnswered));
 }
 
 void InvitorViewCtrl::inviterAnswered(const base::Json& answer) {

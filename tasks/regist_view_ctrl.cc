@@ -7,7 +7,6 @@
 #include "core/tool.h"
 #include "platform/base/files.h"
 #include "platform/base/log.h"
-#include "platform/base/run_loop.h"
 #include "platform/base/strings_file.h"
 #include "platform/device/device.h"
 #include "platform/ui/navigation_controller.h"
@@ -205,10 +204,7 @@ void RegistViewCtrl::registerAnswered(const base::Json& answer) {
     if (isAccountName(account)) {
       Tool::SaveAccount(account, "account");
       showSuccessHUDWithText("申请注册成功");
-      // The pending pop holds the screen until it has run.
-      base::postDelayed(kPopDelay, bindStrong(self(), [](RegistViewCtrl& screen) {
-                          if (auto nav = screen.navigationController()) nav->popToRootViewControllerAnimated(false);
-                        }));
+      TaskScreenFrame::popToRootAfter(self(), kPopDelay);
     } else {
       showErrorHUDWithText("申请注册失败", "请稍后再试");
     }

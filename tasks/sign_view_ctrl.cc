@@ -6,7 +6,6 @@
 #include "core/request.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
-#include "platform/base/run_loop.h"
 #include "platform/device/device.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
@@ -135,9 +134,7 @@ void SignViewCtrl::signAnswered(const base::Json& answer) {
 
   // The pending hide and pop keep the screen alive until they have run.
   TaskScreenFrame::hideHudHolding(*this, self(), kAnswerHideDelay);
-  base::postDelayed(kPopDelay, bindStrong(self(), [](SignViewCtrl& screen) {
-                      if (auto nav = screen.navigationController()) nav->popToRootViewControllerAnimated(false);
-                    }));
+  TaskScreenFrame::popToRootAfter(self(), kPopDelay);
 }
 
 bool SignViewCtrl::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer) {

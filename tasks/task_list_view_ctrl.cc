@@ -208,31 +208,17 @@ void TaskListViewCtrl::didSelectRowAtIndexPath(ui::TableView& t, const ui::Index
   // Made on every tap, whatever the task: its creation sets the offer walls up.
   baseTaskVc_ = TaskDetailViewCtrl::initWithNibName();
 
+  // A task screen gets the tapped task and is pushed.
+  auto open = [&](const auto& screen) {
+    screen->setListModel(record);
+    pushTaskScreen(screen, t, ip);
+  };
   const std::int64_t idNum = record->idNumValue();
-  if (idNum == 2 || idNum == 3) {
-    auto regist = RegistViewCtrl::initWithNibName();
-    regist->setListModel(record);
-    return pushTaskScreen(regist, t, ip);
-  }
-  if (idNum == 160) {
-    auto invitor = InvitorViewCtrl::initWithNibName();
-    invitor->setListModel(record);
-    return pushTaskScreen(invitor, t, ip);
-  }
-  if (idNum == 161) {
-    auto verify = VerifiCodeViewCtrl::initWithNibName();
-    verify->setListModel(record);
-    return pushTaskScreen(verify, t, ip);
-  }
-  if (idNum == 20) {
-    auto quiz = QuestionViewCtrl::init();
-    quiz->setListModel(record);
-    return pushTaskScreen(quiz, t, ip);
-  }
-  if (OfferWallTable::opensTaskDetail(idNum)) {
-    baseTaskVc_->setListModel(record);
-    return pushTaskScreen(baseTaskVc_, t, ip);
-  }
+  if (idNum == 2 || idNum == 3) return open(RegistViewCtrl::initWithNibName());
+  if (idNum == 160) return open(InvitorViewCtrl::initWithNibName());
+  if (idNum == 161) return open(VerifiCodeViewCtrl::initWithNibName());
+  if (idNum == 20) return open(QuestionViewCtrl::init());
+  if (OfferWallTable::opensTaskDetail(idNum)) return open(baseTaskVc_);
 
   switch (record->taskTypeValue()) {
     case 1:

@@ -9,6 +9,7 @@
 #include "platform/base/run_loop.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/bar_items.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -141,6 +142,19 @@ void TaskScreenFrame::hideHudHolding(HudCarrier& hud, std::shared_ptr<void> scre
   hud.hideHudAfter(seconds);
   // Due at the same time as the hide and posted after it: the screen goes after the hide has run.
   base::postDelayed(seconds, [screen = std::move(screen)] {});
+}
+
+void TaskScreenFrame::sendOnce(std::string_view endpoint, const net::Fields& fields, std::shared_ptr<void> screen,
+                               net::JsonSuccess answered) {
+  ServiceRequest::send(
+      endpoint, fields, [screen, answered = std::move(answered)](const base::Json& answer) { answered(answer); },
+      [screen](const std::string&) {});
+}
+
+void TaskScreenFrame::popToRootAfter(std::shared_ptr<ui::ViewController> screen, double seconds) {
+  base::postDelayed(seconds, [screen = std::move(screen)] {
+    if (auto nav = screen->navigationController()) nav->popToRootViewControllerAnimated(false);
+  });
 }
 
 std::shared_ptr<void> TaskScreenFrame::holdThroughRetry(std::shared_ptr<void> screen, const RetriedRequest& request) {

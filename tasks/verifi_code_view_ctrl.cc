@@ -125,9 +125,7 @@ void VerifiCodeViewCtrl::getCodeData() {
   const net::Fields fields = ServiceRequest::form({"uid", "deviceId", "platType", "tstamp", {"mobile", mobile}},
                                                   {"uid", "deviceId", "platType", "mobile", "tstamp"});
   // A failed transfer is ignored: no message, no retry, no log.
-  auto screen = self();
-  ServiceRequest::send(kCodeEndpoint, fields, bindStrong(screen, &VerifiCodeViewCtrl::codeAnswered),
-                       [screen](const std::string&) {});
+  TaskScreenFrame::sendOnce(kCodeEndpoint, fields, self(), bindStrong(self(), &VerifiCodeViewCtrl::codeAnswered));
 }
 
 void VerifiCodeViewCtrl::codeAnswered(const base::Json& answer) {
@@ -148,9 +146,8 @@ void VerifiCodeViewCtrl::commit() {
   const net::Fields fields =
       ServiceRequest::form({"uid", "deviceId", "platType", "tstamp", {"mobile", phoneText_->text()}, {"code", code}},
                            {"uid", "deviceId", "platType", "mobile", "code", "tstamp"});
-  auto screen = self();
-  ServiceRequest::send(kCheckEndpoint, fields, bindStrong(screen, &VerifiCodeViewCtrl::checkAnswered),
-                       [screen](const std::string&) {});
+  // A failed transfer is ignored: no message, no retry, no log.
+  TaskScreenFrame::sendOnce(kCheckEndpoint, fields, self(), bindStrong(self(), &VerifiCodeViewCtrl::checkAnswered));
 }
 
 void VerifiCodeViewCtrl::checkAnswered(const base::Json& answer) {
