@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "core/bind.h"
 #include "core/request.h"
-#include "core/tool.h"
 #include "platform/base/log.h"
 #include "platform/ui/navigation_controller.h"
 #include "tasks/task_screen_frame.h"
@@ -11,7 +11,6 @@
 namespace {
 
 constexpr const char* kEndpoint = "inviter.action";
-constexpr const char* kPlatType = "2";
 
 }  // namespace
 
@@ -38,12 +37,10 @@ void InvitorViewCtrl::setListModel(std::shared_ptr<ListModel> model) {
 
 void InvitorViewCtrl::initSubViews() {
   auto root = view();
-  std::weak_ptr<InvitorViewCtrl> weak = std::static_pointer_cast<InvitorViewCtrl>(shared_from_this());
-  std::weak_ptr<ui::TextFieldDelegate> delegate = weak;
+  auto self = std::static_pointer_cast<InvitorViewCtrl>(shared_from_this());
+  std::weak_ptr<ui::TextFieldDelegate> delegate = self;
 
-  TaskScreenFrame::installBackButton(*this, [weak] {
-    if (auto s = weak.lock()) s->backToView();
-  });
+  TaskScreenFrame::installBackButton(*this, bindWeak(self, &InvitorViewCtrl::backToView));
 
   auto input = TaskScreenFrame::addInput(*root, "invited", ui::Point(20, 20), "填写邀请码", delegate);
   inviteText_ = input.field;
@@ -51,9 +48,7 @@ void InvitorViewCtrl::initSubViews() {
   inviteText_->setKeyboardType(ui::KeyboardType::Default);
   inviteText_->setReturnKeyType(ui::ReturnKeyType::Done);
 
-  commit_ = TaskScreenFrame::addCommitButton(*root, input, [weak] {
-    if (auto s = weak.lock()) s->commit();
-  });
+  commit_ = TaskScreenFrame::addCommitButton(*root, input, bindWeak(self, &InvitorViewCtrl::commit));
 }
 
 void InvitorViewCtrl::commit() {
@@ -63,18 +58,11 @@ void InvitorViewCtrl::commit() {
     TaskScreenFrame::alert("请输入邀请码");
     return;
   }
-  const std::string uid = Tool::GetUID();
-  const std::string deviceId = Tool::GetUnique();
-  const std::string tstamp = Tool::GetTimeStampStr();
-  net::Fields fields{
-      {"uid", uid}, {"deviceId", deviceId}, {"platType", kPlatType}, {"tstamp", tstamp}, {"inviter", inviter}};
-  fields.push_back({"sign", Tool::Sign(uid, deviceId, std::string(kPlatType), inviter, tstamp)});
-
+  const net::Fields fields = ServiceRequest::form({"uid", "deviceId", "platType", "tstamp", {"inviter", inviter}},
+                                                  {"uid", "deviceId", "platType", "inviter", "tstamp"});
   // A failed transfer is ignored: no message, no retry, no log.
   auto self = std::static_pointer_cast<InvitorViewCtrl>(shared_from_this());
-  ServiceRequest::send(
-      kEndpoint, fields, [self](const base::Json& answer) { self->inviterAnswered(answer); },
-      [self](const std::string&) {});
+  TaskScreenFrame::sendOnce(kEndpoint, fields, self, bindStrong(self, &InvitorViewCtrl::inviterAnswered));
 }
 
 void InvitorViewCtrl::inviterAnswered(const base::Json& answer) {

@@ -2,11 +2,11 @@
 
 #include <utility>
 
+#include "core/bind.h"
 #include "core/request.h"
 #include "core/tool.h"
 #include "platform/base/files.h"
 #include "platform/base/log.h"
-#include "platform/base/run_loop.h"
 #include "platform/base/strings_file.h"
 #include "platform/device/device.h"
 #include "platform/ui/navigation_controller.h"
@@ -67,16 +67,26 @@ std::shared_ptr<RegistViewCtrl> RegistViewCtrl::initWithNibName(std::optional<st
   return screen;
 }
 
-RegistViewCtrl::RegistViewCtrl(PassKey) : HudCarrier([this] { return view(); }) { setTitle("注册"); }
+RegistViewCtrl::RegistViewCtrl(PassKey)
+    : HudCarrier([this] { return view(); }),
+      requestRegisterTimes_(
+          "REGISTER_URL - Error: %@", [this] { userRegister(); },
+          [this] {
+            showErrorHUDWithText("网络超时,注册失败");
+            TaskScreenFrame::hideHudHolding(*this, self(), kTimeOutHideDelay);
+          }) {
+  setTitle("注册");
+}
+
+std::shared_ptr<RegistViewCtrl> RegistViewCtrl::self() {
+  return std::static_pointer_cast<RegistViewCtrl>(shared_from_this());
+}
 
 RegistViewCtrl::~RegistViewCtrl() { base::NotificationCenter::defaultCenter().removeObserver(this); }
 
 void RegistViewCtrl::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  std::weak_ptr<RegistViewCtrl> weak = std::static_pointer_cast<RegistViewCtrl>(shared_from_this());
-  TaskScreenFrame::installBackButton(*this, [weak] {
-    if (auto screen = weak.lock()) screen->backToView();
-  });
+  TaskScreenFrame::installBackButton(*this, bindWeak(self(), &RegistViewCtrl::backToView));
 }
 
 void RegistViewCtrl::setListModel(std::shared_ptr<ListModel> model) {
@@ -88,8 +98,7 @@ void RegistViewCtrl::setListModel(std::shared_ptr<ListModel> model) {
 void RegistViewCtrl::initSubViews() {
   if (scrollView_) scrollView_->removeFromSuperview();
   const ui::Rect screen = ui::Screen::bounds();
-  std::weak_ptr<RegistViewCtrl> weak = std::static_pointer_cast<RegistViewCtrl>(shared_from_this());
-  std::weak_ptr<ui::TextFieldDelegate> delegate = weak;
+  std::weak_ptr<ui::TextFieldDelegate> delegate = self();
 
   scrollView_ = ui::make<ui::ScrollView>(ui::Rect(0, 0, screen.width(), screen.height()));
   scrollView_->setContentSize(screen.size);
@@ -128,9 +137,7 @@ void RegistViewCtrl::initSubViews() {
 
   const ui::Rect butFrame(screen.width() * 0.5 - 98 + 6.8, twicePassText_->frame().maxY() + 20, 196,
                           TaskScreenFrame::kButtonHeight);
-  registerBut_ = TaskScreenFrame::makeActionButton(butFrame, "注册", [weak] {
-    if (auto s = weak.lock()) s->registerAction();
-  });
+  registerBut_ = TaskScreenFrame::makeActionButton(butFrame, "注册", bindWeak(self(), &RegistViewCtrl::registerAction));
   registerBut_->setName("registerBut");
   scrollView_->addSubview(registerBut_);
 
@@ -168,25 +175,21 @@ void RegistViewCtrl::userRegister() {
     return;
   }
 
-  // The password goes out as the protocol wants it; it is never logged.
-  const std::string deviceId = Tool::GetUnique();
-  const std::string tstamp = Tool::GetTimeStampStr();
-  net::Fields fields{{"uid", uid},           {"deviceId", deviceId}, {"account", account},
-                     {"password", password}, {"member", ""},         {"tstamp", tstamp}};
-  fields.push_back({"sign", Tool::Sign(uid, deviceId, account, password, tstamp)});
-
-  // The handlers hold the screen until they have run.
-  auto self = std::static_pointer_cast<RegistViewCtrl>(shared_from_this());
-  ServiceRequest::send(
-      kEndpoint, fields, [self](const base::Json& answer) { self->registerAnswered(answer); },
-      [self](const std::string& error) { self->registerFailed(error); });
+  // The password goes out as the protocol wants it; it is never logged. The handlers, and a retry
+  // they leave pending, hold the screen until they have run.
+  requestRegisterTimes_.post(
+      kEndpoint,
+      ServiceRequest::form({"uid", "deviceId", {"account", account}, {"password", password}, {"member", ""}, "tstamp"},
+                           {"uid", "deviceId", "account", "password", "tstamp"}),
+      bindStrong(self(), &RegistViewCtrl::registerAnswered),
+      TaskScreenFrame::holdThroughRetry(self(), requestRegisterTimes_));
 }
 
 void RegistViewCtrl::registerAnswered(const base::Json& answer) {
   base::logf(" REGISTER_URL - JSON: %@", base::describe(answer));
   if (!answer.is_object()) {
     // Not a registration answer at all: handled as a failed transfer.
-    registerFailed("the answer is not a JSON object");
+    requestRegisterTimes_.failed("the answer is not a JSON object");
     return;
   }
   requestRegisterTimes_.succeeded();
@@ -201,31 +204,13 @@ void RegistViewCtrl::registerAnswered(const base::Json& answer) {
     if (isAccountName(account)) {
       Tool::SaveAccount(account, "account");
       showSuccessHUDWithText("申请注册成功");
-      auto self = std::static_pointer_cast<RegistViewCtrl>(shared_from_this());
-      base::postDelayed(kPopDelay, [self] {
-        if (auto nav = self->navigationController()) nav->popToRootViewControllerAnimated(false);
-      });
+      TaskScreenFrame::popToRootAfter(self(), kPopDelay);
     } else {
       showErrorHUDWithText("申请注册失败", "请稍后再试");
     }
   }
-  hideHudAfter(kAnswerHideDelay);
-}
-
-void RegistViewCtrl::registerFailed(const std::string& error) {
-  base::logf("REGISTER_URL - Error: %@", error);
-  auto self = std::static_pointer_cast<RegistViewCtrl>(shared_from_this());
-  requestRegisterTimes_.failed([self] { self->userRegister(); },
-                               [self] {
-                                 self->showErrorHUDWithText("网络超时,注册失败");
-                                 self->hideHudAfter(kTimeOutHideDelay);
-                               });
-}
-
-void RegistViewCtrl::hideHudAfter(double seconds) {
-  // A pending hide keeps the screen alive until it has run.
-  auto self = std::static_pointer_cast<RegistViewCtrl>(shared_from_this());
-  base::postDelayed(seconds, [self] { self->hideHud(); });
+  // The pending hide keeps the screen alive until it has run.
+  TaskScreenFrame::hideHudHolding(*this, self(), kAnswerHideDelay);
 }
 
 void RegistViewCtrl::backToView() {
@@ -235,13 +220,8 @@ void RegistViewCtrl::backToView() {
 void RegistViewCtrl::KeyboardAddObserver() {
   auto& center = base::NotificationCenter::defaultCenter();
   center.removeObserver(this);
-  std::weak_ptr<RegistViewCtrl> weak = std::static_pointer_cast<RegistViewCtrl>(shared_from_this());
-  center.addObserver(this, "UIKeyboardDidShowNotification", [weak](const base::Notification& note) {
-    if (auto s = weak.lock()) s->keyboardAppear(note);
-  });
-  center.addObserver(this, "UIKeyboardWillHideNotification", [weak](const base::Notification& note) {
-    if (auto s = weak.lock()) s->keyboardDisAppear(note);
-  });
+  center.addObserver(this, "UIKeyboardDidShowNotification", bindWeak(self(), &RegistViewCtrl::keyboardAppear));
+  center.addObserver(this, "UIKeyboardWillHideNotification", bindWeak(self(), &RegistViewCtrl::keyboardDisAppear));
 }
 
 void RegistViewCtrl::keyboardAppear(const base::Notification& note) {

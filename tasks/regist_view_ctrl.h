@@ -81,9 +81,8 @@ class RegistViewCtrl : public ui::ViewController, public ui::TextFieldDelegate, 
 
  private:
   void registerAnswered(const base::Json& answer);
-  void registerFailed(const std::string& error);
-  void hideHudAfter(double seconds);
   void scrollToActiveField(double margin);
+  std::shared_ptr<RegistViewCtrl> self();
 
   std::shared_ptr<ListModel> listModel_;
   std::shared_ptr<ui::ScrollView> scrollView_;
@@ -94,5 +93,6 @@ class RegistViewCtrl : public ui::ViewController, public ui::TextFieldDelegate, 
   std::shared_ptr<ui::Button> registerBut_;
   std::shared_ptr<ui::TextField> activityTextField_;
   ui::Rect frameRect_;
-  RetryCounter requestRegisterTimes_;
+  // The registration under the retry rule.
+  RetriedRequest requestRegisterTimes_;
 };

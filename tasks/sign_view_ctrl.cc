@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "core/bind.h"
 #include "core/request.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
-#include "platform/base/run_loop.h"
 #include "platform/device/device.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
@@ -27,14 +27,24 @@ std::shared_ptr<SignViewCtrl> SignViewCtrl::initWithNibName(std::optional<std::s
   return screen;
 }
 
-SignViewCtrl::SignViewCtrl(PassKey) : HudCarrier([this] { return view(); }) { setTitle("签到"); }
+SignViewCtrl::SignViewCtrl(PassKey)
+    : HudCarrier([this] { return view(); }),
+      requestSignTimes_(
+          "SIGN_URL - Error: %@", [this] { signAction(); },
+          [this] {
+            showErrorHUDWithText("网络超时,签到失败");
+            TaskScreenFrame::hideHudHolding(*this, self(), kTimeOutHideDelay);
+          }) {
+  setTitle("签到");
+}
+
+std::shared_ptr<SignViewCtrl> SignViewCtrl::self() {
+  return std::static_pointer_cast<SignViewCtrl>(shared_from_this());
+}
 
 void SignViewCtrl::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  std::weak_ptr<SignViewCtrl> weak = std::static_pointer_cast<SignViewCtrl>(shared_from_this());
-  TaskScreenFrame::installBackButton(*this, [weak] {
-    if (auto screen = weak.lock()) screen->backToView();
-  });
+  TaskScreenFrame::installBackButton(*this, bindWeak(self(), &SignViewCtrl::backToView));
 }
 
 void SignViewCtrl::setListModel(std::shared_ptr<ListModel> model) {
@@ -72,15 +82,12 @@ void SignViewCtrl::initSubViews() {
   tipsTitle_->setText("(连续签到额外奖励)");
   root->addSubview(tipsTitle_);
 
-  std::weak_ptr<SignViewCtrl> weak = std::static_pointer_cast<SignViewCtrl>(shared_from_this());
   baseBut_ = ui::make<ui::Button>(ui::ButtonType::System,
                                   ui::Rect(ui::Screen::bounds().width() * 0.5 - 98, textInfo_->frame().maxY() + 20,
                                            kButtonWidth, TaskScreenFrame::kButtonHeight));
   baseBut_->setBackgroundColor(TaskScreenFrame::kButtonColor);
   baseBut_->setName("baseBut");
-  baseBut_->addTarget(ui::ControlEventTouchUpInside, [weak] {
-    if (auto s = weak.lock()) s->sign();
-  });
+  baseBut_->addTarget(ui::ControlEventTouchUpInside, bindWeak(self(), &SignViewCtrl::sign));
   root->addSubview(baseBut_);
 
   butTitle_ = ui::make<ui::Label>(ui::Rect(0, 0, kButtonWidth, TaskScreenFrame::kButtonHeight));
@@ -102,23 +109,17 @@ void SignViewCtrl::signAction() {
     hideHud();
     return;
   }
-  const std::string deviceId = Tool::GetUnique();
-  const std::string tstamp = Tool::GetTimeStampStr();
-  net::Fields fields{{"uid", uid}, {"deviceId", deviceId}, {"tstamp", tstamp}};
-  fields.push_back({"sign", Tool::Sign(uid, deviceId, tstamp)});
-
-  // The handlers hold the screen until they have run.
-  auto self = std::static_pointer_cast<SignViewCtrl>(shared_from_this());
-  ServiceRequest::send(
-      kEndpoint, fields, [self](const base::Json& answer) { self->signAnswered(answer); },
-      [self](const std::string& error) { self->signFailed(error); });
+  // The handlers, and a retry they leave pending, hold the screen until they have run.
+  requestSignTimes_.post(kEndpoint, ServiceRequest::form({"uid", "deviceId", "tstamp"}, {"uid", "deviceId", "tstamp"}),
+                         bindStrong(self(), &SignViewCtrl::signAnswered),
+                         TaskScreenFrame::holdThroughRetry(self(), requestSignTimes_));
 }
 
 void SignViewCtrl::signAnswered(const base::Json& answer) {
   base::logf(" SIGN_URL - JSON: %@", base::describe(answer));
   if (!answer.is_object()) {
     // Not a sign-in answer at all: handled as a failed transfer.
-    signFailed("the answer is not a JSON object");
+    requestSignTimes_.failed("the answer is not a JSON object");
     return;
   }
   base::logf("SIGN_URL - Error: %@", base::describe(base::valueAt(answer, "errMsg")));
@@ -131,22 +132,9 @@ void SignViewCtrl::signAnswered(const base::Json& answer) {
     Tool::appDlg()->canRequestOpenApp = true;
   }
 
-  // Pending delayed actions keep the screen alive until they have run.
-  auto self = std::static_pointer_cast<SignViewCtrl>(shared_from_this());
-  base::postDelayed(kAnswerHideDelay, [self] { self->hideHud(); });
-  base::postDelayed(kPopDelay, [self] {
-    if (auto nav = self->navigationController()) nav->popToRootViewControllerAnimated(false);
-  });
-}
-
-void SignViewCtrl::signFailed(const std::string& error) {
-  base::logf("SIGN_URL - Error: %@", error);
-  auto self = std::static_pointer_cast<SignViewCtrl>(shared_from_this());
-  requestSignTimes_.failed([self] { self->signAction(); },
-                           [self] {
-                             self->showErrorHUDWithText("网络超时,签到失败");
-                             base::postDelayed(kTimeOutHideDelay, [self] { self->hideHud(); });
-                           });
+  // The pending hide and pop keep the screen alive until they have run.
+  TaskScreenFrame::hideHudHolding(*this, self(), kAnswerHideDelay);
+  TaskScreenFrame::popToRootAfter(self(), kPopDelay);
 }
 
 bool SignViewCtrl::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer) {

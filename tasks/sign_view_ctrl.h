@@ -65,12 +65,13 @@ class SignViewCtrl : public ui::ViewController, public HudCarrier {
 
  private:
   void signAnswered(const base::Json& answer);
-  void signFailed(const std::string& error);
+  std::shared_ptr<SignViewCtrl> self();
 
   std::shared_ptr<ListModel> listModel_;
   std::shared_ptr<ui::ImageView> icon_;
   std::shared_ptr<ui::Label> bigTitle_, subTitle_, tipsTitle_, butTitle_;
   std::shared_ptr<ui::TextView> textInfo_;
   std::shared_ptr<ui::Button> baseBut_;
-  RetryCounter requestSignTimes_;
+  // The sign-in under the retry rule.
+  RetriedRequest requestSignTimes_;
 };

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/bind.h"
 #include "core/request.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
@@ -38,9 +39,18 @@ std::shared_ptr<TaskListViewCtrl> TaskListViewCtrl::initWithNibName(std::optiona
   return std::make_shared<TaskListViewCtrl>(PassKey{});
 }
 
-TaskListViewCtrl::TaskListViewCtrl(PassKey) : HudCarrier([this] { return view(); }) { setTitle("做任务"); }
+TaskListViewCtrl::TaskListViewCtrl(PassKey)
+    : HudCarrier([this] { return view(); }),
+      requestListTimes_(
+          "LIST_URL - Error: %@", [this] { loadData(); },
+          [this] {
+            showErrorHUDWithText(std::string(kTimeOut));
+            hideHudAfter(kHideAfterTimeOut);
+          }) {
+  setTitle("做任务");
+}
 
-std::weak_ptr<TaskListViewCtrl> TaskListViewCtrl::weakSelf() {
+std::shared_ptr<TaskListViewCtrl> TaskListViewCtrl::self() {
   return std::static_pointer_cast<TaskListViewCtrl>(shared_from_this());
 }
 
@@ -53,11 +63,8 @@ void TaskListViewCtrl::viewDidLoad() {
     view()->setBackgroundColor(ui::Color::clear());
   }
 
-  auto weak = weakSelf();
-  auto makeBack = [weak](ui::Rect frame) {
-    auto back = ui::imageBarButton("navback", frame.size, [weak](ui::View* sender) {
-      if (auto self = weak.lock()) self->backToView(sender);
-    });
+  auto makeBack = [this](ui::Rect frame) {
+    auto back = ui::imageBarButton("navback", frame.size, bindWeak(self(), &TaskListViewCtrl::backToView));
     back->setFrame(frame);
     return back;
   };
@@ -83,32 +90,16 @@ void TaskListViewCtrl::backToView(ui::View* sender) {
   if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
 }
 
-void TaskListViewCtrl::hideHudAfter(double seconds) {
-  auto weak = weakSelf();
-  delayed_.after(seconds, [weak] {
-    if (auto self = weak.lock()) self->hideHud();
-  });
-}
-
 // ---- the list request ----
 
 void TaskListViewCtrl::loadData() {
   showHudWithText(std::nullopt);
-  const std::string uid = Tool::GetUID();
-  const std::string deviceId = Tool::GetUnique();
-  const std::string tstamp = Tool::GetTimeStampStr();
-  net::Fields fields{{"uid", uid},
-                     {"deviceId", deviceId},
-                     {"platType", "2"},
-                     {"tstamp", tstamp},
-                     {"version", base::textValue(Tool::GetVersion())}};
-  fields.push_back({"sign", ServiceRequest::sign({uid, deviceId, "2", tstamp})});
   // The handlers hold the screen until they have run: an answer that arrives after the user has
   // left still replaces the cache.
-  auto self = std::static_pointer_cast<TaskListViewCtrl>(shared_from_this());
-  ServiceRequest::send(
-      "tasklist.action", fields, [self](const base::Json& answer) { self->onListAnswer(answer); },
-      [self](const std::string& error) { self->onListFailure(error); });
+  requestListTimes_.post("tasklist.action",
+                         ServiceRequest::form({"uid", "deviceId", "platType", "tstamp", "version"},
+                                              {"uid", "deviceId", "platType", "tstamp"}),
+                         bindStrong(self(), &TaskListViewCtrl::onListAnswer), self());
 }
 
 void TaskListViewCtrl::onListAnswer(const base::Json& answer) {
@@ -116,7 +107,7 @@ void TaskListViewCtrl::onListAnswer(const base::Json& answer) {
   if (!answer.is_object()) {
     // Not an answer of this service at all: handled as a failed transfer, so the list and the
     // cache stay.
-    onListFailure("the answer is not a JSON object");
+    requestListTimes_.failed("the answer is not a JSON object");
     return;
   }
   // The server's message comes first, whatever else the answer holds.
@@ -129,7 +120,7 @@ void TaskListViewCtrl::onListAnswer(const base::Json& answer) {
   const base::Value tasks = base::valueAt(answer, "tasks");
   if (tasks && !tasks->is_null() && !tasks->is_array()) {
     // Not a task list: handled as a failed transfer, so the list and the cache stay.
-    onListFailure("the answer is not a task list");
+    requestListTimes_.failed("the answer is not a task list");
     return;
   }
   requestListTimes_.succeeded();
@@ -150,22 +141,6 @@ void TaskListViewCtrl::onListAnswer(const base::Json& answer) {
   hideHudAfter(kHideAfterList);
 }
 
-void TaskListViewCtrl::onListFailure(const std::string& error) {
-  base::logf("LIST_URL - Error: %@", error);
-  // The pending retry belongs to the screen: a list the user has left and let go asks no more.
-  auto weak = weakSelf();
-  requestListTimes_.failed(
-      [weak] {
-        if (auto self = weak.lock()) self->loadData();
-      },
-      [weak] {
-        if (auto self = weak.lock()) {
-          self->showErrorHUDWithText(std::string(kTimeOut));
-          self->hideHudAfter(kHideAfterTimeOut);
-        }
-      });
-}
-
 // ---- the table ----
 
 void TaskListViewCtrl::initSubViews() {
@@ -175,9 +150,8 @@ void TaskListViewCtrl::initSubViews() {
   auto table =
       ui::make<ui::TableView>(ui::Rect(0, 0, screen.width(), screen.height() - kBarsHeight), ui::TableViewStyle::Plain);
   table->setBackgroundColor(ui::Color::white());
-  auto self = std::static_pointer_cast<TaskListViewCtrl>(shared_from_this());
-  table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-  table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+  table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self()));
+  table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
   table->setRowHeight(kRowHeight);
   table->setShowsVerticalScrollIndicator(false);
   table->setName("taskTable");
@@ -234,31 +208,17 @@ void TaskListViewCtrl::didSelectRowAtIndexPath(ui::TableView& t, const ui::Index
   // Made on every tap, whatever the task: its creation sets the offer walls up.
   baseTaskVc_ = TaskDetailViewCtrl::initWithNibName();
 
+  // A task screen gets the tapped task and is pushed.
+  auto open = [&](const auto& screen) {
+    screen->setListModel(record);
+    pushTaskScreen(screen, t, ip);
+  };
   const std::int64_t idNum = record->idNumValue();
-  if (idNum == 2 || idNum == 3) {
-    auto regist = RegistViewCtrl::initWithNibName();
-    regist->setListModel(record);
-    return pushTaskScreen(regist, t, ip);
-  }
-  if (idNum == 160) {
-    auto invitor = InvitorViewCtrl::initWithNibName();
-    invitor->setListModel(record);
-    return pushTaskScreen(invitor, t, ip);
-  }
-  if (idNum == 161) {
-    auto verify = VerifiCodeViewCtrl::initWithNibName();
-    verify->setListModel(record);
-    return pushTaskScreen(verify, t, ip);
-  }
-  if (idNum == 20) {
-    auto quiz = QuestionViewCtrl::init();
-    quiz->setListModel(record);
-    return pushTaskScreen(quiz, t, ip);
-  }
-  if (OfferWallTable::opensTaskDetail(idNum)) {
-    baseTaskVc_->setListModel(record);
-    return pushTaskScreen(baseTaskVc_, t, ip);
-  }
+  if (idNum == 2 || idNum == 3) return open(RegistViewCtrl::initWithNibName());
+  if (idNum == 160) return open(InvitorViewCtrl::initWithNibName());
+  if (idNum == 161) return open(VerifiCodeViewCtrl::initWithNibName());
+  if (idNum == 20) return open(QuestionViewCtrl::init());
+  if (OfferWallTable::opensTaskDetail(idNum)) return open(baseTaskVc_);
 
   switch (record->taskTypeValue()) {
     case 1:

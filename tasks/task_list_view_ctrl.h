@@ -9,7 +9,6 @@
 #include "core/list_model.h"
 #include "core/retry_counter.h"
 #include "platform/base/json.h"
-#include "platform/base/run_loop.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
 
@@ -76,17 +75,15 @@ class TaskListViewCtrl : public ui::ViewController,
 
  private:
   void onListAnswer(const base::Json& answer);
-  void onListFailure(const std::string& error);
-  void hideHudAfter(double seconds);
   // The record a row shows, from the rows read at the table's last reload.
   std::shared_ptr<ListModel> recordAt(int row) const;
   void pushTaskScreen(std::shared_ptr<ui::ViewController> screen, ui::TableView& t, const ui::IndexPath& ip);
-  std::weak_ptr<TaskListViewCtrl> weakSelf();
+  std::shared_ptr<TaskListViewCtrl> self();
 
   std::vector<std::shared_ptr<ListModel>> listMutArr_;
   // The rows the table shows: the cache's, or the last answer's when the cache reads empty.
   std::vector<std::shared_ptr<ListModel>> rows_;
-  RetryCounter requestListTimes_;
+  // The list request under the retry rule; a pending retry goes with the screen.
+  RetriedRequest requestListTimes_;
   std::shared_ptr<TaskDetailViewCtrl> baseTaskVc_;
-  base::DelayedCalls delayed_;
 };

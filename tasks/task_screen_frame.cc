@@ -6,8 +6,10 @@
 #include "core/request.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
+#include "platform/base/run_loop.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/bar_items.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -134,6 +136,34 @@ TaskScreenFrame::Header TaskScreenFrame::addHeader(ui::View& container, const st
   header.textInfo->setFrame(fitted);
   container.addSubview(header.textInfo);
   return header;
+}
+
+void TaskScreenFrame::hideHudHolding(HudCarrier& hud, std::shared_ptr<void> screen, double seconds) {
+  hud.hideHudAfter(seconds);
+  // Due at the same time as the hide and posted after it: the screen goes after the hide has run.
+  base::postDelayed(seconds, [screen = std::move(screen)] {});
+}
+
+void TaskScreenFrame::sendOnce(std::string_view endpoint, const net::Fields& fields, std::shared_ptr<void> screen,
+                               net::JsonSuccess answered) {
+  ServiceRequest::send(
+      endpoint, fields, [screen, answered = std::move(answered)](const base::Json& answer) { answered(answer); },
+      [screen](const std::string&) {});
+}
+
+void TaskScreenFrame::popToRootAfter(std::shared_ptr<ui::ViewController> screen, double seconds) {
+  base::postDelayed(seconds, [screen = std::move(screen)] {
+    if (auto nav = screen->navigationController()) nav->popToRootViewControllerAnimated(false);
+  });
+}
+
+std::shared_ptr<void> TaskScreenFrame::holdThroughRetry(std::shared_ptr<void> screen, const RetriedRequest& request) {
+  // The request is a member of the screen, which the deleter holds: it is there when it runs.
+  auto* raw = screen.get();
+  return std::shared_ptr<void>(raw, [screen = std::move(screen), &request](void*) {
+    // The retry is due at most kRetryDelay from now and was posted earlier: it runs first.
+    if (request.retryPending()) base::postDelayed(RetryCounter::kRetryDelay, [screen] {});
+  });
 }
 
 void TaskScreenFrame::alert(const std::string& title, std::optional<std::string> message) {

@@ -6,7 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/hud_helpers.h"
+#include "core/retry_counter.h"
 #include "platform/base/json.h"
+#include "platform/net/http_client.h"
+#include "platform/net/transport.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/geometry.h"
@@ -73,6 +77,24 @@ class TaskScreenFrame {
   static Header addHeader(ui::View& container, const std::string& iconImage, double iconY, const std::string& bigTitle,
                           const std::string& subTitle, double subTitleFontSize, double subTitleWidth,
                           const std::string& payCon);
+
+  // Hides the screen's HUD `seconds` from now and keeps the screen until then, so the hide (and
+  // with it the network-activity indicator going off) happens also when the user has left.
+  static void hideHudHolding(HudCarrier& hud, std::shared_ptr<void> screen, double seconds);
+
+  // One attempt at a request whose failed transfer is ignored (no message, no retry, no log);
+  // both handlers hold the screen until they have run.
+  static void sendOnce(std::string_view endpoint, const net::Fields& fields, std::shared_ptr<void> screen,
+                       net::JsonSuccess answered);
+
+  // Returns to the root screen `seconds` from now (not animated); the screen stays until then.
+  static void popToRootAfter(std::shared_ptr<ui::ViewController> screen, double seconds);
+
+  // What the handlers of a retried request hold (RetriedRequest::post's `keep`) on a screen whose
+  // pending retry holds it too: the screen until the handlers have run and, when they leave a
+  // retry of `request` pending, until that retry has run (which holds it again with its own
+  // attempt). So the attempts go on to their end after the user has left the screen.
+  static std::shared_ptr<void> holdThroughRetry(std::shared_ptr<void> screen, const RetriedRequest& request);
 
   // A system alert with the single button "确定" and no delegate; `message` absent: title only.
   static void alert(const std::string& title, std::optional<std::string> message = std::nullopt);

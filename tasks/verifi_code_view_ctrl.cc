@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/bind.h"
 #include "core/request.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
@@ -13,7 +14,6 @@ namespace {
 
 constexpr const char* kCodeEndpoint = "bindmobile.action";
 constexpr const char* kCheckEndpoint = "mobilecheck.action";
-constexpr const char* kPlatType = "2";
 
 }  // namespace
 
@@ -29,13 +29,15 @@ std::shared_ptr<VerifiCodeViewCtrl> VerifiCodeViewCtrl::initWithNibName(std::opt
 
 VerifiCodeViewCtrl::VerifiCodeViewCtrl(PassKey) {}
 
+std::shared_ptr<VerifiCodeViewCtrl> VerifiCodeViewCtrl::self() {
+  return std::static_pointer_cast<VerifiCodeViewCtrl>(shared_from_this());
+}
+
 void VerifiCodeViewCtrl::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   initSubViews();
-  std::weak_ptr<VerifiCodeViewCtrl> weak = std::static_pointer_cast<VerifiCodeViewCtrl>(shared_from_this());
-  auto tap = std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
-    if (auto s = weak.lock()) s->hideKeyboard();
-  });
+  auto tap = std::make_shared<ui::TapGestureRecognizer>(
+      bindWeak(self(), [](VerifiCodeViewCtrl& screen, ui::GestureRecognizer&) { screen.hideKeyboard(); }));
   view()->addGestureRecognizer(tap);
 }
 
@@ -45,12 +47,9 @@ void VerifiCodeViewCtrl::setListModel(std::shared_ptr<ListModel> model) {
 
 void VerifiCodeViewCtrl::initSubViews() {
   auto root = view();
-  std::weak_ptr<VerifiCodeViewCtrl> weak = std::static_pointer_cast<VerifiCodeViewCtrl>(shared_from_this());
-  std::weak_ptr<ui::TextFieldDelegate> delegate = weak;
+  std::weak_ptr<ui::TextFieldDelegate> delegate = self();
 
-  TaskScreenFrame::installBackButton(*this, [weak] {
-    if (auto s = weak.lock()) s->backToView();
-  });
+  TaskScreenFrame::installBackButton(*this, bindWeak(self(), &VerifiCodeViewCtrl::backToView));
 
   auto phone = TaskScreenFrame::addInput(*root, "phoneTextField", ui::Point(20, 20), "输入手机号", delegate);
   phoneText_ = phone.field;
@@ -73,14 +72,11 @@ void VerifiCodeViewCtrl::initSubViews() {
   timeLab_->setText("点击刷新获取");
   timeLab_->setName("timeLab");
   timeLab_->setUserInteractionEnabled(true);
-  timeLab_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
-    if (auto s = weak.lock()) s->getInviteCode();
-  }));
+  timeLab_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+      bindWeak(self(), [](VerifiCodeViewCtrl& screen, ui::GestureRecognizer&) { screen.getInviteCode(); })));
   root->addSubview(timeLab_);
 
-  commit_ = TaskScreenFrame::addCommitButton(*root, code, [weak] {
-    if (auto s = weak.lock()) s->commit();
-  });
+  commit_ = TaskScreenFrame::addCommitButton(*root, code, bindWeak(self(), &VerifiCodeViewCtrl::commit));
 }
 
 bool VerifiCodeViewCtrl::checkPhoneTextField() {
@@ -105,15 +101,11 @@ void VerifiCodeViewCtrl::getInviteCode() {
   // The countdown starts with the request, whatever its answer.
   second_ = kCountdownSeconds;
   timeLab_->setText(base::format("%ds", {std::to_string(second_)}));
-  std::weak_ptr<VerifiCodeViewCtrl> weak = std::static_pointer_cast<VerifiCodeViewCtrl>(shared_from_this());
-  timer_.start(1.0, true, [weak] {
-    if (auto s = weak.lock()) s->secondsChange();
-  });
+  timer_.start(1.0, true, bindWeak(self(), &VerifiCodeViewCtrl::secondsChange));
   // The running countdown keeps the screen alive, also after the user has left it.
   auto& loop = base::RunLoop::main();
   loop.cancel(keepAlive_);
-  auto self = shared_from_this();
-  keepAlive_ = loop.postDelayed(kCountdownSeconds + 2.0, [self] {});
+  keepAlive_ = loop.postDelayed(kCountdownSeconds + 2.0, [screen = shared_from_this()] {});
 }
 
 void VerifiCodeViewCtrl::secondsChange() {
@@ -129,19 +121,11 @@ void VerifiCodeViewCtrl::secondsChange() {
 }
 
 void VerifiCodeViewCtrl::getCodeData() {
-  const std::string uid = Tool::GetUID();
-  const std::string deviceId = Tool::GetUnique();
-  const std::string tstamp = Tool::GetTimeStampStr();
   const std::string mobile = phoneText_ ? phoneText_->text() : std::string();
-  net::Fields fields{
-      {"uid", uid}, {"deviceId", deviceId}, {"platType", kPlatType}, {"tstamp", tstamp}, {"mobile", mobile}};
-  fields.push_back({"sign", Tool::Sign(uid, deviceId, std::string(kPlatType), mobile, tstamp)});
-
+  const net::Fields fields = ServiceRequest::form({"uid", "deviceId", "platType", "tstamp", {"mobile", mobile}},
+                                                  {"uid", "deviceId", "platType", "mobile", "tstamp"});
   // A failed transfer is ignored: no message, no retry, no log.
-  auto self = std::static_pointer_cast<VerifiCodeViewCtrl>(shared_from_this());
-  ServiceRequest::send(
-      kCodeEndpoint, fields, [self](const base::Json& answer) { self->codeAnswered(answer); },
-      [self](const std::string&) {});
+  TaskScreenFrame::sendOnce(kCodeEndpoint, fields, self(), bindStrong(self(), &VerifiCodeViewCtrl::codeAnswered));
 }
 
 void VerifiCodeViewCtrl::codeAnswered(const base::Json& answer) {
@@ -159,18 +143,11 @@ void VerifiCodeViewCtrl::commit() {
     TaskScreenFrame::alert("请输验证码");
     return;
   }
-  const std::string uid = Tool::GetUID();
-  const std::string deviceId = Tool::GetUnique();
-  const std::string tstamp = Tool::GetTimeStampStr();
-  const std::string mobile = phoneText_->text();
-  net::Fields fields{{"uid", uid},       {"deviceId", deviceId}, {"platType", kPlatType},
-                     {"tstamp", tstamp}, {"mobile", mobile},     {"code", code}};
-  fields.push_back({"sign", Tool::Sign(uid, deviceId, std::string(kPlatType), mobile, code, tstamp)});
-
-  auto self = std::static_pointer_cast<VerifiCodeViewCtrl>(shared_from_this());
-  ServiceRequest::send(
-      kCheckEndpoint, fields, [self](const base::Json& answer) { self->checkAnswered(answer); },
-      [self](const std::string&) {});
+  const net::Fields fields =
+      ServiceRequest::form({"uid", "deviceId", "platType", "tstamp", {"mobile", phoneText_->text()}, {"code", code}},
+                           {"uid", "deviceId", "platType", "mobile", "code", "tstamp"});
+  // A failed transfer is ignored: no message, no retry, no log.
+  TaskScreenFrame::sendOnce(kCheckEndpoint, fields, self(), bindStrong(self(), &VerifiCodeViewCtrl::checkAnswered));
 }
 
 void VerifiCodeViewCtrl::checkAnswered(const base::Json& answer) {

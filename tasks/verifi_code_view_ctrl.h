@@ -69,6 +69,7 @@ class VerifiCodeViewCtrl : public ui::ViewController, public ui::TextFieldDelega
  private:
   void codeAnswered(const base::Json& answer);
   void checkAnswered(const base::Json& answer);
+  std::shared_ptr<VerifiCodeViewCtrl> self();
 
   std::shared_ptr<ListModel> listModel_;
   std::shared_ptr<ui::TextField> phoneText_, inviteCode2Text_;

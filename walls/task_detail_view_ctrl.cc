@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "core/bind.h"
 #include "core/daily_image_purge.h"
 #include "core/task_icon.h"
 #include "core/tool.h"
@@ -67,11 +68,8 @@ std::string TaskDetailViewCtrl::userTag() {
 
 void TaskDetailViewCtrl::viewDidLoad() {
   ViewController::viewDidLoad();
-  auto weak = weakSelf();
-  navigationItem().leftBarButtonItem =
-      ui::BarButtonItem::withCustomView(ui::imageBarButton("navback", ui::Size(30, 30), [weak](ui::View* sender) {
-        if (auto self = weak.lock()) self->backToView(sender);
-      }));
+  navigationItem().leftBarButtonItem = ui::BarButtonItem::withCustomView(
+      ui::imageBarButton("navback", ui::Size(30, 30), bindWeak(weakSelf(), &TaskDetailViewCtrl::backToView)));
 
   (void)userTag();  // each set-up below reads the tag as stored now
   setUpAdwo();
@@ -101,27 +99,32 @@ void TaskDetailViewCtrl::didReceiveMemoryWarning() { ViewController::didReceiveM
 
 void TaskDetailViewCtrl::observe(const std::string& name,
                                  void (TaskDetailViewCtrl::*handler)(const base::Notification&)) {
-  auto weak = weakSelf();
-  base::NotificationCenter::defaultCenter().addObserver(this, name, [weak, handler](const base::Notification& note) {
-    if (auto self = weak.lock()) ((*self).*handler)(note);
-  });
+  base::NotificationCenter::defaultCenter().addObserver(this, name, bindWeak(weakSelf(), handler));
+}
+
+sdk::OfferWall::Callback TaskDetailViewCtrl::closesWall(std::int32_t code) {
+  return bindWeak(weakSelf(), [code](TaskDetailViewCtrl& self, const base::Json&) { self.closeWall(code); });
+}
+
+sdk::OfferWall::Callback TaskDetailViewCtrl::hidesHud() {
+  return bindWeak(weakSelf(), [](TaskDetailViewCtrl& self, const base::Json&) { self.hideHud(); });
+}
+
+void TaskDetailViewCtrl::showErrorBriefly(const std::string& text) {
+  showErrorHUDWithText(text);
+  hideHudAfter(kErrorHudSeconds);
 }
 
 // ---------------------------------------------------------------- view-load set-ups
 
 void TaskDetailViewCtrl::setUpAdwo() {
   auto weak = weakSelf();
-  auto bind = [weak](void (TaskDetailViewCtrl::*handler)()) {
-    return [weak, handler] {
-      if (auto self = weak.lock()) ((*self).*handler)();
-    };
-  };
   auto& adwo = sdk::Adwo::shared();
-  adwo.registerEvent(sdk::Adwo::Login, this, bind(&TaskDetailViewCtrl::adwoLogin));
-  adwo.registerEvent(sdk::Adwo::Dismissed, this, bind(&TaskDetailViewCtrl::adwoDismissed));
-  adwo.registerEvent(sdk::Adwo::PointsConsumed, this, bind(&TaskDetailViewCtrl::adwoPointsConsumed));
-  adwo.registerEvent(sdk::Adwo::PointsRefreshed, this, bind(&TaskDetailViewCtrl::adwoPointsRefreshed));
-  adwo.registerEvent(sdk::Adwo::SummaryReady, this, bind(&TaskDetailViewCtrl::adwoSummaryReady));
+  adwo.registerEvent(sdk::Adwo::Login, this, bindWeak(weak, &TaskDetailViewCtrl::adwoLogin));
+  adwo.registerEvent(sdk::Adwo::Dismissed, this, bindWeak(weak, &TaskDetailViewCtrl::adwoDismissed));
+  adwo.registerEvent(sdk::Adwo::PointsConsumed, this, bindWeak(weak, &TaskDetailViewCtrl::adwoPointsConsumed));
+  adwo.registerEvent(sdk::Adwo::PointsRefreshed, this, bindWeak(weak, &TaskDetailViewCtrl::adwoPointsRefreshed));
+  adwo.registerEvent(sdk::Adwo::SummaryReady, this, bindWeak(weak, &TaskDetailViewCtrl::adwoSummaryReady));
 }
 
 void TaskDetailViewCtrl::setUpDianRu() {
@@ -129,32 +132,29 @@ void TaskDetailViewCtrl::setUpDianRu() {
   auto& dianRu = sdk::DianRu::shared();
   dianRu.setAnswer(sdk::DianRu::kAskAppKey, [] { return base::Json(setting("dianruAppKey")); });
   dianRu.setAnswer(sdk::DianRu::kAskUserId, [] { return base::Json(userTag()); });
-  dianRu.setCallback(sdk::DianRu::kDidClose, [weak](const base::Json&) {
-    auto self = weak.lock();
-    if (!self) return;
-    sdk::DianRu::shared().requestRemainingPoints();
-    // The progress HUD stays up here; the back button still leaves the screen.
-    Tool::appDlg()->currentWallBack = 5;
-    Tool::appDlg()->canRequestOpenApp = true;
-  });
-  dianRu.setCallback(sdk::DianRu::kSpendResult, [weak](const base::Json& args) {
-    if (!weak.lock()) return;
-    if (truthy(args)) {
-      sdk::DianRu::shared().requestRemainingPoints();
-      ui::showAlert("点入消费积分提示", "消费积分成功", "确定");
-    } else {
-      ui::showAlert("点入消费积分提示", "消费积分失败", "确定");
-    }
-  });
-  dianRu.setCallback(sdk::DianRu::kPointsAnswer, [weak](const base::Json& args) {
-    if (!weak.lock()) return;
-    const std::int64_t points = base::integerValue(args);
-    if (points == -1) {
-      ui::showAlert("点入获取积分提示", "获取积分失败", "确定");
-    } else {
-      base::logf("点入积分获取: %@", std::to_string(points));
-    }
-  });
+  // The callbacks do nothing once the screen has gone.
+  dianRu.setCallback(sdk::DianRu::kDidClose, bindWeak(weak, [](TaskDetailViewCtrl&, const base::Json&) {
+                       sdk::DianRu::shared().requestRemainingPoints();
+                       // The progress HUD stays up here; the back button still leaves the screen.
+                       Tool::appDlg()->currentWallBack = 5;
+                       Tool::appDlg()->canRequestOpenApp = true;
+                     }));
+  dianRu.setCallback(sdk::DianRu::kSpendResult, bindWeak(weak, [](TaskDetailViewCtrl&, const base::Json& args) {
+                       if (truthy(args)) {
+                         sdk::DianRu::shared().requestRemainingPoints();
+                         ui::showAlert("点入消费积分提示", "消费积分成功", "确定");
+                       } else {
+                         ui::showAlert("点入消费积分提示", "消费积分失败", "确定");
+                       }
+                     }));
+  dianRu.setCallback(sdk::DianRu::kPointsAnswer, bindWeak(weak, [](TaskDetailViewCtrl&, const base::Json& args) {
+                       const std::int64_t points = base::integerValue(args);
+                       if (points == -1) {
+                         ui::showAlert("点入获取积分提示", "获取积分失败", "确定");
+                       } else {
+                         base::logf("点入积分获取: %@", std::to_string(points));
+                       }
+                     }));
 }
 
 void TaskDetailViewCtrl::setUpYijifen() {
@@ -167,28 +167,19 @@ void TaskDetailViewCtrl::setUpYijifen() {
 void TaskDetailViewCtrl::setUpGuoMob() {
   auto weak = weakSelf();
   guoMob_ = std::make_shared<sdk::GuoMobWall>(setting("guomobAppKey"));
-  auto failed = [weak](const base::Json&) {
-    if (auto self = weak.lock()) {
-      self->showErrorHUDWithText("加载积分墙失败");
-      self->hideHudAfter(kErrorHudSeconds);
-    }
-  };
-  guoMob_->setCallback(sdk::GuoMobWall::kLoadResult, [weak, failed](const base::Json& args) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (truthy(args)) {
-      self->hideHud();
-    } else {
-      failed(args);
-    }
-  });
-  guoMob_->setCallback(sdk::GuoMobWall::kLoadFailed, failed);
-  guoMob_->setCallback(sdk::GuoMobWall::kBack, [weak](const base::Json&) {
-    if (auto self = weak.lock()) self->closeWall(9);
-  });
-  guoMob_->setCallback(sdk::GuoMobWall::kDownloadTapped, [weak](const base::Json&) {
-    if (auto self = weak.lock()) self->hideHud();
-  });
+  guoMob_->setCallback(sdk::GuoMobWall::kLoadResult,
+                       bindWeak(weak, [](TaskDetailViewCtrl& self, const base::Json& args) {
+                         if (truthy(args)) {
+                           self.hideHud();
+                         } else {
+                           self.showErrorBriefly("加载积分墙失败");
+                         }
+                       }));
+  guoMob_->setCallback(sdk::GuoMobWall::kLoadFailed, bindWeak(weak, [](TaskDetailViewCtrl& self, const base::Json&) {
+                         self.showErrorBriefly("加载积分墙失败");
+                       }));
+  guoMob_->setCallback(sdk::GuoMobWall::kBack, closesWall(9));
+  guoMob_->setCallback(sdk::GuoMobWall::kDownloadTapped, hidesHud());
   guoMob_->setPointsRefreshInterval(30.0);
   guoMob_->setStatusBarHidden(false);
   guoMob_->setOtherId(userTag());
@@ -209,12 +200,8 @@ void TaskDetailViewCtrl::setUpMopan() {
   auto weak = weakSelf();
   mopan_ = std::make_shared<sdk::MopanWall>(setting("mopanAppId"), setting("mopanSecret"));
   mopan_->setCallback(sdk::MopanWall::kLoadStarted, [](const base::Json&) {});
-  mopan_->setCallback(sdk::MopanWall::kClosed, [weak](const base::Json&) {
-    if (auto self = weak.lock()) self->closeWall(14);
-  });
-  mopan_->setCallback(sdk::MopanWall::kShowFailed, [weak](const base::Json&) {
-    if (auto self = weak.lock()) self->hideHud();
-  });
+  mopan_->setCallback(sdk::MopanWall::kClosed, closesWall(14));
+  mopan_->setCallback(sdk::MopanWall::kShowFailed, hidesHud());
   mopan_->setPresenter(weak);
   mopan_->setCustomUserId(userTag());
 }
@@ -222,12 +209,8 @@ void TaskDetailViewCtrl::setUpMopan() {
 void TaskDetailViewCtrl::setUpQumiWall() {
   auto weak = weakSelf();
   qumi_ = std::make_shared<sdk::QumiWall>(userTag());
-  qumi_->setCallback(sdk::QumiWall::kDismissed, [weak](const base::Json&) {
-    if (auto self = weak.lock()) self->closeWall(8);
-  });
-  qumi_->setCallback(sdk::QumiWall::kLoadFailed, [weak](const base::Json&) {
-    if (auto self = weak.lock()) self->hideHud();
-  });
+  qumi_->setCallback(sdk::QumiWall::kDismissed, closesWall(8));
+  qumi_->setCallback(sdk::QumiWall::kLoadFailed, hidesHud());
   for (const auto& event : sdk::QumiWall::pointsEvents()) qumi_->setCallback(event, [](const base::Json&) {});
   qumi_->setPresenter(weak);
   qumi_->setStatusBarHiddenWhileShowing(true);
@@ -240,22 +223,19 @@ void TaskDetailViewCtrl::setUpJupeng() {
 }
 
 void TaskDetailViewCtrl::setUpCoolAd() {
-  auto weak = weakSelf();
   coolAdWall = std::make_shared<sdk::CoolAdWall>(setting("coolAdAppId"), setting("coolAdSecret"));
   coolAdWall->setAnswer(sdk::CoolAdWall::kAskLogMode, [] { return base::Json(false); });
   coolAdWall->setAnswer(sdk::CoolAdWall::kAskTestMode, [] { return base::Json(false); });
-  coolAdWall->setCallback(sdk::CoolAdWall::kDismissed, [weak](const base::Json&) {
-    if (auto self = weak.lock()) self->closeWall(16);
-  });
+  coolAdWall->setCallback(sdk::CoolAdWall::kDismissed, closesWall(16));
   for (const char* event : {sdk::CoolAdWall::kScoreAnswer, sdk::CoolAdWall::kSpendSuccess,
                             sdk::CoolAdWall::kSpendFailed, sdk::CoolAdWall::kLotteryAnswer}) {
     coolAdWall->setCallback(event, [](const base::Json&) {});
   }
-  coolAdWall->setCallback(sdk::CoolAdWall::kLotteryCheckFailed, [weak](const base::Json& args) {
-    if (!weak.lock()) return;
-    const std::string domain = args.is_object() && args.contains("domain") ? base::textValue(args["domain"]) : "";
-    base::logf("%@", domain);
-  });
+  coolAdWall->setCallback(
+      sdk::CoolAdWall::kLotteryCheckFailed, bindWeak(weakSelf(), [](TaskDetailViewCtrl&, const base::Json& args) {
+        const std::string domain = args.is_object() && args.contains("domain") ? base::textValue(args["domain"]) : "";
+        base::logf("%@", domain);
+      }));
   coolAdWall->setWallColor(0);
   coolAdWall->setDeveloperUserId(userTag());
 }
@@ -265,53 +245,50 @@ void TaskDetailViewCtrl::setUpLimei() {
   limei_ = std::make_shared<sdk::LimeiWall>(setting("limeiAdUnitId"), 3, weak,
                                             base::Json{{sdk::LimeiWall::kAccountNameKey, userTag()}});
   limei_->setPresenterSource([weak]() -> std::shared_ptr<void> { return weak.lock(); });
-  limei_->setCallback(sdk::LimeiWall::kAdReceived, [weak](const base::Json&) {
-    auto self = weak.lock();
-    if (!self) return;
-    // The wall view goes onto the screen's window once its ad is there.
-    std::shared_ptr<ui::View> window;
-    if (auto* w = self->window()) window = w->shared_from_this();
-    if (!window) window = ui::Application::shared().keyWindow();
-    if (!self->limeiView_) {
-      self->limeiView_ = ui::make<ui::View>(ui::Screen::bounds());
-      self->limeiView_->setName("LimeiWall");
+  limei_->setCallback(sdk::LimeiWall::kAdReceived,
+                      bindWeak(weak, [](TaskDetailViewCtrl& self, const base::Json&) { self.showLimeiView(); }));
+  limei_->setCallback(sdk::LimeiWall::kPresentingScreen,
+                      bindWeak(weak, [](TaskDetailViewCtrl& self, const base::Json&) {
+                        base::log("Limei wall: presenting screen");
+                        if (self.limeiBacking_) self.limeiBacking_->setHidden(false);
+                      }));
+  limei_->setCallback(sdk::LimeiWall::kLeavingApplication,
+                      bindWeak(weak, [](TaskDetailViewCtrl& self, const base::Json&) {
+                        base::log("Limei wall: leaving application");
+                        self.hideHud();
+                        if (self.limeiBacking_) self.limeiBacking_->setHidden(true);
+                      }));
+  limei_->setCallback(sdk::LimeiWall::kDismissed, bindWeak(weak, [](TaskDetailViewCtrl& self, const base::Json&) {
+                        base::log("Limei wall: dismissed");
+                        self.hideHud();
+                        if (self.limeiBacking_) self.limeiBacking_->setHidden(true);
+                        if (self.limeiView_) self.limeiView_->removeFromSuperview();  // the wall takes its view away
+                        self.closeWall(11);
+                      }));
+}
+
+void TaskDetailViewCtrl::showLimeiView() {
+  // The wall view goes onto the screen's window once its ad is there.
+  std::shared_ptr<ui::View> window;
+  if (auto* w = this->window()) window = w->shared_from_this();
+  if (!window) window = ui::Application::shared().keyWindow();
+  if (!limeiView_) {
+    limeiView_ = ui::make<ui::View>(ui::Screen::bounds());
+    limeiView_->setName("LimeiWall");
+  }
+  if (device::Device::systemVersionNumber() >= 7.0) {
+    if (window) window->addSubview(limeiView_);
+  } else {
+    if (!limeiBacking_) {
+      const ui::Rect screen = ui::Screen::bounds();
+      limeiBacking_ = ui::make<ui::View>(ui::Rect(0, 20, screen.width(), screen.height()));
     }
-    if (device::Device::systemVersionNumber() >= 7.0) {
-      if (window) window->addSubview(self->limeiView_);
-    } else {
-      if (!self->limeiBacking_) {
-        const ui::Rect screen = ui::Screen::bounds();
-        self->limeiBacking_ = ui::make<ui::View>(ui::Rect(0, 20, screen.width(), screen.height()));
-      }
-      self->limeiBacking_->setBackgroundColor(ui::Color::white());
-      self->limeiBacking_->addSubview(self->limeiView_);
-      if (window) window->addSubview(self->limeiBacking_);
-    }
-    if (!window) base::log("Limei: no window to show the wall in");
-    Tool::appDlg()->currentWallBack = 11;
-  });
-  limei_->setCallback(sdk::LimeiWall::kPresentingScreen, [weak](const base::Json&) {
-    auto self = weak.lock();
-    if (!self) return;
-    base::log("Limei wall: presenting screen");
-    if (self->limeiBacking_) self->limeiBacking_->setHidden(false);
-  });
-  limei_->setCallback(sdk::LimeiWall::kLeavingApplication, [weak](const base::Json&) {
-    auto self = weak.lock();
-    if (!self) return;
-    base::log("Limei wall: leaving application");
-    self->hideHud();
-    if (self->limeiBacking_) self->limeiBacking_->setHidden(true);
-  });
-  limei_->setCallback(sdk::LimeiWall::kDismissed, [weak](const base::Json&) {
-    auto self = weak.lock();
-    if (!self) return;
-    base::log("Limei wall: dismissed");
-    self->hideHud();
-    if (self->limeiBacking_) self->limeiBacking_->setHidden(true);
-    if (self->limeiView_) self->limeiView_->removeFromSuperview();  // the wall takes its view away
-    self->closeWall(11);
-  });
+    limeiBacking_->setBackgroundColor(ui::Color::white());
+    limeiBacking_->addSubview(limeiView_);
+    if (window) window->addSubview(limeiBacking_);
+  }
+  if (!window) base::log("Limei: no window to show the wall in");
+  Tool::appDlg()->currentWallBack = 11;
 }
 
 // ---------------------------------------------------------------- creation set-ups
@@ -322,10 +299,10 @@ void TaskDetailViewCtrl::setUpDianJoy() {
   observe(sdk::DianJoy::kWallOpened, &TaskDetailViewCtrl::dianJoyWallOpened);
   observe(sdk::DianJoy::kWallWillClose, &TaskDetailViewCtrl::dianJoyWallWillClose);
   auto& dianJoy = sdk::DianJoy::shared();
-  auto weak = weakSelf();
-  dianJoy.setCallback(sdk::DianJoy::kPointsAnswer, [weak](const base::Json& args) {
-    if (weak.lock()) base::logf("DianJoy points: %@", args.dump());
-  });
+  dianJoy.setCallback(sdk::DianJoy::kPointsAnswer,
+                      bindWeak(weakSelf(), [](TaskDetailViewCtrl&, const base::Json& args) {
+                        base::logf("DianJoy points: %@", args.dump());
+                      }));
   dianJoy.startSession(setting("dianjoyAppId"), userTag());
 }
 
@@ -415,10 +392,8 @@ void TaskDetailViewCtrl::initSubViews() {
                                          ui::Rect(W / 2 - 98, textInfo->frame().maxY() + 20, 196, 25));
   baseBut->setBackgroundColor(kTealish);
   baseBut->setTitle("应用列表");
-  auto weak = weakSelf();
-  baseBut->addTarget(ui::ControlEventTouchUpInside, [weak, raw = baseBut.get()] {
-    if (auto self = weak.lock()) self->showList(raw);
-  });
+  baseBut->addTarget(ui::ControlEventTouchUpInside,
+                     bindWeak(weakSelf(), [raw = baseBut.get()](TaskDetailViewCtrl& self) { self.showList(raw); }));
   root->addSubview(baseBut);
 }
 
@@ -479,14 +454,9 @@ void TaskDetailViewCtrl::showList(ui::View* sender) {
       showLiMeiOfferWall();
       break;
     case OfferWallNetwork::Miidi: {
-      auto weak = weakSelf();
       auto& miidi = sdk::Miidi::shared();
-      miidi.setCallback(sdk::Miidi::kClosed, [weak](const base::Json&) {
-        if (auto s = weak.lock()) s->closeWall(3);
-      });
-      miidi.setCallback(sdk::Miidi::kOffersResponse, [weak](const base::Json&) {
-        if (auto s = weak.lock()) s->hideHud();
-      });
+      miidi.setCallback(sdk::Miidi::kClosed, closesWall(3));
+      miidi.setCallback(sdk::Miidi::kOffersResponse, hidesHud());
       miidi.setCallback(sdk::Miidi::kOffersShown, [](const base::Json&) {});
       miidi.setCallback(sdk::Miidi::kPointsResponse, [](const base::Json&) {});
       miidi.show(self);
@@ -525,13 +495,6 @@ void TaskDetailViewCtrl::closeWall(std::int32_t code) {
   Tool::appDlg()->canRequestOpenApp = true;
 }
 
-void TaskDetailViewCtrl::hideHudAfter(double seconds) {
-  auto weak = weakSelf();
-  delayed_.after(seconds, [weak] {
-    if (auto self = weak.lock()) self->hideHud();
-  });
-}
-
 // ---------------------------------------------------------------- openings
 
 void TaskDetailViewCtrl::startRequestTouched() {
@@ -554,32 +517,23 @@ void TaskDetailViewCtrl::showDmOw() {
   if (!domob_) domob_ = std::make_shared<sdk::DomobManager>(setting("domobPublisherId"), userTag());
   domob_->setInAppStoreSheetEnabled(false);
   auto weak = weakSelf();
-  domob_->setCallback(sdk::DomobManager::kEnableAnswer, [weak](const base::Json& args) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (truthy(args)) {
-      self->showDMOfferWall();
-    } else {
-      self->showErrorHUDWithText("积分墙无法使用");
-      self->hideHudAfter(kErrorHudSeconds);
-    }
-  });
-  domob_->setCallback(sdk::DomobManager::kLoadStarted, [weak](const base::Json&) {
-    if (auto self = weak.lock()) self->showHudWithText(std::nullopt);
-  });
-  domob_->setCallback(sdk::DomobManager::kLoadFinished, [weak](const base::Json&) {
-    if (auto self = weak.lock()) self->hideHud();
-  });
-  domob_->setCallback(sdk::DomobManager::kLoadFailed, [weak](const base::Json&) {
-    if (auto self = weak.lock()) {
-      self->showErrorHUDWithText("加载失败");
-      self->hideHudAfter(kErrorHudSeconds);
-    }
-  });
+  domob_->setCallback(sdk::DomobManager::kEnableAnswer,
+                      bindWeak(weak, [](TaskDetailViewCtrl& self, const base::Json& args) {
+                        if (truthy(args)) {
+                          self.showDMOfferWall();
+                        } else {
+                          self.showErrorBriefly("积分墙无法使用");
+                        }
+                      }));
+  domob_->setCallback(sdk::DomobManager::kLoadStarted, bindWeak(weak, [](TaskDetailViewCtrl& self, const base::Json&) {
+                        self.showHudWithText(std::nullopt);
+                      }));
+  domob_->setCallback(sdk::DomobManager::kLoadFinished, hidesHud());
+  domob_->setCallback(sdk::DomobManager::kLoadFailed, bindWeak(weak, [](TaskDetailViewCtrl& self, const base::Json&) {
+                        self.showErrorBriefly("加载失败");
+                      }));
   domob_->setCallback(sdk::DomobManager::kWillPresent, [](const base::Json&) {});
-  domob_->setCallback(sdk::DomobManager::kClosed, [weak](const base::Json&) {
-    if (auto self = weak.lock()) self->closeWall(2);
-  });
+  domob_->setCallback(sdk::DomobManager::kClosed, closesWall(2));
   domob_->checkOfferWallEnabled();
 }
 
@@ -590,14 +544,9 @@ void TaskDetailViewCtrl::showDMOfferWall() {
 void TaskDetailViewCtrl::showEscoreOw() {
   auto wall = std::make_shared<sdk::YijifenScoreWall>();
   if (!wall->canShow()) return;  // the HUD stays
-  auto weak = weakSelf();
-  wall->setCallback(sdk::YijifenScoreWall::kOpened, [weak](const base::Json&) {
-    if (auto self = weak.lock()) self->hideHud();
-  });
-  wall->setCallback(sdk::YijifenScoreWall::kClosed, [weak](const base::Json&) {
-    if (auto self = weak.lock()) self->closeWall(12);
-  });
-  wall->presentFrom(weak, true);
+  wall->setCallback(sdk::YijifenScoreWall::kOpened, hidesHud());
+  wall->setCallback(sdk::YijifenScoreWall::kClosed, closesWall(12));
+  wall->presentFrom(weakSelf(), true);
 }
 
 void TaskDetailViewCtrl::showGmOw() {
@@ -622,18 +571,19 @@ void TaskDetailViewCtrl::showMobiOw() {
   }
   mobiSage_->present();
   const sdk::OfferWall* sender = mobiSage_.get();
-  mobiSage_->setCallback(sdk::MobiSageWall::kLoadStarted, [weak, sender](const base::Json&) {
-    if (auto self = weak.lock()) self->mobiSageLoadStarted(sender);
-  });
-  mobiSage_->setCallback(sdk::MobiSageWall::kLoadFinished, [weak, sender](const base::Json&) {
-    if (auto self = weak.lock()) self->mobiSageLoadFinished(sender);
-  });
-  mobiSage_->setCallback(sdk::MobiSageWall::kLoadFailed, [weak, sender](const base::Json& args) {
-    if (auto self = weak.lock()) self->mobiSageLoadFailed(sender, base::textValue(args));
-  });
-  mobiSage_->setCallback(sdk::MobiSageWall::kClosed, [weak, sender](const base::Json&) {
-    if (auto self = weak.lock()) self->mobiSageClosed(sender);
-  });
+  mobiSage_->setCallback(
+      sdk::MobiSageWall::kLoadStarted,
+      bindWeak(weak, [sender](TaskDetailViewCtrl& self, const base::Json&) { self.mobiSageLoadStarted(sender); }));
+  mobiSage_->setCallback(
+      sdk::MobiSageWall::kLoadFinished,
+      bindWeak(weak, [sender](TaskDetailViewCtrl& self, const base::Json&) { self.mobiSageLoadFinished(sender); }));
+  mobiSage_->setCallback(sdk::MobiSageWall::kLoadFailed,
+                         bindWeak(weak, [sender](TaskDetailViewCtrl& self, const base::Json& args) {
+                           self.mobiSageLoadFailed(sender, base::textValue(args));
+                         }));
+  mobiSage_->setCallback(
+      sdk::MobiSageWall::kClosed,
+      bindWeak(weak, [sender](TaskDetailViewCtrl& self, const base::Json&) { self.mobiSageClosed(sender); }));
 }
 
 void TaskDetailViewCtrl::mobiSageLoadStarted(const sdk::OfferWall* sender) {

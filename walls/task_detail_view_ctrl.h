@@ -121,7 +121,12 @@ class TaskDetailViewCtrl : public ui::ViewController, public HudCarrier {
   void loadIcon();
   // hide, currentWallBack = code, canRequestOpenApp = YES
   void closeWall(std::int32_t code);
-  void hideHudAfter(double seconds);
+  // A wall's callback that closes the wall with `code` / hides the HUD (nothing once the screen
+  // has gone).
+  sdk::OfferWall::Callback closesWall(std::int32_t code);
+  sdk::OfferWall::Callback hidesHud();
+  // An error HUD with the text, hidden 2.0 s later.
+  void showErrorBriefly(const std::string& text);
   std::weak_ptr<TaskDetailViewCtrl> weakSelf();
 
   // view-load set-ups
@@ -136,6 +141,8 @@ class TaskDetailViewCtrl : public ui::ViewController, public HudCarrier {
   void setUpJupeng();
   void setUpCoolAd();
   void setUpLimei();
+  // The Limei wall's view onto the screen's window (its ad is there).
+  void showLimeiView();
   // creation set-ups
   void setUpDianJoy();
   void observeQumi();
@@ -166,7 +173,6 @@ class TaskDetailViewCtrl : public ui::ViewController, public HudCarrier {
 
   std::shared_ptr<ListModel> listModel_;
   std::uint64_t iconLoad_ = 0;
-  base::DelayedCalls delayed_;
   std::shared_ptr<sdk::DomobManager> domob_;
   std::shared_ptr<sdk::GuoMobWall> guoMob_;
   std::shared_ptr<sdk::LimeiWall> limei_;

@@ -178,6 +178,35 @@ TEST_F(RegistTest, SeventhFailedTransferTimesOutAndTheNextTapCountsAfresh) {
   EXPECT_EQ(Tool::GetAccountForKey("account"), base::Json("account1"));
 }
 
+// A delayed hide holds the screen until it has run: the HUD goes, and with it the
+// network-activity indicator, also when nothing else holds the screen any more.
+TEST_F(RegistTest, TheDelayedHideRunsAfterTheScreenHasBeenLetGo) {
+  struct Case {
+    const char* what;
+    bool offline;
+    double hideAt;  // seconds after the tap
+  };
+  for (const Case& c : {Case{"registered", false, 3.0}, Case{"timed out", true, 6 * 2.0 + 2.0}}) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    open();
+    fill("account1", "secret1", "secret1");
+    if (c.offline) front_->scriptAlways("register.action", service::Script::fail("offline"));
+    tapText("注册");
+    nav_->popToRootViewControllerAnimated(false);
+    std::weak_ptr<RegistViewCtrl> weak = screen_;
+    screen_.reset();
+    loop().fastForwardBy(c.hideAt - 0.1);
+    ASSERT_FALSE(weak.expired());
+    EXPECT_TRUE(ui::Application::shared().isNetworkActivityIndicatorVisible());
+    loop().fastForwardBy(0.1 + ui::ProgressHUD::kHideDuration);
+    EXPECT_FALSE(ui::Application::shared().isNetworkActivityIndicatorVisible());
+    loop().runUntilIdle();
+    EXPECT_TRUE(weak.expired());
+  }
+}
+
 TEST_F(RegistTest, ReturnKeyMovesAlongTheFormWithItsOwnLimits) {
   open();
   screen_->nameText()->typeText(std::string(16, 'a'));

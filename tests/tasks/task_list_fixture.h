@@ -8,7 +8,6 @@
 #include "platform/base/log.h"
 #include "platform/base/notification_center.h"
 #include "platform/net/transport.h"
-#include "platform/sdk/offer_wall.h"
 #include "platform/ui/application.h"
 #include "platform/ui/image_cache.h"
 #include "platform/ui/navigation_controller.h"
@@ -35,14 +34,12 @@ class TaskListTest : public tasktest::TaskNavTest {
 
   void SetUp() override {
     TaskNavTest::SetUp();
-    sdk::OfferWall::resetAll();
     Tool::SaveVersion();
     Tool::SaveUID(base::Json(kUid));
   }
   void TearDown() override {
     list_.reset();
     TaskNavTest::TearDown();
-    sdk::OfferWall::resetAll();
   }
 
   // A fresh start for the next case of a table.

@@ -2,6 +2,7 @@
 
 #include "service/endpoints_tasklist.h"
 #include "service/service.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -17,7 +18,9 @@ service::HttpRequest listRequest(service::Service& s, const std::string& uid) {
   return r;
 }
 
-TEST(TasklistEndpoint, ListsTheFixtureTasksForAKnownUserOnly) {
+class TasklistEndpoint : public testsupport::ManualClockTest {};
+
+TEST_F(TasklistEndpoint, ListsTheFixtureTasksForAKnownUserOnly) {
   base::Json fixture = {
       {"users", {{{"uid", "1"}}}},
       {"tasks",

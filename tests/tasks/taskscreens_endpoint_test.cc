@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "service/endpoints_taskscreens.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
 constexpr const char* kKey = "5A3C9E1F7B2D4086AC1E";
 
-class TaskscreensEndpointTest : public ::testing::Test {
+class TaskscreensEndpointTest : public testsupport::ManualClockTest {
  protected:
   void SetUp() override {
+    ManualClockTest::SetUp();
     service_.setSignKey(kKey);
     service::installTaskscreensEndpoints(service_);
   }

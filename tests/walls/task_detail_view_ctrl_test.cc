@@ -28,7 +28,6 @@ class WallsTest : public coretest::CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    resetPlatform();
     for (const auto& [key, value] :
          std::vector<std::pair<std::string, std::string>>{{"adwoPublisherId", "5e2a9c0d7b4f1836a0c9e7d2b5f31840"},
                                                           {"dianjoyAppId", "a7c3e9f1b5d2048e6c1a3f7b9d0e2c54"},
@@ -65,15 +64,8 @@ class WallsTest : public coretest::CoreTest {
     nav_.reset();
     home_.reset();
     window_.reset();
-    resetPlatform();
     loop().runUntilIdle();
     CoreTest::TearDown();
-  }
-  static void resetPlatform() {
-    sdk::OfferWall::resetAll();
-    base::NotificationCenter::defaultCenter().reset();
-    ui::ImageCache::shared().reset();
-    ui::Screen::reset();
   }
 
   static std::shared_ptr<ListModel> task(int idNum, int status = 1) {
