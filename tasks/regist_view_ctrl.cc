@@ -74,7 +74,8 @@ RegistViewCtrl::RegistViewCtrl(PassKey)
           [this] {
             showErrorHUDWithText("网络超时,注册失败");
             TaskScreenFrame::hideHudHolding(*this, self(), kTimeOutHideDelay);
-          }) {
+          },
+          RetriedRequest::Retry::HoldsScreen) {
   setTitle("注册");
 }
 
@@ -182,7 +183,7 @@ void RegistViewCtrl::userRegister() {
       ServiceRequest::form({"uid", "deviceId", {"account", account}, {"password", password}, {"member", ""}, "tstamp"},
                            {"uid", "deviceId", "account", "password", "tstamp"}),
       bindStrong(self(), &RegistViewCtrl::registerAnswered),
-      TaskScreenFrame::holdThroughRetry(self(), requestRegisterTimes_));
+      self());
 }
 
 void RegistViewCtrl::registerAnswered(const base::Json& answer) {

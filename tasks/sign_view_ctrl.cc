@@ -34,7 +34,8 @@ SignViewCtrl::SignViewCtrl(PassKey)
           [this] {
             showErrorHUDWithText("网络超时,签到失败");
             TaskScreenFrame::hideHudHolding(*this, self(), kTimeOutHideDelay);
-          }) {
+          },
+          RetriedRequest::Retry::HoldsScreen) {
   setTitle("签到");
 }
 
@@ -112,7 +113,7 @@ void SignViewCtrl::signAction() {
   // The handlers, and a retry they leave pending, hold the screen until they have run.
   requestSignTimes_.post(kEndpoint, ServiceRequest::form({"uid", "deviceId", "tstamp"}, {"uid", "deviceId", "tstamp"}),
                          bindStrong(self(), &SignViewCtrl::signAnswered),
-                         TaskScreenFrame::holdThroughRetry(self(), requestSignTimes_));
+                         self());
 }
 
 void SignViewCtrl::signAnswered(const base::Json& answer) {

@@ -157,15 +157,6 @@ void TaskScreenFrame::popToRootAfter(std::shared_ptr<ui::ViewController> screen,
   });
 }
 
-std::shared_ptr<void> TaskScreenFrame::holdThroughRetry(std::shared_ptr<void> screen, const RetriedRequest& request) {
-  // The request is a member of the screen, which the deleter holds: it is there when it runs.
-  auto* raw = screen.get();
-  return std::shared_ptr<void>(raw, [screen = std::move(screen), &request](void*) {
-    // The retry is due at most kRetryDelay from now and was posted earlier: it runs first.
-    if (request.retryPending()) base::postDelayed(RetryCounter::kRetryDelay, [screen] {});
-  });
-}
-
 void TaskScreenFrame::alert(const std::string& title, std::optional<std::string> message) {
   ui::showAlert(title, std::move(message), "确定");
 }

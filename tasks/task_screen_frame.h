@@ -90,12 +90,6 @@ class TaskScreenFrame {
   // Returns to the root screen `seconds` from now (not animated); the screen stays until then.
   static void popToRootAfter(std::shared_ptr<ui::ViewController> screen, double seconds);
 
-  // What the handlers of a retried request hold (RetriedRequest::post's `keep`) on a screen whose
-  // pending retry holds it too: the screen until the handlers have run and, when they leave a
-  // retry of `request` pending, until that retry has run (which holds it again with its own
-  // attempt). So the attempts go on to their end after the user has left the screen.
-  static std::shared_ptr<void> holdThroughRetry(std::shared_ptr<void> screen, const RetriedRequest& request);
-
   // A system alert with the single button "确定" and no delegate; `message` absent: title only.
   static void alert(const std::string& title, std::optional<std::string> message = std::nullopt);
 
