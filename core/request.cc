@@ -23,6 +23,10 @@ std::string ServiceRequest::signKey() {
 std::string ServiceRequest::sign(std::initializer_list<std::string_view> values) {
   std::string joined;
   for (auto v : values) joined.append(v);
+  return signJoined(std::move(joined));
+}
+
+std::string ServiceRequest::signJoined(std::string joined) {
   joined += signKey();
   return MyMD5::md5(joined);
 }
@@ -58,8 +62,7 @@ net::Fields ServiceRequest::form(std::initializer_list<Field> fields, std::initi
     if (!found) throw std::logic_error("the sign order names a field the request lacks: " + std::string(name));
     joined += found->value.value_or(std::string());
   }
-  joined += signKey();
-  out.push_back({"sign", MyMD5::md5(joined)});
+  out.push_back({"sign", signJoined(std::move(joined))});
   return out;
 }
 

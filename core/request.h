@@ -62,4 +62,7 @@ class ServiceRequest {
   static bool hasErrMsg(const base::Json& answer);
   // The text to show for it ("" when there is none).
   static std::string errMsg(const base::Json& answer);
+
+ private:
+  static std::string signJoined(std::string joined);
 };

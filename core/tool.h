@@ -27,11 +27,6 @@ class Tool {
   static void RequestFirstUID();
   // The task-status check; sends nothing while no user identifier is stored.
   static void CheckTaskStatusWithTaskID(int taskID);
-  // Signature over the values (in the endpoint's order, ending with tstamp) + the signing constant.
-  template <typename... S>
-  static std::string Sign(const S&... values) {
-    return ServiceRequest::sign({std::string_view(values)...});
-  }
 
   // ---- identity and network ----
   // deviceId: the advertising identifier from system 7.0 on; before, the Wi-Fi hardware

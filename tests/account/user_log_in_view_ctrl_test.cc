@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/request.h"
 #include "platform/base/log.h"
 #include "platform/base/user_defaults.h"
 #include "platform/ui/image_view.h"
@@ -37,8 +38,7 @@ TEST_F(UserLogInViewCtrlTest, LoginSendsTheSignedFormStoresTheAnswerAndEndsTheLa
   EXPECT_EQ(sent.field("account"), kAccount);
   EXPECT_EQ(sent.field("password"), kPassword);  // as typed
   EXPECT_EQ(sent.field("tstamp"), Tool::GetTimeStampStr());
-  EXPECT_EQ(sent.field("sign"), Tool::Sign(std::string(coretest::kIdfa), std::string(kAccount), std::string(kPassword),
-                                           Tool::GetTimeStampStr()));
+  EXPECT_EQ(sent.field("sign"), ServiceRequest::sign({coretest::kIdfa, kAccount, kPassword, Tool::GetTimeStampStr()}));
   EXPECT_NE(sent.body.find("password=pw%201%26%3D%2B"), std::string::npos) << sent.body;
 
   EXPECT_EQ(Tool::GetUID(), "100001");
