@@ -117,7 +117,7 @@ void TaskListViewCtrl::onListAnswer(const base::Json& answer) {
     hideHudAfter(kHideAfterList);
     return;
   }
-  const base::Value tasks = base::valueAt(answer, "tasks");
+  const base::Json* tasks = base::findValue(answer, "tasks");  // read in place: it may be large
   if (tasks && !tasks->is_null() && !tasks->is_array()) {
     // Not a task list: handled as a failed transfer, so the list and the cache stay.
     requestListTimes_.failed("the answer is not a task list");

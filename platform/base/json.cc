@@ -91,8 +91,10 @@ std::optional<std::string> stringValue(const Value& v) {
 
 std::string describe(const Value& v) {
   if (!v) return "(null)";
-  return v->dump(-1, ' ', false, Json::error_handler_t::replace);
+  return describe(*v);
 }
+
+std::string describe(const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 namespace {
 

@@ -50,6 +50,7 @@ std::optional<std::string> stringValue(const Value& v);
 
 // A description for log lines ("%@" of an answer): compact JSON, "(null)" when absent.
 std::string describe(const Value& v);
+std::string describe(const Json& v);  // the same, without copying the value
 
 // The deepest nesting of arrays and objects that parseJson accepts. Real answers
 // nest a handful of levels; the bound keeps every later walk over a parsed value
