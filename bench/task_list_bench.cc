@@ -76,15 +76,6 @@ constexpr const char* kBase = "http://service.test";
 constexpr int kIcons = 64;  // distinct icon URLs among the tasks, each on two rows in a row
 const int kSizes[] = {1000, 10000, 50000};
 
-// The same statement as the client's cache: the floor writes the same file form.
-constexpr const char* kCreateSql =
-    "CREATE TABLE IF NOT EXISTS ListModel ('id' integer primary key autoincrement not null, "
-    "'idNum' integer, 'title' text, 'payCon' text, 'memo' text, 'icoImg' text, 'detailsUrl' text, "
-    "'summary' text, 'packageName' text, 'status' integer, 'taskType' integer, 'sort' integer, "
-    "'recommend' ingeger, 'priceOut5' ingeger, 'priceOut4' ingeger, 'priceOut3' ingeger, "
-    "'priceOut2' ingeger, 'priceOut1' ingeger, 'priceIn5' integer, 'priceIn4' integer, "
-    "'priceIn3' integer, 'priceIn2' integer, 'priceIn1' integer, 'isSteps' integer, "
-    "'difficulty' integer, 'deviceIdType' integer, 'appByte' integer)";
 const char* const kTextKeys[] = {"title", "payCon", "memo", "icoImg", "detailsUrl", "summary", "packageName"};
 const char* const kNumberKeys[] = {"status",    "taskType",  "sort",      "recommend", "priceOut5",
                                    "priceOut4", "priceOut3", "priceOut2", "priceOut1", "priceIn5",
@@ -276,7 +267,7 @@ std::vector<FloorRow> runFloor(const std::string& text, const std::filesystem::p
   const auto& tasks = answer.at("tasks");
   sqlite3* db = nullptr;
   check(sqlite3_open(file.c_str(), &db), db, "open");
-  check(sqlite3_exec(db, kCreateSql, nullptr, nullptr, nullptr), db, "create");
+  check(sqlite3_exec(db, TaskCache::kCreateSql, nullptr, nullptr, nullptr), db, "create");
   check(sqlite3_exec(db, "BEGIN IMMEDIATE; DELETE FROM ListModel", nullptr, nullptr, nullptr), db, "delete");
   std::string names = "idNum", marks = "?";
   for (const char* k : kTextKeys) names += std::string(", ") + k, marks += ", ?";

@@ -23,17 +23,6 @@ namespace {
 
 constexpr const char* kFileName = "ListModelRecord.sqlite";
 
-// The table as every version of the client has made it (the declared type "ingeger" of the
-// priceOut columns has numeric affinity, so their integers read back exactly).
-constexpr const char* kCreateSql =
-    "CREATE TABLE IF NOT EXISTS ListModel ('id' integer primary key autoincrement not null, "
-    "'idNum' integer, 'title' text, 'payCon' text, 'memo' text, 'icoImg' text, 'detailsUrl' text, "
-    "'summary' text, 'packageName' text, 'status' integer, 'taskType' integer, 'sort' integer, "
-    "'recommend' ingeger, 'priceOut5' ingeger, 'priceOut4' ingeger, 'priceOut3' ingeger, "
-    "'priceOut2' ingeger, 'priceOut1' ingeger, 'priceIn5' integer, 'priceIn4' integer, "
-    "'priceIn3' integer, 'priceIn2' integer, 'priceIn1' integer, 'isSteps' integer, "
-    "'difficulty' integer, 'deviceIdType' integer, 'appByte' integer)";
-
 // A cache file is outside text: these bound what one read takes from it.
 constexpr std::size_t kMaxRows = 100000;
 constexpr std::size_t kMaxTextBytes = 64 * 1024;
@@ -321,7 +310,7 @@ class RowReader {
 std::filesystem::path TaskCache::databasePath() { return base::Files::documentsDir() / kFileName; }
 
 bool TaskCache::checkTableCreatedInDb(SQLite::Database& db) {
-  const int rc = db.tryExec(kCreateSql);
+  const int rc = db.tryExec(TaskCache::kCreateSql);
   if (rc != SQLITE_OK) {
     logFailure(__LINE__, db.getErrorMsg());
     return false;

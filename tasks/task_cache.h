@@ -30,6 +30,17 @@ class TaskCache {
  public:
   TaskCache() = delete;
 
+  // The table as every version of the client has made it (the declared type "ingeger" of the
+  // priceOut columns has numeric affinity, so their integers read back exactly).
+  static constexpr const char* kCreateSql =
+      "CREATE TABLE IF NOT EXISTS ListModel ('id' integer primary key autoincrement not null, "
+      "'idNum' integer, 'title' text, 'payCon' text, 'memo' text, 'icoImg' text, 'detailsUrl' text, "
+      "'summary' text, 'packageName' text, 'status' integer, 'taskType' integer, 'sort' integer, "
+      "'recommend' ingeger, 'priceOut5' ingeger, 'priceOut4' ingeger, 'priceOut3' ingeger, "
+      "'priceOut2' ingeger, 'priceOut1' ingeger, 'priceIn5' integer, 'priceIn4' integer, "
+      "'priceIn3' integer, 'priceIn2' integer, 'priceIn1' integer, 'isSteps' integer, "
+      "'difficulty' integer, 'deviceIdType' integer, 'appByte' integer)";
+
   static std::filesystem::path databasePath();
 
   // Replaces every row with the records, in order, in one transaction on one connection: a

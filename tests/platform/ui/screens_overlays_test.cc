@@ -23,6 +23,17 @@
 
 namespace {
 
+// A request handle whose dropping clears `alive`, so the answer is not delivered.
+net::Handle cancellableHandle(const std::shared_ptr<bool>& alive) {
+  struct H : net::RequestHandle {
+    std::shared_ptr<bool> alive;
+    ~H() override { *alive = false; }
+  };
+  auto h = std::make_unique<H>();
+  h->alive = alive;
+  return h;
+}
+
 // Answers every request on the loop with a canned response; records the URLs.
 class FakeTransport : public net::Transport {
  public:
@@ -39,13 +50,7 @@ class FakeTransport : public net::Transport {
     base::post([alive, r, done] {
       if (*alive) done(r);
     });
-    struct H : net::RequestHandle {
-      std::shared_ptr<bool> alive;
-      ~H() override { *alive = false; }
-    };
-    auto h = std::make_unique<H>();
-    h->alive = alive;
-    return h;
+    return cancellableHandle(alive);
   }
 };
 
@@ -63,13 +68,7 @@ class HeldTransport : public net::Transport {
   net::Handle start(net::Request request, net::Completion done) override {
     auto alive = std::make_shared<bool>(true);
     held.push_back({std::move(request), std::move(done), alive});
-    struct H : net::RequestHandle {
-      std::shared_ptr<bool> alive;
-      ~H() override { *alive = false; }
-    };
-    auto h = std::make_unique<H>();
-    h->alive = alive;
-    return h;
+    return cancellableHandle(alive);
   }
 
  public:
