@@ -259,10 +259,7 @@ void Driver::settle() {
   if (finished_) return;
   auto& loop = base::RunLoop::main();
   loop.runUntil(
-      [this, &loop] {
-        auto* waiter = loop.ioWaiter();
-        return finished_ || !waiter || !waiter->busy();
-      },
+      [this, &loop] { return finished_ || !loop.ioBusy(); },
       busyGrace_);
 }
 
@@ -497,7 +494,11 @@ Outcome Driver::back() {
     bar.tapLeftItem();
   } else if (nav->viewControllers().size() > 1) {
     // A pushed screen with its own back button in the left item.
-    if (!bar.leftItem() || !bar.tapLeftItem()) nav->popViewControllerAnimated(true);
+    if (!bar.leftItem()) {
+      nav->popViewControllerAnimated(true);
+    } else if (!bar.tapLeftItem()) {
+      return refused("the bar's left item takes no tap");
+    }
   } else {
     return refused("nothing to go back to on this screen");
   }
