@@ -13,6 +13,7 @@
 #include "core/retry_counter.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
+#include "platform/base/user_defaults.h"
 #include "platform/net/transport.h"
 #include "service/in_process_transport.h"
 #include "tests/core/core_fixture.h"
@@ -253,6 +254,45 @@ TEST_F(RequestTest, FailedTransfersAreLoggedAndShowNothing) {
   EXPECT_EQ(errors, 5);
   EXPECT_TRUE(alertTexts().empty());
   EXPECT_EQ(front_->requestsTo("checkstatus.action").size(), 5u);
+}
+
+TEST_F(RequestTest, HostileBodiesAreFailedTransfersAndChangeNothingStored) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string deepInAnswer = "{\"uid\":\"999\",\"ip\":" + std::string(70000, '[') + std::string(70000, ']') + "}";
+  const std::string bodies[] = {
+      deep,
+      deepInAnswer,
+      "{\"uid\":\"999\",\"total\":1e400}",
+      "-1e400",
+      "[-1e+9999]",
+      "{\"uid\":\"999\",\"exchange\":-12345678901234567890123456789e9999}",
+      std::string("{\"uid\":\"999\",\"errMsg\":\"\"}\0garbage", 29),
+      "{\"uid\":\"999\"} {\"uid\":\"998\"}",
+  };
+  Tool::SaveUID("100001");
+  Tool::SaveIP("10.0.0.1");
+  Tool::SaveTotal(7);
+  Tool::SaveExchange(5);
+  const auto stored = [] {
+    auto& d = base::UserDefaults::standard();
+    std::string out;
+    for (const char* key : {"uid", "ip", "total", "exchange", "donation"}) out += base::describe(d.objectForKey(key)) + "|";
+    return out;
+  };
+  const std::string storedBefore = stored();
+  for (const auto& body : bodies) {
+    SCOPED_TRACE(body.substr(0, 40));
+    base::LogCapture log;
+    front_->scriptOnce("openapp.action", service::Script::raw(200, "application/json", body));
+    front_->scriptOnce("checkstatus.action", service::Script::raw(200, "application/json", body));
+    Tool::RequestFirstUID();
+    Tool::CheckTaskStatusWithTaskID(1);
+    loop().runUntilIdle();
+    EXPECT_TRUE(log.contains("OPENAPP_URL - Error: "));
+    EXPECT_TRUE(log.contains("CHECKSTATUED_URL - Error: "));
+    EXPECT_EQ(stored(), storedBefore);
+    EXPECT_TRUE(alertTexts().empty());
+  }
 }
 
 TEST_F(RequestTest, ShortOpenAppReportStoresWhatTheServiceAnswers) {
