@@ -30,8 +30,6 @@ class SimDriverTest : public testsupport::ManualClockTest {
  protected:
   void SetUp() override {
     ManualClockTest::SetUp();
-    ui::AlertQueue::shared().reset();
-    ui::Application::shared().reset();
     window = ui::Window::make();
     home = std::make_shared<ui::ViewController>();
     home->setTitle("Home");
@@ -61,7 +59,6 @@ class SimDriverTest : public testsupport::ManualClockTest {
     v->addSubview(field);
   }
   void TearDown() override {
-    ui::AlertQueue::shared().reset();
     window.reset();
     ManualClockTest::TearDown();
   }

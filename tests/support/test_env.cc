@@ -67,15 +67,23 @@ void TestEnvironment::resetGlobals() {
   sdk::OfferWall::resetAll();
 }
 
-TestEnvironment::TestEnvironment() {
-  clock_ = base::RunLoop::resetMainWithManualClock();
+TestEnvironment::TestEnvironment(LoopClock loopClock) {
+  if (loopClock == LoopClock::Manual) {
+    clock_ = base::RunLoop::resetMainWithManualClock();
+  } else {
+    base::RunLoop::resetMain(std::make_shared<base::RealClock>());
+  }
   base::Files::setDataRoot(dir_.path());
   resetGlobals();
 }
 
 TestEnvironment::~TestEnvironment() {
   resetGlobals();
-  base::RunLoop::resetMain(clock_);
+  if (clock_) {
+    base::RunLoop::resetMain(clock_);
+  } else {
+    base::RunLoop::resetMain(std::make_shared<base::RealClock>());
+  }
 }
 
 }  // namespace testsupport

@@ -32,12 +32,15 @@ class TempDir {
 // the offer walls — and points the data folder at a fresh temporary one.
 class TestEnvironment {
  public:
-  TestEnvironment();
+  enum class LoopClock { Manual, Real };
+  // The main loop runs on a new manual clock, or on the real clock for tests that talk to
+  // real sockets.
+  explicit TestEnvironment(LoopClock loopClock = LoopClock::Manual);
   ~TestEnvironment();
   TestEnvironment(const TestEnvironment&) = delete;
   TestEnvironment& operator=(const TestEnvironment&) = delete;
 
-  const std::shared_ptr<base::ManualClock>& clock() const { return clock_; }
+  const std::shared_ptr<base::ManualClock>& clock() const { return clock_; }  // null on the real clock
   const std::filesystem::path& dataDir() const { return dir_.path(); }
 
   // Resets every global but the main loop and the data folder.

@@ -170,7 +170,7 @@ class RawServer {
 class CurlTransportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    base::RunLoop::resetMain(std::make_shared<base::RealClock>());
+    env_.emplace(testsupport::TestEnvironment::LoopClock::Real);
     fs::create_directories(dir_.path() / "dl");
     std::ofstream(dir_.path() / "dl" / "Text.strings") << "\"k\" = \"值\";\n";
     core_ = std::make_shared<service::Service>(base::Json::object(), dir_.path() / "dl");
@@ -184,8 +184,9 @@ class CurlTransportTest : public ::testing::Test {
     net::setTransport(nullptr);
     transport_.reset();
     front_->stop();
-    base::RunLoop::resetMain(std::make_shared<base::RealClock>());
+    env_.reset();
   }
+  std::optional<testsupport::TestEnvironment> env_;
 
   std::string url(const std::string& path) const { return front_->baseUrl() + path; }
 

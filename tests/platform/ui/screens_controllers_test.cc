@@ -41,7 +41,6 @@ class ControllersTest : public testsupport::ManualClockTest {
  protected:
   void SetUp() override {
     ManualClockTest::SetUp();
-    ui::Application::shared().reset();
     window = ui::Window::make();
   }
   std::shared_ptr<Recorder> screen(const std::string& name, const std::string& nib = "") {

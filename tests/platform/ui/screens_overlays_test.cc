@@ -90,22 +90,11 @@ class OverlaysTest : public testsupport::ManualClockTest {
  protected:
   void SetUp() override {
     ManualClockTest::SetUp();
-    base::Files::setDataRoot(dir.path());
-    ui::Application::shared().reset();
-    ui::AlertQueue::shared().reset();
-    ui::ActionSheet::resetAll();
-    ui::ImageCache::shared().reset();
     fake = std::make_shared<FakeTransport>();
     fake->answer.status = 200;
     fake->answer.body = "PNGDATA";
     net::setTransport(fake);
   }
-  void TearDown() override {
-    net::setTransport(nullptr);
-    ui::ImageCache::shared().reset();
-    ManualClockTest::TearDown();
-  }
-  testsupport::TempDir dir;
   std::shared_ptr<FakeTransport> fake;
 };
 
