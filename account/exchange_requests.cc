@@ -144,8 +144,9 @@ void MainExchangeViewCtrl::handleOpenAppAnswer(const base::Json& answer) {
   }
   if (ServiceRequest::hasErrMsg(answer)) return;
   auto at = [&answer](const char* key) { return base::valueAt(answer, key); };
-  if (auto uid = at("uid"); uid && !uid->is_null()) Tool::SaveUID(uid);
-  Tool::SaveAccount(at("account"), "account");
+  // The identifier and the account name are stored only as texts, as the home screen does.
+  IdentifierText::storeUID(at("uid"), "OPENAPP_URL");
+  IdentifierText::storeAccount(at("account"), "OPENAPP_URL");
   Tool::SaveExchange(base::integerValue(at("exchange")));
   Tool::SaveTotal(base::integerValue(at("total")));
   Tool::SaveDonation(base::integerValue(at("donation")));

@@ -40,6 +40,23 @@ IdentifierText IdentifierText::read(const base::Value& value, std::string_view l
   return out;
 }
 
+void IdentifierText::storeUID(const base::Value& value, std::string_view logTag) {
+  const IdentifierText uid = read(value, logTag, "uid");
+  if (uid.isText()) Tool::SaveUID(base::Json(uid.text));
+}
+
+void IdentifierText::storeAccount(const base::Value& value, std::string_view logTag) {
+  const IdentifierText account = read(value, logTag, "account");
+  if (account.isAbsent()) Tool::SaveAccount(std::nullopt, "account");
+  if (account.isText()) Tool::SaveAccount(base::Json(account.text), "account");
+}
+
+void IdentifierText::storeIP(const base::Value& value, std::string_view logTag) {
+  const IdentifierText ip = read(value, logTag, "ip");
+  if (ip.isAbsent()) Tool::SaveIP(std::nullopt);
+  if (ip.isText()) Tool::SaveIP(base::Json(ip.text));
+}
+
 std::string OpenAppReport::escapeField(std::string_view text) {
   return net::percentEncode(text, net::kept::queryValue);
 }
@@ -94,15 +111,10 @@ void OpenAppReport::storeShortAnswer(const base::Json& answer) {
   // An answer that is not a dictionary carries none of the values; storing its "missing"
   // values would wipe the stored address and balances.
   if (!answer.is_object()) return;
-  const base::Value uidValue = base::valueAt(answer, "uid");
-  if (!base::isEmptyValue(uidValue)) {
-    const IdentifierText uid = IdentifierText::read(uidValue, "OPENAPP_URL", "uid");
-    if (uid.isText()) Tool::SaveUID(base::Json(uid.text));
-  }
+  const base::Value uid = base::valueAt(answer, "uid");
+  if (!base::isEmptyValue(uid)) IdentifierText::storeUID(uid, "OPENAPP_URL");
   const std::int64_t total = base::integerValue(base::valueAt(answer, "total"));
-  const IdentifierText ip = IdentifierText::read(base::valueAt(answer, "ip"), "OPENAPP_URL", "ip");
-  if (ip.isAbsent()) Tool::SaveIP(std::nullopt);
-  if (ip.isText()) Tool::SaveIP(base::Json(ip.text));
+  IdentifierText::storeIP(base::valueAt(answer, "ip"), "OPENAPP_URL");
   Tool::SaveExchange(base::integerValue(base::valueAt(answer, "exchange")));
   Tool::SaveTotal(total);
 }

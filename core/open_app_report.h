@@ -24,6 +24,14 @@ struct IdentifierText {
   static IdentifierText read(const base::Value& value, std::string_view logTag, std::string_view key);
   bool isText() const { return kind == Kind::Text; }
   bool isAbsent() const { return kind == Kind::Absent; }
+
+  // Reads an open-app answer's "uid" and stores it when it is an identifier text (absent, null
+  // and refused values leave the stored one).
+  static void storeUID(const base::Value& value, std::string_view logTag);
+  // Reads its "account" or "ip" and stores it: a text is stored, absent or null removes the
+  // stored value, a refused value leaves it.
+  static void storeAccount(const base::Value& value, std::string_view logTag);
+  static void storeIP(const base::Value& value, std::string_view logTag);
 };
 
 // The open-app report ("openapp.action") that the home screen and the exchange screen send:

@@ -105,14 +105,9 @@ void MainCenterViewCtrl::handleOpenAppAnswer(const base::Json& answer) {
     auto at = [&answer](const char* key) { return base::valueAt(answer, key); };
     // The identifier, the account name and the address are stored only as texts (a number as
     // its digits): an object here would be shown in the title and signed into every request.
-    const IdentifierText uid = IdentifierText::read(at("uid"), "OPENAPP_URL", "uid");
-    if (uid.isText()) Tool::SaveUID(base::Json(uid.text));
-    const IdentifierText account = IdentifierText::read(at("account"), "OPENAPP_URL", "account");
-    if (account.isAbsent()) Tool::SaveAccount(std::nullopt, "account");
-    if (account.isText()) Tool::SaveAccount(base::Json(account.text), "account");
-    const IdentifierText ip = IdentifierText::read(at("ip"), "OPENAPP_URL", "ip");
-    if (ip.isAbsent()) Tool::SaveIP(std::nullopt);
-    if (ip.isText()) Tool::SaveIP(base::Json(ip.text));
+    IdentifierText::storeUID(at("uid"), "OPENAPP_URL");
+    IdentifierText::storeAccount(at("account"), "OPENAPP_URL");
+    IdentifierText::storeIP(at("ip"), "OPENAPP_URL");
     Tool::SaveExchange(base::integerValue(at("exchange")));
     Tool::SaveTotal(base::integerValue(at("total")));
     Tool::SaveDonation(base::integerValue(at("donation")));

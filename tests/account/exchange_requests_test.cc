@@ -236,6 +236,18 @@ TEST_F(ExchangeRequestTest, OpenAppAnswers) {
        "",
        300000},
       {"not a dictionary", base::Json::array({1, 2}), "<gift>", "keep@b.cn", "demo", 600000},
+      {"an account that is an object is not stored",
+       {{"errMsg", ""}, {"exchange", 1}, {"account", {{"name", "x"}}}},
+       "<gift>",
+       "keep@b.cn",
+       "demo",
+       1},
+      {"an account that is a number is stored as its digits",
+       {{"errMsg", ""}, {"exchange", 1}, {"account", 12345}},
+       "<gift>",
+       "keep@b.cn",
+       "12345",
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
