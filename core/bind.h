@@ -1,7 +1,8 @@
 #pragma once
 
+#include <concepts>
+#include <functional>
 #include <memory>
-#include <type_traits>
 #include <utility>
 
 // Handlers that call a member function of a screen (or any object held by shared_ptr).
@@ -18,82 +19,41 @@
 
 namespace bindetail {
 
-template <class T, class Method>
-struct WeakCall;
-
-template <class T, class C, class R, class... Args>
-struct WeakCall<T, R (C::*)(Args...)> {
-  std::weak_ptr<T> object;
-  R (C::*method)(Args...);
-  void operator()(Args... args) const {
-    if (auto self = object.lock()) ((*self).*method)(std::forward<Args>(args)...);
-  }
-};
-
-template <class T, class Method>
-struct StrongCall;
-
-template <class T, class C, class R, class... Args>
-struct StrongCall<T, R (C::*)(Args...)> {
-  std::shared_ptr<T> object;
-  R (C::*method)(Args...);
-  R operator()(Args... args) const { return ((*object).*method)(std::forward<Args>(args)...); }
-};
-
 template <class T, class F>
-struct WeakInvoke {
+struct WeakCall {
   std::weak_ptr<T> object;
   F f;
   template <class... A>
+    requires std::invocable<const F&, T&, A...>
   void operator()(A&&... args) const {
-    if (auto self = object.lock()) f(*self, std::forward<A>(args)...);
+    if (auto self = object.lock()) std::invoke(f, *self, std::forward<A>(args)...);
   }
 };
 
 template <class T, class F>
-struct StrongInvoke {
+struct StrongCall {
   std::shared_ptr<T> object;
   F f;
   template <class... A>
+    requires std::invocable<const F&, T&, A...>
   decltype(auto) operator()(A&&... args) const {
-    return f(*object, std::forward<A>(args)...);
+    return std::invoke(f, *object, std::forward<A>(args)...);
   }
 };
 
 }  // namespace bindetail
 
-template <class T, class C, class R, class... Args>
-  requires std::is_base_of_v<C, T>
-auto bindWeak(std::weak_ptr<T> object, R (C::*method)(Args...)) {
-  return bindetail::WeakCall<T, R (C::*)(Args...)>{std::move(object), method};
-}
-
-template <class T, class C, class R, class... Args>
-  requires std::is_base_of_v<C, T>
-auto bindWeak(const std::shared_ptr<T>& object, R (C::*method)(Args...)) {
-  return bindWeak(std::weak_ptr<T>(object), method);
-}
-
-template <class T, class C, class R, class... Args>
-  requires std::is_base_of_v<C, T>
-auto bindStrong(std::shared_ptr<T> object, R (C::*method)(Args...)) {
-  return bindetail::StrongCall<T, R (C::*)(Args...)>{std::move(object), method};
-}
-
 template <class T, class F>
-  requires(!std::is_member_function_pointer_v<F>)
 auto bindWeak(std::weak_ptr<T> object, F f) {
-  return bindetail::WeakInvoke<T, F>{std::move(object), std::move(f)};
+  return bindetail::WeakCall<T, F>{std::move(object), std::move(f)};
 }
 
 template <class T, class F>
-  requires(!std::is_member_function_pointer_v<F>)
 auto bindWeak(const std::shared_ptr<T>& object, F f) {
   return bindWeak(std::weak_ptr<T>(object), std::move(f));
 }
 
 template <class T, class F>
-  requires(!std::is_member_function_pointer_v<F>)
 auto bindStrong(std::shared_ptr<T> object, F f) {
-  return bindetail::StrongInvoke<T, F>{std::move(object), std::move(f)};
+  return bindetail::StrongCall<T, F>{std::move(object), std::move(f)};
 }

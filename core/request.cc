@@ -3,9 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/tool.h"
-
 #include "core/my_md5.h"
+#include "core/tool.h"
 #include "platform/base/log.h"
 #include "platform/base/settings.h"
 
@@ -47,12 +46,16 @@ ServiceRequest::Field::Field(const char* identityName) : name(identityName) {
   }
 }
 
-net::Fields ServiceRequest::form(std::initializer_list<Field> fields, std::initializer_list<std::string_view> signOrder) {
-  if (signOrder.size() == 0 || *(signOrder.end() - 1) != "tstamp")
-    throw std::logic_error("a sign order ends with tstamp");
+net::Fields ServiceRequest::form(std::initializer_list<Field> fields) {
   net::Fields out;
   out.reserve(fields.size() + 1);
   for (const auto& f : fields) out.push_back({f.name, f.value});
+  return out;
+}
+
+net::Fields ServiceRequest::form(std::initializer_list<Field> fields, std::initializer_list<std::string_view> signOrder) {
+  if (signOrder.size() == 0 || *(signOrder.end() - 1) != "tstamp")
+    throw std::logic_error("a sign order ends with tstamp");
   std::string joined;
   for (auto name : signOrder) {
     const Field* found = nullptr;
@@ -62,14 +65,8 @@ net::Fields ServiceRequest::form(std::initializer_list<Field> fields, std::initi
     if (!found) throw std::logic_error("the sign order names a field the request lacks: " + std::string(name));
     joined += found->value.value_or(std::string());
   }
+  net::Fields out = form(fields);
   out.push_back({"sign", signJoined(std::move(joined))});
-  return out;
-}
-
-net::Fields ServiceRequest::form(std::initializer_list<Field> fields) {
-  net::Fields out;
-  out.reserve(fields.size());
-  for (const auto& f : fields) out.push_back({f.name, f.value});
   return out;
 }
 

@@ -11,16 +11,8 @@
 #include "platform/net/transport.h"
 
 // The failure counter of a request that is retried: a member of the screen that sends the
-// request, so destroying the screen cancels a pending retry.
-//
-//   void MyCtrl::requestList() {
-//     ServiceRequest::send("tasklist.action", fields,
-//       [weak](const base::Json& a) { if (auto s = weak.lock()) { s->listRetry_.succeeded(); ... } },
-//       [weak](const std::string& e) { if (auto s = weak.lock()) {
-//          base::logf("TASKLIST_URL - Error: %@", e);
-//          s->listRetry_.failed([weak] { if (auto s = weak.lock()) s->requestList(); },
-//                               [weak] { if (auto s = weak.lock()) s->showTimeOut(); }); } });
-//   }
+// request, so destroying the screen cancels a pending retry. Screens hold it through
+// RetriedRequest (below), which adds the attempt and the shared failure handling.
 //
 // Each failure adds one. Below seven, `retry` (the building method, so tstamp and sign are made
 // afresh) runs after 2.0 s. The seventh failure resets the count to 0 and runs `timedOut` at
