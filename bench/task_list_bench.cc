@@ -429,8 +429,9 @@ void BM_TaskListScroll(benchmark::State& state) {
 }
 
 // The path's parts on their own, processor time in ms per run (counters): reading the answer
-// text, the log text of the whole answer, the copy of its "tasks", the records, the cache
-// replaced, the cache read back, and freeing the copy, the answer and both sets of records.
+// text, the log text of the whole answer, the records (made from its "tasks" in place, as the
+// list does), the cache replaced, the cache read back, and freeing the answer and both sets of
+// records.
 void BM_TaskListParts(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const std::string& text = answerOf(count);
@@ -445,31 +446,27 @@ void BM_TaskListParts(benchmark::State& state) {
     Stopwatch w2;
     benchmark::DoNotOptimize(base::describe(answer).size());
     w2.addTo(wall, parts["log_text"]);
+    const base::Json* tasks = answer ? base::findValue(*answer, "tasks") : nullptr;
+    if (tasks == nullptr) std::abort();
     Stopwatch w3;
-    base::Value tasks = base::valueAt(answer, "tasks");
-    w3.addTo(wall, parts["tasks_copy"]);
-    Stopwatch w4;
     std::vector<std::shared_ptr<ListModel>> records;
     records.reserve(tasks->size());
     for (const auto& entry : *tasks) records.push_back(BaseModel::initWithContent<ListModel>(entry));
-    w4.addTo(wall, parts["records"]);
-    Stopwatch w5;
+    w3.addTo(wall, parts["records"]);
+    Stopwatch w4;
     (void)TaskCache::insertListModel(records);
-    w5.addTo(wall, parts["cache_replace"]);
-    Stopwatch w6;
+    w4.addTo(wall, parts["cache_replace"]);
+    Stopwatch w5;
     auto back = TaskCache::fetchAllListModelFromLocal();
-    w6.addTo(wall, parts["cache_read"]);
+    w5.addTo(wall, parts["cache_read"]);
     if (back.size() != records.size()) std::abort();
-    Stopwatch w7;
-    tasks.reset();
-    w7.addTo(wall, parts["free_tasks_copy"]);
-    Stopwatch w8;
+    Stopwatch w6;
     answer.reset();
-    w8.addTo(wall, parts["free_answer"]);
-    Stopwatch w9;
+    w6.addTo(wall, parts["free_answer"]);
+    Stopwatch w7;
     records.clear();
     back.clear();
-    w9.addTo(wall, parts["free_records"]);
+    w7.addTo(wall, parts["free_records"]);
   }
   for (const auto& [name, ms] : parts) state.counters[name] = ms / static_cast<double>(state.iterations());
   std::filesystem::remove_all(folder);

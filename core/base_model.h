@@ -112,6 +112,24 @@ class RecordModel : public BaseModel {
     return true;
   }
 
+ protected:
+  // The same as the base's walk (the key table and the setters come from one table, and
+  // neither can be overridden further), without forming a name per property.
+  void fillProperties(const base::Json* content) final {
+    M& self = *static_cast<M*>(this);
+    for (const Property& p : M::properties()) {
+      if (p.key == nullptr || p.member == nullptr) continue;
+      const base::Json* found = content ? base::findValue(*content, p.key) : nullptr;
+      base::Value& slot = self.*p.member;
+      if (found) {
+        slot = *found;
+      } else {
+        slot.reset();
+      }
+    }
+  }
+
+ private:
   // The member whose setter is `setterName`; null when the record has no such setter.
   static Member memberOfSetter(std::string_view setterName) {
     const auto& index = setterIndex();
@@ -120,29 +138,6 @@ class RecordModel : public BaseModel {
     return it != index.end() && it->first == setterName ? it->second : nullptr;
   }
 
- protected:
-  // The same as the base's walk (the key table and the setters come from one table, and
-  // neither can be overridden further), without forming a name per property.
-  void fillProperties(const base::Json* content) final {
-    M& self = *static_cast<M*>(this);
-    const bool dictionary = content != nullptr && content->is_object();
-    for (const Property& p : M::properties()) {
-      if (p.key == nullptr || p.member == nullptr) continue;
-      base::Value& slot = self.*p.member;
-      if (!dictionary) {
-        slot.reset();
-        continue;
-      }
-      auto it = content->find(std::string_view(p.key));
-      if (it == content->end()) {
-        slot.reset();
-      } else {
-        slot = *it;
-      }
-    }
-  }
-
- private:
   // Setter name -> member, sorted by name; built once per record type.
   static const std::vector<std::pair<std::string, Member>>& setterIndex() {
     static const auto index = [] {

@@ -30,7 +30,7 @@ constexpr std::size_t kMaxTextBytes = 64 * 1024;
 using Property = ListModel::Property;
 
 // Columns 1..26 are named after ListModel's properties; every statement below is derived from
-// its table (the CREATE above is the file's fixed form and stays literal).
+// its table (TaskCache::kCreateSql is the file's fixed form and stays literal).
 std::span<const Property> columns() { return ListModel::properties(); }
 
 const std::string& insertSql() {
@@ -172,11 +172,8 @@ std::optional<SQLite::Database> openReady() {
     if (TaskCache::checkTableCreatedInDb(*db)) {
       why = schemaFault(db->getHandle(), &code);
       if (why.empty()) return db;
-      if (code != SQLITE_OK && !isBroken(code)) {
-        logFailure(__LINE__, why);
-        break;
-      }
       logFailure(__LINE__, why);
+      if (code != SQLITE_OK && !isBroken(code)) break;  // a failing query, not a wrong table
     } else {
       code = db->getErrorCode();
       why = db->getErrorMsg();
@@ -195,6 +192,13 @@ void checkDamage(int code, const std::string& why) {
   if (isBroken(code)) (void)moveBrokenFileAside(why);
 }
 
+// Logs a statement that failed on `db` (`why`: its message) and sets a damaged file aside.
+void statementFailed(sqlite3* db, int line, const std::string& why) {
+  logFailure(line, why);
+  checkDamage(sqlite3_extended_errcode(db), why);
+}
+void statementFailed(sqlite3* db, int line) { statementFailed(db, line, sqlite3_errmsg(db)); }
+
 // Runs one statement without rows; logs and answers false when it fails.
 bool run(sqlite3* db, const char* sql, int line) {
   char* message = nullptr;
@@ -202,21 +206,18 @@ bool run(sqlite3* db, const char* sql, int line) {
   if (rc == SQLITE_OK) return true;
   const std::string why = message ? message : sqlite3_errstr(rc);
   sqlite3_free(message);
-  logFailure(line, why);
-  checkDamage(sqlite3_extended_errcode(db), why);
+  statementFailed(db, line, why);
   return false;
 }
 
-// Inserts the records in order within the caller's transaction. Absent when an insert fails
-// (after logging; `firstLog`, when given, goes first); otherwise whether any row was written.
+// Inserts the records in order, within the caller's transaction if any. Absent when an insert
+// fails (after logging; `firstLog`, when given, goes first); otherwise whether any row was written.
 std::optional<bool> insertRows(sqlite3* db, const std::vector<std::shared_ptr<ListModel>>& models,
                                const char* firstLog = nullptr) {
   Stmt insert(db, insertSql());
   auto fail = [&](int line) -> std::optional<bool> {
     if (firstLog) base::log(firstLog);
-    const std::string why = sqlite3_errmsg(db);
-    logFailure(line, why);
-    checkDamage(sqlite3_extended_errcode(db), why);
+    statementFailed(db, line);
     return std::nullopt;
   };
   if (!insert.ok()) return fail(__LINE__);
@@ -237,7 +238,7 @@ std::optional<bool> insertRows(sqlite3* db, const std::vector<std::shared_ptr<Li
 // Reads rows of "select * from ListModel", finding each column of the table by name once.
 class RowReader {
  public:
-  explicit RowReader(sqlite3* db) : db_(db), query_(db, "select * from ListModel") {
+  explicit RowReader(sqlite3* db) : query_(db, "select * from ListModel") {
     if (!query_.ok()) return;
     const int count = sqlite3_column_count(query_.get());
     index_.assign(columns().size(), -1);
@@ -266,8 +267,6 @@ class RowReader {
     }
     return rc == SQLITE_ROW || rc == SQLITE_DONE;
   }
-  std::string error() const { return sqlite3_errmsg(db_); }
-  int errorCode() const { return sqlite3_extended_errcode(db_); }
 
  private:
   std::shared_ptr<ListModel> readRow(std::size_t row) {
@@ -298,7 +297,6 @@ class RowReader {
     return model;
   }
 
-  sqlite3* db_;
   Stmt query_;
   std::vector<int> index_;  // column of each property, -1 when the table has none
   std::size_t leftOut_ = 0;
@@ -330,26 +328,19 @@ bool TaskCache::insertListModel(const std::vector<std::shared_ptr<ListModel>>& m
   sqlite3* h = db->getHandle();
   // One transaction on this one connection: whatever stops the process part-way, the file
   // holds either the old rows or the new ones.
-  if (!run(h, "BEGIN IMMEDIATE", __LINE__)) return false;
-  if (!run(h, "DELETE FROM ListModel", __LINE__)) {
-    (void)sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;  // the old rows stay
-  }
-  if (!run(h, "SAVEPOINT rows", __LINE__)) {
-    (void)sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;  // the old rows stay
-  }
-  const std::optional<bool> inserted = insertRows(h, models);
-  if (!inserted && !run(h, "ROLLBACK TO rows", __LINE__)) {
-    (void)sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;  // the old rows stay
-  }
-  // After a refused insert none of the new rows stay and the table is left empty (the list
-  // falls back to the answer it holds): never a list cut short, nor the old list shown as new.
-  if (!run(h, "COMMIT", __LINE__)) {
+  // Gives the transaction up: the old rows stay.
+  auto abandon = [h] {
     (void)sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
-  }
+  };
+  if (!run(h, "BEGIN IMMEDIATE", __LINE__)) return false;
+  if (!run(h, "DELETE FROM ListModel", __LINE__)) return abandon();
+  if (!run(h, "SAVEPOINT rows", __LINE__)) return abandon();
+  const std::optional<bool> inserted = insertRows(h, models);
+  if (!inserted && !run(h, "ROLLBACK TO rows", __LINE__)) return abandon();
+  // After a refused insert none of the new rows stay and the table is left empty (the list
+  // falls back to the answer it holds): never a list cut short, nor the old list shown as new.
+  if (!run(h, "COMMIT", __LINE__)) return abandon();
   return inserted.value_or(false);
 }
 
@@ -358,11 +349,7 @@ std::vector<std::shared_ptr<ListModel>> TaskCache::fetchAllListModelFromLocal() 
   auto db = openReady();
   if (!db) return out;
   RowReader reader(db->getHandle());
-  if (!reader.ok() || !reader.readAll(out)) {
-    const std::string why = reader.error();
-    logFailure(__LINE__, why);
-    checkDamage(reader.errorCode(), why);
-  }
+  if (!reader.ok() || !reader.readAll(out)) statementFailed(db->getHandle(), __LINE__);
   return out;
 }
 
@@ -385,10 +372,8 @@ bool TaskCache::updateListModel(const std::vector<std::shared_ptr<ListModel>>& m
   if (!db) return false;
   sqlite3* h = db->getHandle();
   Stmt update(h, updateSql());
-  auto fail = [&](int line) {
-    const std::string why = sqlite3_errmsg(h);
-    logFailure(line, why);
-    checkDamage(sqlite3_extended_errcode(h), why);
+  auto fail = [h](int line) {
+    statementFailed(h, line);
     return false;
   };
   if (!update.ok()) return fail(__LINE__);

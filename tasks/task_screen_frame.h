@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "core/hud_helpers.h"
-#include "core/retry_counter.h"
 #include "platform/base/json.h"
 #include "platform/net/http_client.h"
 #include "platform/net/transport.h"
