@@ -258,9 +258,7 @@ void Driver::settle() {
   runFor(settle_);
   if (finished_) return;
   auto& loop = base::RunLoop::main();
-  loop.runUntil(
-      [this, &loop] { return finished_ || !loop.ioBusy(); },
-      busyGrace_);
+  loop.runUntil([this, &loop] { return finished_ || !loop.ioBusy(); }, busyGrace_);
 }
 
 void Driver::requestExit(int status) {
@@ -426,7 +424,8 @@ Driver::TypeTarget Driver::typeTarget(const std::string& what) const {
   }
   auto responder = w->currentFirstResponder();
   target.field = std::dynamic_pointer_cast<ui::TextField>(responder);
-  target.textView = std::dynamic_pointer_cast<ui::TextView>(responder);
+  // A text view being edited takes a text; with nothing to type it is no target.
+  if (!target.text.empty()) target.textView = std::dynamic_pointer_cast<ui::TextView>(responder);
   if (!target.field && !target.textView)
     target.error = "no text field is being edited; tap one first or use type FIELD = TEXT";
   return target;
@@ -434,13 +433,12 @@ Driver::TypeTarget Driver::typeTarget(const std::string& what) const {
 
 Outcome Driver::type(const std::string& what) {
   const TypeTarget target = typeTarget(what);
-  if (target.textView && !target.text.empty()) {
+  if (target.textView) {
     const bool all = target.textView->typeText(target.text);
     settle();
     return {true, all ? "" : "the text view did not take all of the text"};
   }
   if (!target.error.empty()) return refused(target.error);
-  if (!target.field) return refused("no text field is being edited; tap one first or use type FIELD = TEXT");
   if (target.text.empty()) return refused("type needs a text");
   if (!target.field->typeText(target.text)) {
     settle();

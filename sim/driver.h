@@ -79,10 +79,10 @@ class Driver {
  private:
   struct TypeTarget {
     std::shared_ptr<ui::TextField> field;
-    std::shared_ptr<ui::TextView> textView;
-    std::string text;            // what is to be typed
-    std::size_t textStart = 0;   // where it starts in the command's argument
-    std::string error;           // why there is no target
+    std::shared_ptr<ui::TextView> textView;  // being edited, when there is a text to type
+    std::string text;                        // what is to be typed
+    std::size_t textStart = 0;               // where it starts in the command's argument
+    std::string error;                       // why there is no target
   };
   TypeTarget typeTarget(const std::string& what) const;
   Outcome tap(const std::string& what);

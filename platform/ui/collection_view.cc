@@ -155,17 +155,14 @@ void CollectionView::computeGeometry() {
       } else if (n > 1) {
         gap = std::min(lastGap, (room - itemsLen) / double(n - 1));  // the last line keeps the grid
       }
+      // The line's extent also takes in the frames themselves, so that no rounding puts an item outside it.
+      Line line{s, begin, i, across, across + thickness};
       double along = startIn;
       for (std::size_t k = begin; k < i; ++k) {
         double len = vertical ? sizes[k].width : sizes[k].height;
         double thick = vertical ? sizes[k].height : sizes[k].width;
-        frames[k] = mk(along, across + (thickness - thick) / 2, sizes[k]);
+        const Rect& f = frames[k] = mk(along, across + (thickness - thick) / 2, sizes[k]);
         along += len + gap;
-      }
-      // The line's extent, taken from the frames themselves so that no rounding puts an item outside it.
-      Line line{s, begin, i, across, across + thickness};
-      for (std::size_t k = begin; k < i; ++k) {
-        const Rect& f = frames[k];
         if (f.isEmpty()) continue;
         line.start = std::min(line.start, vertical ? f.minY() : f.minX());
         line.finish = std::max(line.finish, vertical ? f.maxY() : f.maxX());

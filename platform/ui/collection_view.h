@@ -135,7 +135,7 @@ class CollectionView : public ScrollView {
   std::weak_ptr<CollectionViewDelegate> delegate_;
   bool allowsSelection_ = true, loaded_ = false, tiling_ = false;
   std::vector<std::vector<Rect>> frames_;  // per section, per item
-  // The lines of items, in order: where each starts and ends across the scroll direction.
+  // The lines of items, in order: which items each holds, where it starts and ends in the scroll direction.
   struct Line {
     int section;
     std::size_t begin, end;  // items

@@ -52,6 +52,12 @@ fs::path ImageCache::diskFolder() const {
 
 fs::path ImageCache::pathForURL(const std::string& url) const { return diskFolder() / keyForURL(url); }
 
+fs::path ImageCache::partialPathFor(const fs::path& target) {
+  fs::path partial = target;
+  partial += ".download";
+  return partial;
+}
+
 bool ImageCache::diskImageExists(const std::string& url) const {
   const fs::path path = pathForURL(url);
   std::error_code ec;
@@ -98,11 +104,9 @@ ImageCache::LoadToken ImageCache::downloadImage(const std::string& url, bool ref
   it->second.waiters.push_back(Waiter{token, std::move(progress), std::move(completed)});
   if (!fresh) return token;  // one transfer per URL: this waiter joins the one under way
 
-  fs::path partial = pathForURL(url);
-  partial += ".download";
   const std::uint64_t id = nextDownload_++;
   it->second.id = id;
-  auto handle = net::download(url, partial.string(), kTimeout,
+  auto handle = net::download(url, partialPathFor(pathForURL(url)).string(), kTimeout,
                               [this, url, id](const net::Response& r) { finishDownload(url, id, r); });
   // The transport answers on the loop, never inside the call, so the entry is still there.
   if (auto again = downloads_.find(url); again != downloads_.end() && again->second.id == id)
@@ -117,9 +121,7 @@ void ImageCache::finishDownload(const std::string& url, std::uint64_t id, const 
   downloads_.erase(it);
   dropHandle(std::move(download.handle));  // the transport is still inside this call
 
-  const fs::path target = pathForURL(url);
-  fs::path partial = target;
-  partial += ".download";
+  const fs::path target = pathForURL(url), partial = partialPathFor(target);
   std::error_code ec;
   std::string error = r.error;
   if (error.empty() && (r.status < 200 || r.status > 299)) error = "HTTP status " + std::to_string(r.status);
@@ -164,10 +166,8 @@ void ImageCache::cancel(LoadToken token) {
   net::Handle handle = std::move(it->second.handle);
   downloads_.erase(it);
   handle.reset();
-  fs::path partial = pathForURL(url);
-  partial += ".download";
   std::error_code ec;
-  fs::remove(partial, ec);
+  fs::remove(partialPathFor(pathForURL(url)), ec);
 }
 
 void ImageCache::clearDisk() {

@@ -84,6 +84,8 @@ class ImageCache {
   LoadToken answerLater(std::optional<Image> image, std::string error, Completed completed);
   void finishDownload(const std::string& url, std::uint64_t id, const net::Response& r);
   static void dropHandle(net::Handle handle);
+  // Where a download of the image kept at `target` is written until it is complete.
+  static std::filesystem::path partialPathFor(const std::filesystem::path& target);
 
   std::map<std::string, Image> memory_;
   std::map<std::string, Download> downloads_;       // by URL

@@ -227,7 +227,6 @@ void TableView::computeGeometry() {
   footerViews_.clear();
   sections_.clear();
   rowsInOrder_ = true;
-  bool anyRow = false;
   double rowsEnd = std::numeric_limits<double>::lowest();
   double width = bounds().width();
   double y = 0;
@@ -254,8 +253,7 @@ void TableView::computeGeometry() {
     for (int r = 0; r < rows; ++r) {
       double h = dg ? dg->heightForRowAtIndexPath(*this, IndexPath(s, r)) : -1;
       if (h < 0) h = rowHeight_;
-      if (h < 0 || (anyRow && y < rowsEnd)) rowsInOrder_ = false;
-      anyRow = true;
+      if (h < 0 || y < rowsEnd) rowsInOrder_ = false;
       rowsEnd = y + h;
       sec.rowTops.push_back(y);
       sec.rowHeights.push_back(h);

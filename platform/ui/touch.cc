@@ -37,10 +37,6 @@ std::vector<std::shared_ptr<View>> chainOf(const std::shared_ptr<View>& hit) {
   return chain;
 }
 
-}  // namespace
-
-namespace {
-
 // Delivers a tap at `p` (root coordinates) whose hit view is `hit`.
 TapResult deliverTap(const std::shared_ptr<View>& hit, Point p, int taps) {
   auto chain = chainOf(hit);
