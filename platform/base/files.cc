@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 #include "platform/base/log.h"
@@ -66,7 +67,7 @@ bool Files::isLeftoverName(const std::string& name) {
     const char c = name[i];
     if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
   }
-  for (const std::string tag : {".tmp-", ".part-"}) {
+  for (const std::string_view tag : {".tmp-", ".part-"}) {
     // At least one character of the target's own name between the dot and the tag.
     if (stem.size() > tag.size() + 1 && stem.compare(stem.size() - tag.size(), tag.size(), tag) == 0) return true;
   }

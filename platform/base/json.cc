@@ -10,18 +10,17 @@
 
 namespace base {
 
-Value valueAt(const Json& object, std::string_view key) {
-  if (!object.is_object()) return std::nullopt;
-  auto it = object.find(std::string(key));
-  if (it == object.end()) return std::nullopt;
-  return *it;
-}
-
 const Json* findValue(const Json& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
   const auto& members = object.get_ref<const Json::object_t&>();
   auto it = members.find(key);
   return it == members.end() ? nullptr : &it->second;
+}
+
+Value valueAt(const Json& object, std::string_view key) {
+  const Json* v = findValue(object, key);
+  if (!v) return std::nullopt;
+  return *v;
 }
 
 Value valueAt(const Value& object, std::string_view key) {

@@ -251,9 +251,8 @@ CurlTransport::CurlTransport() : impl_(std::make_shared<Impl>()) {
   impl_->multi = curl_multi_init();
 }
 
-CurlTransport::~CurlTransport() {
-  base::RunLoop::main().removeIoWaiter(this);
-}
+// The IoWaiter base unregisters the transport from its loop.
+CurlTransport::~CurlTransport() = default;
 
 bool CurlTransport::busy() const { return !impl_->active.empty(); }
 
