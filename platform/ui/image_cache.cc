@@ -3,7 +3,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cctype>
 
 #include "platform/base/files.h"
 #include "platform/base/run_loop.h"
@@ -43,12 +43,9 @@ bool ImageCache::isLoadableURL(const std::string& url) {
   return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f; });
 }
 
-fs::path ImageCache::diskFolder() const {
-  fs::path dir = base::Files::cachesDir() / "images";
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  return dir;
-}
+// Looking up an image touches the disk only to look: the folder is made when a download
+// starts.
+fs::path ImageCache::diskFolder() const { return base::Files::cachesDir() / "images"; }
 
 fs::path ImageCache::pathForURL(const std::string& url) const { return diskFolder() / keyForURL(url); }
 
@@ -106,6 +103,8 @@ ImageCache::LoadToken ImageCache::downloadImage(const std::string& url, bool ref
 
   const std::uint64_t id = nextDownload_++;
   it->second.id = id;
+  std::error_code ec;
+  fs::create_directories(diskFolder(), ec);
   auto handle = net::download(url, partialPathFor(pathForURL(url)).string(), kTimeout,
                               [this, url, id](const net::Response& r) { finishDownload(url, id, r); });
   // The transport answers on the loop, never inside the call, so the entry is still there.

@@ -255,6 +255,7 @@ TEST_F(WallsTest, ImageCacheIsClearedOncePerDayUnderDate) {
   for (const auto& c : cases) {
     auto& cache = ui::ImageCache::shared();
     const auto old = cache.pathForURL("http://img.test/old.png");
+    std::filesystem::create_directories(old.parent_path());
     std::ofstream(old) << "png";
     base::UserDefaults::standard().setObject("date", c.stored);
     push(15);
