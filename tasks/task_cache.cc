@@ -67,25 +67,10 @@ void logOpenFailed() { base::log("数据库打开失败"); }
 
 bool isBroken(int code) { return (code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT; }
 
-// A prepared statement of the raw interface, finalized when it goes.
-class Stmt {
- public:
-  Stmt(sqlite3* db, const std::string& sql) : db_(db) {
-    rc_ = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size() + 1), &stmt_, nullptr);
-  }
-  ~Stmt() { sqlite3_finalize(stmt_); }
-  Stmt(const Stmt&) = delete;
-  Stmt& operator=(const Stmt&) = delete;
-  bool ok() const { return rc_ == SQLITE_OK && stmt_ != nullptr; }
-  sqlite3_stmt* get() const { return stmt_; }
-  std::string error() const { return sqlite3_errmsg(db_); }
-  int errorCode() const { return sqlite3_extended_errcode(db_); }
-
- private:
-  sqlite3* db_;
-  sqlite3_stmt* stmt_ = nullptr;
-  int rc_ = SQLITE_ERROR;
-};
+// The code a failing call left: the extended one when the library has it.
+int codeOf(const SQLite::Exception& e) {
+  return e.getExtendedErrorCode() >= 0 ? e.getExtendedErrorCode() : e.getErrorCode();
+}
 
 // A property as an integer column stores it: its integer reading, held to 32 bits.
 std::int32_t int32Of(std::int64_t n) {
@@ -95,18 +80,28 @@ std::int32_t int32Of(std::int64_t n) {
 }
 std::int32_t int32Of(const base::Value& v) { return int32Of(base::integerValue(v)); }
 
+// The library takes a text's length as an int: a longer one is refused as too big rather than
+// cut short.
+void checkTextSize(const std::string& text) {
+  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    throw SQLite::Exception("string or blob too big", SQLITE_TOOBIG);
+  }
+}
+
 // Binds one property. A string is bound in place (the record outlives the step); any other
-// text value as its text form, copied.
-int bindColumn(sqlite3_stmt* stmt, int index, const Property& column, const ListModel& model) {
+// text value as its text form, copied. Throws SQLite::Exception when the bind is refused.
+void bindColumn(SQLite::Statement& stmt, int index, const Property& column, const ListModel& model) {
   const base::Value& v = model.*column.member;
-  if (column.kind == Property::Integer) return sqlite3_bind_int(stmt, index, int32Of(v));
-  if (!v || v->is_null()) return sqlite3_bind_null(stmt, index);
+  if (column.kind == Property::Integer) return stmt.bind(index, int32Of(v));
+  if (!v || v->is_null()) return stmt.bind(index);
   if (v->is_string()) {
     const auto& s = v->get_ref<const std::string&>();
-    return sqlite3_bind_text64(stmt, index, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
+    checkTextSize(s);
+    return stmt.bindNoCopy(index, s);
   }
   const std::string text = base::textValue(v);
-  return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  checkTextSize(text);
+  stmt.bind(index, text);
 }
 
 // Moves a file that is not a usable database (with its journal files) aside, keeping it.
@@ -136,28 +131,29 @@ std::optional<SQLite::Database> openFile() {
 
 // Why the table "ListModel" of the file cannot hold the cache (it is not a table, or lacks
 // one of the columns); empty when it can. The code of a failing query goes to `code`.
-std::string schemaFault(sqlite3* db, int* code) {
-  Stmt kind(db, "SELECT type FROM sqlite_master WHERE name = 'ListModel'");
-  if (!kind.ok()) return *code = kind.errorCode(), kind.error();
-  int rc = sqlite3_step(kind.get());
-  if (rc != SQLITE_ROW) return *code = kind.errorCode(), kind.error();
-  const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(kind.get(), 0));
-  if (type == nullptr || std::string_view(type) != "table") return "ListModel is not a table";
+std::string schemaFault(SQLite::Database& db, int* code) {
+  try {
+    SQLite::Statement kind(db, "SELECT type FROM sqlite_master WHERE name = 'ListModel'");
+    if (!kind.executeStep()) return *code = kind.getExtendedErrorCode(), kind.getErrorMsg();
+    const char* type = kind.getColumn(0).getText(nullptr);
+    if (type == nullptr || std::string_view(type) != "table") return "ListModel is not a table";
 
-  Stmt info(db, "PRAGMA table_info(ListModel)");
-  if (!info.ok()) return *code = info.errorCode(), info.error();
-  std::vector<std::string> names;
-  while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
-    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1));
-    if (name != nullptr) names.emplace_back(name);
-  }
-  if (rc != SQLITE_DONE) return *code = info.errorCode(), info.error();
-  for (const Property& p : columns()) {
-    if (std::find(names.begin(), names.end(), p.name) == names.end()) {
-      return std::string("table ListModel has no column ") + p.name;
+    SQLite::Statement info(db, "PRAGMA table_info(ListModel)");
+    std::vector<std::string> names;
+    while (info.executeStep()) {
+      const char* name = info.getColumn(1).getText(nullptr);
+      if (name != nullptr) names.emplace_back(name);
     }
+    for (const Property& p : columns()) {
+      if (std::find(names.begin(), names.end(), p.name) == names.end()) {
+        return std::string("table ListModel has no column ") + p.name;
+      }
+    }
+    return {};
+  } catch (const SQLite::Exception& e) {
+    *code = codeOf(e);
+    return e.what();
   }
-  return {};
 }
 
 // Opens the file and makes sure the table exists and has the cache's columns. A file that is
@@ -170,7 +166,7 @@ std::optional<SQLite::Database> openReady() {
     std::string why;
     int code = SQLITE_OK;
     if (TaskCache::checkTableCreatedInDb(*db)) {
-      why = schemaFault(db->getHandle(), &code);
+      why = schemaFault(*db, &code);
       if (why.empty()) return db;
       logFailure(__LINE__, why);
       if (code != SQLITE_OK && !isBroken(code)) break;  // a failing query, not a wrong table
@@ -186,106 +182,105 @@ std::optional<SQLite::Database> openReady() {
   return std::nullopt;
 }
 
-// A statement that found the file damaged after it opened: the file is set aside so that the
-// next call starts afresh.
-void checkDamage(int code, const std::string& why) {
-  if (isBroken(code)) (void)moveBrokenFileAside(why);
-}
-
-// Logs a statement that failed on `db` (`why`: its message) and sets a damaged file aside.
-void statementFailed(sqlite3* db, int line, const std::string& why) {
+// Logs a statement that failed (at `line`) and sets the file aside when the failure found it
+// damaged after it opened, so that the next call starts afresh.
+void statementFailed(int line, const SQLite::Exception& e) {
+  const std::string why = e.what();
   logFailure(line, why);
-  checkDamage(sqlite3_extended_errcode(db), why);
+  if (isBroken(codeOf(e))) (void)moveBrokenFileAside(why);
 }
-void statementFailed(sqlite3* db, int line) { statementFailed(db, line, sqlite3_errmsg(db)); }
 
 // Runs one statement without rows; logs and answers false when it fails.
-bool run(sqlite3* db, const char* sql, int line) {
-  char* message = nullptr;
-  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
-  if (rc == SQLITE_OK) return true;
-  const std::string why = message ? message : sqlite3_errstr(rc);
-  sqlite3_free(message);
-  statementFailed(db, line, why);
-  return false;
+bool run(SQLite::Database& db, const char* sql, int line) {
+  try {
+    (void)db.exec(sql);
+    return true;
+  } catch (const SQLite::Exception& e) {
+    statementFailed(line, e);
+    return false;
+  }
 }
 
 // Inserts the records in order, within the caller's transaction if any. Absent when an insert
 // fails (after logging; `firstLog`, when given, goes first); otherwise whether any row was written.
-std::optional<bool> insertRows(sqlite3* db, const std::vector<std::shared_ptr<ListModel>>& models,
+std::optional<bool> insertRows(SQLite::Database& db, const std::vector<std::shared_ptr<ListModel>>& models,
                                const char* firstLog = nullptr) {
-  Stmt insert(db, insertSql());
-  auto fail = [&](int line) -> std::optional<bool> {
-    if (firstLog) base::log(firstLog);
-    statementFailed(db, line);
-    return std::nullopt;
-  };
-  if (!insert.ok()) return fail(__LINE__);
-  bool any = false;
-  for (const auto& model : models) {
-    if (!model) continue;
-    sqlite3_reset(insert.get());
-    int index = 1;
-    for (const Property& column : columns()) {
-      if (bindColumn(insert.get(), index++, column, *model) != SQLITE_OK) return fail(__LINE__);
+  int line = __LINE__;
+  try {
+    SQLite::Statement insert(db, insertSql());
+    bool any = false;
+    for (const auto& model : models) {
+      if (!model) continue;
+      insert.reset();
+      line = __LINE__;
+      int index = 1;
+      for (const Property& column : columns()) bindColumn(insert, index++, column, *model);
+      line = __LINE__;
+      (void)insert.exec();
+      any = true;
     }
-    if (sqlite3_step(insert.get()) != SQLITE_DONE) return fail(__LINE__);
-    any = true;
+    return any;
+  } catch (const SQLite::Exception& e) {
+    if (firstLog) base::log(firstLog);
+    statementFailed(line, e);
+    return std::nullopt;
   }
-  return any;
 }
 
 // Reads rows of "select * from ListModel", finding each column of the table by name once.
 class RowReader {
  public:
-  explicit RowReader(sqlite3* db) : query_(db, "select * from ListModel") {
-    if (!query_.ok()) return;
-    const int count = sqlite3_column_count(query_.get());
+  explicit RowReader(SQLite::Database& db) : query_(db, "select * from ListModel") {
+    const int count = query_.getColumnCount();
     index_.assign(columns().size(), -1);
     for (std::size_t i = 0; i < index_.size(); ++i) {
       for (int c = 0; c < count; ++c) {
-        const char* name = sqlite3_column_name(query_.get(), c);
+        const char* name = query_.getColumnName(c);
         if (name != nullptr && std::string_view(name) == columns()[i].name) index_[i] = c;
       }
     }
   }
-  bool ok() const { return query_.ok(); }
 
   // Every row, up to the bound; a value that cannot be a property's is left out and counted.
-  bool readAll(std::vector<std::shared_ptr<ListModel>>& out) {
-    int rc;
-    while ((rc = sqlite3_step(query_.get())) == SQLITE_ROW) {
-      if (out.size() == kMaxRows) {
-        base::logf("task cache: more than %@ rows; the rest is left unread", std::to_string(kMaxRows));
-        break;
+  // A failing step keeps the rows read so far and throws once the count is logged.
+  void readAll(std::vector<std::shared_ptr<ListModel>>& out) {
+    std::optional<SQLite::Exception> failure;
+    try {
+      while (query_.executeStep()) {
+        if (out.size() == kMaxRows) {
+          base::logf("task cache: more than %@ rows; the rest is left unread", std::to_string(kMaxRows));
+          break;
+        }
+        out.push_back(readRow(out.size()));
       }
-      out.push_back(readRow(out.size()));
+    } catch (const SQLite::Exception& e) {
+      failure = e;
     }
     if (leftOut_ > 0) {
       base::logf("task cache: %@ values that are not usable text left out (the first in row %@, column %@)",
                  std::to_string(leftOut_), std::to_string(firstBad_.first), firstBad_.second);
     }
-    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+    if (failure) throw *failure;
   }
 
  private:
   std::shared_ptr<ListModel> readRow(std::size_t row) {
     auto model = std::make_shared<ListModel>();
-    sqlite3_stmt* q = query_.get();
     for (std::size_t i = 0; i < index_.size(); ++i) {
       const int c = index_[i];
       if (c < 0) continue;
       const Property& column = columns()[i];
       base::Value& slot = (*model).*column.member;
+      const SQLite::Column cell = query_.getColumn(c);
       if (column.kind == Property::Integer) {
-        slot = base::Json(int32Of(sqlite3_column_int64(q, c)));
+        slot = base::Json(int32Of(cell.getInt64()));
         continue;
       }
-      const int type = sqlite3_column_type(q, c);
-      if (type == SQLITE_NULL) continue;
-      if (type != SQLITE_BLOB) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q, c));
-        const std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(q, c));
+      const int type = cell.getType();
+      if (type == SQLite::Null) continue;
+      if (type != SQLite::BLOB) {
+        const char* text = cell.getText(nullptr);
+        const std::size_t size = static_cast<std::size_t>(cell.getBytes());
         const std::string_view view(text ? text : "", text ? size : 0);
         if (view.size() <= kMaxTextBytes && base::isValidUtf8(view)) {
           slot = base::Json(std::string(view));
@@ -297,7 +292,7 @@ class RowReader {
     return model;
   }
 
-  Stmt query_;
+  SQLite::Statement query_;
   std::vector<int> index_;  // column of each property, -1 when the table has none
   std::size_t leftOut_ = 0;
   std::pair<std::size_t, std::string> firstBad_;
@@ -319,28 +314,27 @@ bool TaskCache::checkTableCreatedInDb(SQLite::Database& db) {
 bool TaskCache::deleteTable() {
   auto db = openReady();
   if (!db) return false;
-  return run(db->getHandle(), "DELETE FROM ListModel", __LINE__);
+  return run(*db, "DELETE FROM ListModel", __LINE__);
 }
 
 bool TaskCache::insertListModel(const std::vector<std::shared_ptr<ListModel>>& models) {
   auto db = openReady();
   if (!db) return false;
-  sqlite3* h = db->getHandle();
   // One transaction on this one connection: whatever stops the process part-way, the file
   // holds either the old rows or the new ones.
   // Gives the transaction up: the old rows stay.
-  auto abandon = [h] {
-    (void)sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+  auto abandon = [&db] {
+    (void)db->tryExec("ROLLBACK");
     return false;
   };
-  if (!run(h, "BEGIN IMMEDIATE", __LINE__)) return false;
-  if (!run(h, "DELETE FROM ListModel", __LINE__)) return abandon();
-  if (!run(h, "SAVEPOINT rows", __LINE__)) return abandon();
-  const std::optional<bool> inserted = insertRows(h, models);
-  if (!inserted && !run(h, "ROLLBACK TO rows", __LINE__)) return abandon();
+  if (!run(*db, "BEGIN IMMEDIATE", __LINE__)) return false;
+  if (!run(*db, "DELETE FROM ListModel", __LINE__)) return abandon();
+  if (!run(*db, "SAVEPOINT rows", __LINE__)) return abandon();
+  const std::optional<bool> inserted = insertRows(*db, models);
+  if (!inserted && !run(*db, "ROLLBACK TO rows", __LINE__)) return abandon();
   // After a refused insert none of the new rows stay and the table is left empty (the list
   // falls back to the answer it holds): never a list cut short, nor the old list shown as new.
-  if (!run(h, "COMMIT", __LINE__)) return abandon();
+  if (!run(*db, "COMMIT", __LINE__)) return abandon();
   return inserted.value_or(false);
 }
 
@@ -348,8 +342,12 @@ std::vector<std::shared_ptr<ListModel>> TaskCache::fetchAllListModelFromLocal() 
   std::vector<std::shared_ptr<ListModel>> out;
   auto db = openReady();
   if (!db) return out;
-  RowReader reader(db->getHandle());
-  if (!reader.ok() || !reader.readAll(out)) statementFailed(db->getHandle(), __LINE__);
+  try {
+    RowReader reader(*db);
+    reader.readAll(out);
+  } catch (const SQLite::Exception& e) {
+    statementFailed(__LINE__, e);
+  }
   return out;
 }
 
@@ -362,7 +360,7 @@ bool TaskCache::insertOneModel(const std::shared_ptr<ListModel>& model) {
     base::log("insert failed");
     return false;
   }
-  if (!insertRows(db->getHandle(), {model}, "insert failed")) return false;
+  if (!insertRows(*db, {model}, "insert failed")) return false;
   ui::AlertView::make("提示", "保存成功", std::weak_ptr<ui::AlertViewDelegate>(), "确定")->show();
   return true;
 }
@@ -370,25 +368,27 @@ bool TaskCache::insertOneModel(const std::shared_ptr<ListModel>& model) {
 bool TaskCache::updateListModel(const std::vector<std::shared_ptr<ListModel>>& models) {
   auto db = openReady();
   if (!db) return false;
-  sqlite3* h = db->getHandle();
-  Stmt update(h, updateSql());
-  auto fail = [h](int line) {
-    statementFailed(h, line);
-    return false;
-  };
-  if (!update.ok()) return fail(__LINE__);
-  bool last = false;
-  for (const auto& model : models) {
-    if (!model) continue;
-    sqlite3_reset(update.get());
-    int index = 1;
-    for (const Property& column : columns()) {
-      if (column.member == &ListModel::idNum) continue;
-      if (bindColumn(update.get(), index++, column, *model) != SQLITE_OK) return fail(__LINE__);
+  int line = __LINE__;
+  try {
+    SQLite::Statement update(*db, updateSql());
+    bool last = false;
+    for (const auto& model : models) {
+      if (!model) continue;
+      update.reset();
+      line = __LINE__;
+      int index = 1;
+      for (const Property& column : columns()) {
+        if (column.member == &ListModel::idNum) continue;
+        bindColumn(update, index++, column, *model);
+      }
+      update.bind(index, int32Of(model->idNum));
+      line = __LINE__;
+      (void)update.exec();
+      last = true;
     }
-    if (sqlite3_bind_int(update.get(), index, int32Of(model->idNum)) != SQLITE_OK) return fail(__LINE__);
-    if (sqlite3_step(update.get()) != SQLITE_DONE) return fail(__LINE__);
-    last = true;
+    return last;
+  } catch (const SQLite::Exception& e) {
+    statementFailed(line, e);
+    return false;
   }
-  return last;
 }
