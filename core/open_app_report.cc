@@ -113,8 +113,7 @@ void OpenAppReport::storeShortAnswer(const base::Json& answer) {
   if (!answer.is_object()) return;
   const base::Value uid = base::valueAt(answer, "uid");
   if (!base::isEmptyValue(uid)) IdentifierText::storeUID(uid, "OPENAPP_URL");
-  const std::int64_t total = base::integerValue(base::valueAt(answer, "total"));
   IdentifierText::storeIP(base::valueAt(answer, "ip"), "OPENAPP_URL");
   Tool::SaveExchange(base::integerValue(base::valueAt(answer, "exchange")));
-  Tool::SaveTotal(total);
+  Tool::SaveTotal(base::integerValue(base::valueAt(answer, "total")));
 }

@@ -79,10 +79,8 @@ std::optional<double> MainCenterViewCtrl::versionNumber(const base::Value& versi
 void MainCenterViewCtrl::RequestFirstUID() {
   showHudWithText(std::nullopt);
 
-  const std::string wifiName = Tool::getWifiName();
-  const std::string wifiMac = Tool::getWifiMacAddress();
-  const net::Fields fields = OpenAppReport::fields(wifiName.empty() ? std::string() : escapeField(wifiName),
-                                                   wifiMac.empty() ? std::string() : escapeField(wifiMac));
+  const net::Fields fields =
+      OpenAppReport::fields(escapeField(Tool::getWifiName()), escapeField(Tool::getWifiMacAddress()));
   requestOpenAppTimes_.post("openapp.action", fields, bindWeak(weakSelf(), &MainCenterViewCtrl::handleOpenAppAnswer));
   Tool::appDlg()->canRequestOpenApp = false;
 }
