@@ -1,13 +1,12 @@
 #include "account/main_exchange_view_ctrl.h"
 
-#include "account/form_keyboard.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <utility>
 
+#include "account/form_keyboard.h"
 #include "core/bind.h"
 #include "core/open_app_report.h"
 #include "core/tool.h"

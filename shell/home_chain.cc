@@ -3,7 +3,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <cmath>
 #include <filesystem>
 #include <system_error>
 
