@@ -102,9 +102,9 @@ void MainCenterViewCtrl::handleOpenAppAnswer(const base::Json& answer) {
     auto at = [&answer](const char* key) { return base::valueAt(answer, key); };
     // The identifier, the account name and the address are stored only as texts (a number as
     // its digits): an object here would be shown in the title and signed into every request.
-    IdentifierText::storeUID(at("uid"), "OPENAPP_URL");
-    IdentifierText::storeAccount(at("account"), "OPENAPP_URL");
-    IdentifierText::storeIP(at("ip"), "OPENAPP_URL");
+    IdentifierText::storeUID(at("uid"));
+    IdentifierText::storeAccount(at("account"));
+    IdentifierText::storeIP(at("ip"));
     Tool::SaveExchange(base::integerValue(at("exchange")));
     Tool::SaveTotal(base::integerValue(at("total")));
     Tool::SaveDonation(base::integerValue(at("donation")));
