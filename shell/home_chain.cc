@@ -30,6 +30,17 @@ std::filesystem::path textStringsPath() { return base::Files::documentsDir() / k
 
 std::string textDictionaryUrl() { return ServiceRequest::url("dl/Text.strings") + "?" + Tool::GetTimeStampStr(); }
 
+// Why `bytes` cannot be the text dictionary; empty when they can.
+std::string textDictionaryFault(const std::string& bytes) {
+  std::string why;
+  if (base::parseStrings(bytes, &why)) return {};
+  return why.empty() ? std::string("not a .strings dictionary") : why;
+}
+
+void keepOldTextDictionary(const std::string& why) {
+  base::logf("Text.strings: the new dictionary is not used, the old one stays: %@", why);
+}
+
 }  // namespace
 
 // ---- pure helpers ----
@@ -176,26 +187,23 @@ void MainCenterViewCtrl::loadDataSuccess() {
 }
 
 // ---- 4. the text dictionary ----
-// The new dictionary is fetched into "Text.strings.new" beside the old one and replaces it only
-// once it is complete and reads as a ".strings" dictionary: a failed, cut or garbled download
-// leaves the previous dictionary in place. The file is always named "Text.strings" in the
-// documents folder, whatever name the answer suggests: the server never chooses a path here.
+// A new dictionary replaces "Text.strings" only once it is complete and reads as a ".strings"
+// dictionary: a failed, cut or garbled download leaves the previous dictionary in place. The
+// download goes into "Text.strings.new" beside the old one and is checked there; the body of
+// the GET (before system 7) is checked as it came and written in one step. The file is always
+// named "Text.strings" in the documents folder, whatever name the answer suggests: the server
+// never chooses a path here.
 
 bool MainCenterViewCtrl::replaceTextStrings(const std::filesystem::path& download) {
-  const auto path = textStringsPath();
   std::error_code ec;
-  std::string why;
-  const auto bytes = base::Files::readFile(download);
-  if (!bytes) {
-    why = "the download cannot be read";
-  } else if (!base::parseStrings(*bytes, &why)) {
-    if (why.empty()) why = "not a .strings dictionary";
-  } else {
-    std::filesystem::rename(download, path, ec);
+  std::string why = "the download cannot be read";
+  if (const auto bytes = base::Files::readFile(download)) why = textDictionaryFault(*bytes);
+  if (why.empty()) {
+    std::filesystem::rename(download, textStringsPath(), ec);
     if (!ec) return true;
     why = ec.message();
   }
-  base::logf("Text.strings: the new dictionary is not used, the old one stays: %@", why);
+  keepOldTextDictionary(why);
   std::filesystem::remove(download, ec);
   return false;
 }
@@ -226,12 +234,11 @@ void MainCenterViewCtrl::downloadTextStringWithIOS_6() {
       base::log("Text.strings: the answer is not UTF-8 text, not saved");
       return;
     }
-    const std::filesystem::path temp = path.string() + kTextDownloadSuffix;
-    if (!base::Files::writeFileAtomic(temp, r.body)) {
+    if (const std::string why = textDictionaryFault(r.body); !why.empty()) return keepOldTextDictionary(why);
+    if (!base::Files::writeFileAtomic(path, r.body)) {
       base::log("Text.strings: could not be written");
       return;
     }
-    if (!replaceTextStrings(temp)) return;
     base::log(".....");
   });
 }
