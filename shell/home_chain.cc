@@ -41,6 +41,22 @@ void keepOldTextDictionary(const std::string& why) {
   base::logf("Text.strings: the new dictionary is not used, the old one stays: %@", why);
 }
 
+// Puts a finished download of the text dictionary in place of "Text.strings" when it reads as a
+// ".strings" dictionary; otherwise removes it and keeps the old dictionary. True when replaced.
+bool replaceTextStrings(const std::filesystem::path& download) {
+  std::error_code ec;
+  std::string why = "the download cannot be read";
+  if (const auto bytes = base::Files::readFile(download)) why = textDictionaryFault(*bytes);
+  if (why.empty()) {
+    std::filesystem::rename(download, textStringsPath(), ec);
+    if (!ec) return true;
+    why = ec.message();
+  }
+  keepOldTextDictionary(why);
+  std::filesystem::remove(download, ec);
+  return false;
+}
+
 }  // namespace
 
 // ---- pure helpers ----
@@ -193,20 +209,6 @@ void MainCenterViewCtrl::loadDataSuccess() {
 // the GET (before system 7) is checked as it came and written in one step. The file is always
 // named "Text.strings" in the documents folder, whatever name the answer suggests: the server
 // never chooses a path here.
-
-bool MainCenterViewCtrl::replaceTextStrings(const std::filesystem::path& download) {
-  std::error_code ec;
-  std::string why = "the download cannot be read";
-  if (const auto bytes = base::Files::readFile(download)) why = textDictionaryFault(*bytes);
-  if (why.empty()) {
-    std::filesystem::rename(download, textStringsPath(), ec);
-    if (!ec) return true;
-    why = ec.message();
-  }
-  keepOldTextDictionary(why);
-  std::filesystem::remove(download, ec);
-  return false;
-}
 
 void MainCenterViewCtrl::downloadTextString() {
   const std::string path = textStringsPath().string();
