@@ -123,7 +123,7 @@ void MainExchangeViewCtrl::handleDonationAnswer(const base::Json& answer) {
 
 void MainExchangeViewCtrl::RequestFirstUID() {
   auto escapedOrEmpty = [](const std::string& v) {
-    return base::isEmptyValue(base::Json(v)) ? std::string() : escapeField(v);
+    return base::isEmptyValue(base::Json(v)) ? std::string() : OpenAppReport::escapeField(v);
   };
   const net::Fields fields =
       OpenAppReport::fields(escapedOrEmpty(Tool::getWifiName()), escapedOrEmpty(Tool::getWifiMacAddress()));

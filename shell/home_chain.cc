@@ -61,8 +61,6 @@ bool replaceTextStrings(const std::filesystem::path& download) {
 
 // ---- pure helpers ----
 
-std::string MainCenterViewCtrl::escapeField(std::string_view text) { return OpenAppReport::escapeField(text); }
-
 double MainCenterViewCtrl::decimalValue(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
@@ -106,7 +104,8 @@ void MainCenterViewCtrl::RequestFirstUID() {
   showHudWithText(std::nullopt);
 
   const net::Fields fields =
-      OpenAppReport::fields(escapeField(Tool::getWifiName()), escapeField(Tool::getWifiMacAddress()));
+      OpenAppReport::fields(OpenAppReport::escapeField(Tool::getWifiName()),
+                            OpenAppReport::escapeField(Tool::getWifiMacAddress()));
   requestOpenAppTimes_.post("openapp.action", fields, bindWeak(weakSelf(), &MainCenterViewCtrl::handleOpenAppAnswer));
   Tool::appDlg()->canRequestOpenApp = false;
 }

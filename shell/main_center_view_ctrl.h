@@ -123,10 +123,6 @@ class MainCenterViewCtrl : public ui::ViewController,
   void didUpdateLocations(device::LocationManager& manager, const std::vector<device::Location>& locations) override;
 
   // ---- helpers of the chain (pure) ----
-  // Escapes a value the client puts into the open-app report before the form encoding
-  // escapes it again: UTF-8 bytes outside printable ASCII, the space, the characters
-  // "\"#%<>[\\]^`{|}" and the query delimiters "&", "=", "+".
-  static std::string escapeField(std::string_view text);
   // A text read as a decimal number the way the system does (leading spaces, a sign, digits,
   // a fraction, an exponent; 0 when there is none).
   static double decimalValue(std::string_view text);
