@@ -1,6 +1,5 @@
 #include "account/about_view_ctrl.h"
 
-#include <functional>
 #include <utility>
 
 #include "core/bind.h"

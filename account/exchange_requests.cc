@@ -123,7 +123,7 @@ void MainExchangeViewCtrl::handleDonationAnswer(const base::Json& answer) {
 
 void MainExchangeViewCtrl::RequestFirstUID() {
   auto escapedOrEmpty = [](const std::string& v) {
-    return base::isEmptyValue(base::Json(v)) ? std::string() : escapeField(v);
+    return base::isEmptyValue(base::Json(v)) ? std::string() : OpenAppReport::escapeField(v);
   };
   const net::Fields fields =
       OpenAppReport::fields(escapedOrEmpty(Tool::getWifiName()), escapedOrEmpty(Tool::getWifiMacAddress()));
@@ -145,8 +145,8 @@ void MainExchangeViewCtrl::handleOpenAppAnswer(const base::Json& answer) {
   if (ServiceRequest::hasErrMsg(answer)) return;
   auto at = [&answer](const char* key) { return base::valueAt(answer, key); };
   // The identifier and the account name are stored only as texts, as the home screen does.
-  IdentifierText::storeUID(at("uid"), "OPENAPP_URL");
-  IdentifierText::storeAccount(at("account"), "OPENAPP_URL");
+  IdentifierText::storeUID(at("uid"));
+  IdentifierText::storeAccount(at("account"));
   Tool::SaveExchange(base::integerValue(at("exchange")));
   Tool::SaveTotal(base::integerValue(at("total")));
   Tool::SaveDonation(base::integerValue(at("donation")));

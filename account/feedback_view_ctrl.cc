@@ -1,10 +1,8 @@
 #include "account/feedback_view_ctrl.h"
 
-#include "account/form_keyboard.h"
-
-#include <functional>
 #include <utility>
 
+#include "account/form_keyboard.h"
 #include "core/bind.h"
 #include "core/request.h"
 #include "core/tool.h"

@@ -1,15 +1,13 @@
 #include "account/main_exchange_view_ctrl.h"
 
-#include "account/form_keyboard.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <utility>
 
+#include "account/form_keyboard.h"
 #include "core/bind.h"
-#include "core/open_app_report.h"
 #include "core/tool.h"
 #include "platform/base/files.h"
 #include "platform/base/log.h"
@@ -210,8 +208,6 @@ void MainExchangeViewCtrl::registerNib() {
 std::shared_ptr<MainExchangeViewCtrl> MainExchangeViewCtrl::self() {
   return std::static_pointer_cast<MainExchangeViewCtrl>(shared_from_this());
 }
-
-std::string MainExchangeViewCtrl::escapeField(const std::string& text) { return OpenAppReport::escapeField(text); }
 
 std::int32_t MainExchangeViewCtrl::intValue(const std::string& text) { return clampInt32(base::readInteger(text)); }
 

@@ -122,8 +122,6 @@ class MainExchangeViewCtrl : public ui::ViewController,
   double keyBoardHeight() const { return keyBoardHeight_; }
   ui::Rect frameRect() const { return frameRect_; }
 
-  // "%" escapes of UTF-8 bytes outside the plain URL characters (also " &=+#%").
-  static std::string escapeField(const std::string& text);
   // The platform's 32-bit integer reading of a text (C rule, saturating).
   static std::int32_t intValue(const std::string& text);
 

@@ -1,6 +1,5 @@
 #include "account/my_favorite_view_ctrl.h"
 
-#include <functional>
 #include <utility>
 
 #include "core/bind.h"

@@ -178,13 +178,13 @@ void UserLogInViewCtrl::loginAnswered(const base::Json& answer) {
 
   // Read as the open-app answers read their "uid": a text, or a whole number as its digits.
   const IdentifierText uid = IdentifierText::read(base::valueAt(answer, "id"), "LOGIN_URL", "id");
-  if (uid.kind == IdentifierText::Kind::Refused) {
+  if (uid.isRefused()) {
     // An identifier that is not a text would be stored as garbage.
     requestLogTimes_.failed("the answer's \"id\" is not a user identifier");
     return;
   }
   requestLogTimes_.succeeded();
-  Tool::SaveUID(uid.isText() ? base::Value(base::Json(uid.text)) : base::Value());
+  Tool::SaveUID(uid.value());
   Tool::appDlg()->launchEnd();
   hideHud();
 }

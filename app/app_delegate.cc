@@ -196,10 +196,10 @@ void AppDelegate::playSound() {
 
 void AppDelegate::requestNotificationTip() {
   msgArr_.clear();
-  const std::string uid = Tool::GetUID();
-  if (base::isEmptyValue(base::Json(uid))) return;
+  if (base::isEmptyValue(base::Json(Tool::GetUID()))) return;
 
-  ServiceRequest::send("finishtips.action", ServiceRequest::form({"uid", "platType", "tstamp"}), bindWeak(weak_from_this(), &AppDelegate::notificationTipAnswered),
+  ServiceRequest::send("finishtips.action", ServiceRequest::form({"uid", "platType", "tstamp"}),
+                       bindWeak(weak_from_this(), &AppDelegate::notificationTipAnswered),
                        bindWeak(weak_from_this(), [](AppDelegate& self, const std::string& error) {
                          base::logf("FinshTipURL - Error: %@", error);
                          self.canRequestOpenApp = false;

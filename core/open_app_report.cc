@@ -11,6 +11,11 @@
 #include "platform/device/device.h"
 #include "platform/net/percent.h"
 
+namespace {
+// The open-app answers' values are logged under the report's own name.
+constexpr std::string_view kOpenAppLogTag = "OPENAPP_URL";
+}  // namespace
+
 IdentifierText IdentifierText::read(const base::Value& value, std::string_view logTag, std::string_view key) {
   IdentifierText out;
   if (!value || value->is_null()) return out;
@@ -40,21 +45,21 @@ IdentifierText IdentifierText::read(const base::Value& value, std::string_view l
   return out;
 }
 
-void IdentifierText::storeUID(const base::Value& value, std::string_view logTag) {
-  const IdentifierText uid = read(value, logTag, "uid");
-  if (uid.isText()) Tool::SaveUID(base::Json(uid.text));
+base::Value IdentifierText::value() const { return isText() ? base::Value(base::Json(text)) : base::Value(); }
+
+void IdentifierText::storeUID(const base::Value& value) {
+  const IdentifierText uid = read(value, kOpenAppLogTag, "uid");
+  if (uid.isText()) Tool::SaveUID(uid.value());
 }
 
-void IdentifierText::storeAccount(const base::Value& value, std::string_view logTag) {
-  const IdentifierText account = read(value, logTag, "account");
-  if (account.isAbsent()) Tool::SaveAccount(std::nullopt, "account");
-  if (account.isText()) Tool::SaveAccount(base::Json(account.text), "account");
+void IdentifierText::storeAccount(const base::Value& value) {
+  const IdentifierText account = read(value, kOpenAppLogTag, "account");
+  if (!account.isRefused()) Tool::SaveAccount(account.value(), "account");
 }
 
-void IdentifierText::storeIP(const base::Value& value, std::string_view logTag) {
-  const IdentifierText ip = read(value, logTag, "ip");
-  if (ip.isAbsent()) Tool::SaveIP(std::nullopt);
-  if (ip.isText()) Tool::SaveIP(base::Json(ip.text));
+void IdentifierText::storeIP(const base::Value& value) {
+  const IdentifierText ip = read(value, kOpenAppLogTag, "ip");
+  if (!ip.isRefused()) Tool::SaveIP(ip.value());
 }
 
 std::string OpenAppReport::escapeField(std::string_view text) {
@@ -112,9 +117,8 @@ void OpenAppReport::storeShortAnswer(const base::Json& answer) {
   // values would wipe the stored address and balances.
   if (!answer.is_object()) return;
   const base::Value uid = base::valueAt(answer, "uid");
-  if (!base::isEmptyValue(uid)) IdentifierText::storeUID(uid, "OPENAPP_URL");
-  const std::int64_t total = base::integerValue(base::valueAt(answer, "total"));
-  IdentifierText::storeIP(base::valueAt(answer, "ip"), "OPENAPP_URL");
+  if (!base::isEmptyValue(uid)) IdentifierText::storeUID(uid);
+  IdentifierText::storeIP(base::valueAt(answer, "ip"));
   Tool::SaveExchange(base::integerValue(base::valueAt(answer, "exchange")));
-  Tool::SaveTotal(total);
+  Tool::SaveTotal(base::integerValue(base::valueAt(answer, "total")));
 }

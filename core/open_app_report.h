@@ -24,14 +24,17 @@ struct IdentifierText {
   static IdentifierText read(const base::Value& value, std::string_view logTag, std::string_view key);
   bool isText() const { return kind == Kind::Text; }
   bool isAbsent() const { return kind == Kind::Absent; }
+  bool isRefused() const { return kind == Kind::Refused; }
+  // The value to store: the text, or none (for Absent; a Refused value is not to be stored).
+  base::Value value() const;
 
   // Reads an open-app answer's "uid" and stores it when it is an identifier text (absent, null
-  // and refused values leave the stored one).
-  static void storeUID(const base::Value& value, std::string_view logTag);
+  // and refused values leave the stored one). A refusal is logged under "OPENAPP_URL".
+  static void storeUID(const base::Value& value);
   // Reads its "account" or "ip" and stores it: a text is stored, absent or null removes the
   // stored value, a refused value leaves it.
-  static void storeAccount(const base::Value& value, std::string_view logTag);
-  static void storeIP(const base::Value& value, std::string_view logTag);
+  static void storeAccount(const base::Value& value);
+  static void storeIP(const base::Value& value);
 };
 
 // The open-app report ("openapp.action") that the home screen and the exchange screen send:

@@ -19,6 +19,8 @@ namespace {
 constexpr double kBarsHeight = 64;
 constexpr double kSlideDuration = 0.2;
 constexpr const char* kTimeoutText = "服务超时,稍后再尝试";
+// How long the quiz's messages stay up (a refusal, a time-out, the favourite's confirmation).
+constexpr double kMessageSeconds = 2.3;
 constexpr const char* kQuestionErrorLog = "QUESTION_URL - Error: %@";
 constexpr const char* kAnswerErrorLog = "ANSWER_URL - Error: %@";
 constexpr const char* kCollectErrorLog = "COLLECT_URL - Error: %@";
@@ -222,7 +224,7 @@ void QuestionViewCtrl::popAfter(double seconds, bool toRoot) {
 void QuestionViewCtrl::transferFailed(const char* errorLog, const std::string& error) {
   base::logf(errorLog, error);
   showErrorHUDWithText(kTimeoutText);
-  hideHudAfter(2.3);
+  hideHudAfter(kMessageSeconds);
 }
 
 // ---- controls ----
@@ -390,7 +392,7 @@ void QuestionViewCtrl::rightAnswerTheQuestion(const std::string& choice) {
   if (base::isEmptyValue(aid_)) {
     // A question without its ad identifier cannot be answered to the service.
     showErrorHUDWithText("题目信息不完整");
-    hideHudAfter(2.3);
+    hideHudAfter(kMessageSeconds);
     return;
   }
 
@@ -417,7 +419,7 @@ bool QuestionViewCtrl::usableAnswer(const base::Json& answer, const char* errorL
   }
   if (ServiceRequest::hasErrMsg(answer)) {
     showErrorHUDWithText(ServiceRequest::errMsg(answer));
-    hideHudAfter(2.3);
+    hideHudAfter(kMessageSeconds);
     return false;
   }
   return true;
@@ -452,7 +454,7 @@ void QuestionViewCtrl::collectAD() {
   if (base::isEmptyValue(aid_)) {
     // Nothing was saved: no success is claimed.
     showErrorHUDWithText("没有可收藏的广告");
-    hideHudAfter(2.3);
+    hideHudAfter(kMessageSeconds);
     return;
   }
   const auto fields = ServiceRequest::form({"uid", "deviceId", {"aid", base::textValue(aid_)}, "tstamp"},
@@ -466,7 +468,7 @@ void QuestionViewCtrl::collectAnswered(const base::Json& answer) {
   base::logf(" COLLECT_URL - JSON: %@", base::describe(answer));
   if (!usableAnswer(answer, kCollectErrorLog)) return;
   showSuccessHUDWithText("收藏成功", "在我的收藏可查看已收藏广告");
-  hideHudAfter(2.3);
+  hideHudAfter(kMessageSeconds);
 }
 
 void QuestionViewCtrl::collectFailed(const std::string& error) { transferFailed(kCollectErrorLog, error); }

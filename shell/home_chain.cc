@@ -3,7 +3,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -31,11 +30,36 @@ std::filesystem::path textStringsPath() { return base::Files::documentsDir() / k
 
 std::string textDictionaryUrl() { return ServiceRequest::url("dl/Text.strings") + "?" + Tool::GetTimeStampStr(); }
 
+// Why `bytes` cannot be the text dictionary; empty when they can.
+std::string textDictionaryFault(const std::string& bytes) {
+  std::string why;
+  if (base::parseStrings(bytes, &why)) return {};
+  return why.empty() ? std::string("not a .strings dictionary") : why;
+}
+
+void keepOldTextDictionary(const std::string& why) {
+  base::logf("Text.strings: the new dictionary is not used, the old one stays: %@", why);
+}
+
+// Puts a finished download of the text dictionary in place of "Text.strings" when it reads as a
+// ".strings" dictionary; otherwise removes it and keeps the old dictionary. True when replaced.
+bool replaceTextStrings(const std::filesystem::path& download) {
+  std::error_code ec;
+  std::string why = "the download cannot be read";
+  if (const auto bytes = base::Files::readFile(download)) why = textDictionaryFault(*bytes);
+  if (why.empty()) {
+    std::filesystem::rename(download, textStringsPath(), ec);
+    if (!ec) return true;
+    why = ec.message();
+  }
+  keepOldTextDictionary(why);
+  std::filesystem::remove(download, ec);
+  return false;
+}
+
 }  // namespace
 
 // ---- pure helpers ----
-
-std::string MainCenterViewCtrl::escapeField(std::string_view text) { return OpenAppReport::escapeField(text); }
 
 double MainCenterViewCtrl::decimalValue(std::string_view text) {
   std::size_t i = 0;
@@ -79,10 +103,8 @@ std::optional<double> MainCenterViewCtrl::versionNumber(const base::Value& versi
 void MainCenterViewCtrl::RequestFirstUID() {
   showHudWithText(std::nullopt);
 
-  const std::string wifiName = Tool::getWifiName();
-  const std::string wifiMac = Tool::getWifiMacAddress();
-  const net::Fields fields = OpenAppReport::fields(wifiName.empty() ? std::string() : escapeField(wifiName),
-                                                   wifiMac.empty() ? std::string() : escapeField(wifiMac));
+  const net::Fields fields = OpenAppReport::fields(OpenAppReport::escapeField(Tool::getWifiName()),
+                                                   OpenAppReport::escapeField(Tool::getWifiMacAddress()));
   requestOpenAppTimes_.post("openapp.action", fields, bindWeak(weakSelf(), &MainCenterViewCtrl::handleOpenAppAnswer));
   Tool::appDlg()->canRequestOpenApp = false;
 }
@@ -105,9 +127,9 @@ void MainCenterViewCtrl::handleOpenAppAnswer(const base::Json& answer) {
     auto at = [&answer](const char* key) { return base::valueAt(answer, key); };
     // The identifier, the account name and the address are stored only as texts (a number as
     // its digits): an object here would be shown in the title and signed into every request.
-    IdentifierText::storeUID(at("uid"), "OPENAPP_URL");
-    IdentifierText::storeAccount(at("account"), "OPENAPP_URL");
-    IdentifierText::storeIP(at("ip"), "OPENAPP_URL");
+    IdentifierText::storeUID(at("uid"));
+    IdentifierText::storeAccount(at("account"));
+    IdentifierText::storeIP(at("ip"));
     Tool::SaveExchange(base::integerValue(at("exchange")));
     Tool::SaveTotal(base::integerValue(at("total")));
     Tool::SaveDonation(base::integerValue(at("donation")));
@@ -179,29 +201,12 @@ void MainCenterViewCtrl::loadDataSuccess() {
 }
 
 // ---- 4. the text dictionary ----
-// The new dictionary is fetched into "Text.strings.new" beside the old one and replaces it only
-// once it is complete and reads as a ".strings" dictionary: a failed, cut or garbled download
-// leaves the previous dictionary in place. The file is always named "Text.strings" in the
-// documents folder, whatever name the answer suggests: the server never chooses a path here.
-
-bool MainCenterViewCtrl::replaceTextStrings(const std::filesystem::path& download) {
-  const auto path = textStringsPath();
-  std::error_code ec;
-  std::string why;
-  const auto bytes = base::Files::readFile(download);
-  if (!bytes) {
-    why = "the download cannot be read";
-  } else if (!base::parseStrings(*bytes, &why)) {
-    if (why.empty()) why = "not a .strings dictionary";
-  } else {
-    std::filesystem::rename(download, path, ec);
-    if (!ec) return true;
-    why = ec.message();
-  }
-  base::logf("Text.strings: the new dictionary is not used, the old one stays: %@", why);
-  std::filesystem::remove(download, ec);
-  return false;
-}
+// A new dictionary replaces "Text.strings" only once it is complete and reads as a ".strings"
+// dictionary: a failed, cut or garbled download leaves the previous dictionary in place. The
+// download goes into "Text.strings.new" beside the old one and is checked there; the body of
+// the GET (before system 7) is checked as it came and written in one step. The file is always
+// named "Text.strings" in the documents folder, whatever name the answer suggests: the server
+// never chooses a path here.
 
 void MainCenterViewCtrl::downloadTextString() {
   const std::string path = textStringsPath().string();
@@ -229,12 +234,11 @@ void MainCenterViewCtrl::downloadTextStringWithIOS_6() {
       base::log("Text.strings: the answer is not UTF-8 text, not saved");
       return;
     }
-    const std::filesystem::path temp = path.string() + kTextDownloadSuffix;
-    if (!base::Files::writeFileAtomic(temp, r.body)) {
+    if (const std::string why = textDictionaryFault(r.body); !why.empty()) return keepOldTextDictionary(why);
+    if (!base::Files::writeFileAtomic(path, r.body)) {
       base::log("Text.strings: could not be written");
       return;
     }
-    if (!replaceTextStrings(temp)) return;
     base::log(".....");
   });
 }

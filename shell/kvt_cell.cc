@@ -37,14 +37,6 @@ std::string textOrNull(const base::Value& v) {
   return base::textValue(v);
 }
 
-// Escapes one query value so that it stands for itself: whatever the server sent, it cannot
-// end the value, add a field or start a fragment. Unreserved characters and the ones a query
-// may hold without meaning (":" of a hardware address, "/", "?", "@", ...) stay as they are;
-// "&", "=", "#", "+", "%", spaces, controls and every non-ASCII byte are percent-escaped.
-std::string escapeQueryValue(const std::string& value) {
-  return net::percentEncode(value, net::kept::queryValue);
-}
-
 // The text view's height fitted to its text at its width (the text sits 8 points in at top and bottom).
 void fitTextView(ui::TextView& view) {
   const ui::Size text = ui::measureText(view.text(), view.font(), view.frame().width(), 0);
@@ -304,7 +296,9 @@ void KVTCell::openAppStoreUrl() {
     url += separator;
     url += name;
     url += '=';
-    url += escapeQueryValue(value.value_or(std::string()));
+    // Each value stands for itself: whatever the server sent cannot end it, add a field or
+    // start a fragment (":" of a hardware address, "/", "?", "@" stay as they are).
+    url += net::percentEncode(value.value_or(std::string()), net::kept::queryValue);
     separator = '&';
   }
   ui::Application::shared().openURL(url);

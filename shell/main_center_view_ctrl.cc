@@ -280,9 +280,8 @@ bool MainCenterViewCtrl::userIsDragging() const {
 void MainCenterViewCtrl::scrollViewDidEndDragging(ui::ScrollView& /*scrollView*/, bool /*decelerate*/) {
   if (!bannerTickHeld_ || userIsDragging()) return;
   // On the next turn of the loop, once the scroll view has settled after the finger.
-  auto weak = weakSelf();
   heldTick_.cancelAll();
-  heldTick_.after(0, bindWeak(weak, [](MainCenterViewCtrl& s) {
+  heldTick_.after(0, bindWeak(weakSelf(), [](MainCenterViewCtrl& s) {
                     if (s.bannerTickHeld_ && s.bannerTimer_.isValid()) s.scrollBannerImage();
                   }));
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -124,10 +123,6 @@ class MainCenterViewCtrl : public ui::ViewController,
   void didUpdateLocations(device::LocationManager& manager, const std::vector<device::Location>& locations) override;
 
   // ---- helpers of the chain (pure) ----
-  // Escapes a value the client puts into the open-app report before the form encoding
-  // escapes it again: UTF-8 bytes outside printable ASCII, the space, the characters
-  // "\"#%<>[\\]^`{|}" and the query delimiters "&", "=", "+".
-  static std::string escapeField(std::string_view text);
   // A text read as a decimal number the way the system does (leading spaces, a sign, digits,
   // a fraction, an exponent; 0 when there is none).
   static double decimalValue(std::string_view text);
@@ -161,11 +156,10 @@ class MainCenterViewCtrl : public ui::ViewController,
   void openAppTimedOut();
   void handleBannerAnswer(const base::Json& answer);
   void handleVersionAnswer(const base::Json& answer);
-  // Puts a finished download of the text dictionary in place of "Text.strings" when it reads as
-  // a ".strings" dictionary; otherwise removes it and keeps the old dictionary. True when replaced.
-  static bool replaceTextStrings(const std::filesystem::path& download);
   void showUpdateAlert();
   void geocoded(const std::vector<device::Placemark>& placemarks, const std::optional<device::Error>& error);
+  // Whether a finger is on the carousel or the table.
+  bool userIsDragging() const;
 
   // Views.
   std::shared_ptr<ui::TableView> tableView_;
@@ -175,7 +169,6 @@ class MainCenterViewCtrl : public ui::ViewController,
   std::shared_ptr<ui::PageControl> pageControl_;
   std::vector<std::shared_ptr<ui::View>> bannerPages_;
   base::Timer bannerTimer_;
-  bool userIsDragging() const;
   bool bannerTickHeld_ = false;  // a tick fell while the user dragged
   base::DelayedCalls heldTick_;
   bool backSwipeInstalled_ = false;

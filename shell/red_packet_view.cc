@@ -109,8 +109,7 @@ void RedPacketView::initRequestCard() {
   requestButton_->setName("GetRedBut");
   requestButton_->setBackgroundImage(ui::Image::named("GetRedBut"));
   requestButton_->setFrame(ui::Rect(card.width() / 2 - 75, card.height() - 65, 150, 40));
-  std::weak_ptr<RedPacketView> weak = weakSelf();
-  requestButton_->addTarget(ui::ControlEventTouchUpInside, bindWeak(weak, &RedPacketView::getRedPacket));
+  requestButton_->addTarget(ui::ControlEventTouchUpInside, bindWeak(weakSelf(), &RedPacketView::getRedPacket));
   requestView_->addSubview(requestButton_);
 }
 
@@ -160,8 +159,7 @@ void RedPacketView::initResultCard() {
   closeButton_->setBackgroundImage(ui::Image::named("GetRedClose"));
   closeButton_->setFrame(ui::Rect(result.x() - 15, result.y() - 15, 30, 30));
   closeButton_->setAlpha(0);
-  std::weak_ptr<RedPacketView> weak = weakSelf();
-  closeButton_->addTarget(ui::ControlEventTouchUpInside, bindWeak(weak, &RedPacketView::close));
+  closeButton_->addTarget(ui::ControlEventTouchUpInside, bindWeak(weakSelf(), &RedPacketView::close));
   addSubview(closeButton_);
 }
 

@@ -435,11 +435,10 @@ TEST_F(HomeTest, VersionCheckRetriesSilently) {
   EXPECT_TRUE(ui::AlertQueue::shared().history().empty());
 }
 
-// The text dictionary: the old file goes, the new one is saved under "Text.strings" whatever
-// the answer suggests; before system 7 a plain GET whose body is written as UTF-8 text.
-// The dictionary is replaced only by a complete download that reads as a ".strings"
-// dictionary; whatever goes wrong, the previous one stays (the exchange screen reads its
-// minimums from it).
+// The text dictionary: the new one is saved under "Text.strings" whatever the answer suggests;
+// before system 7 a plain GET whose body is written as UTF-8 text. The dictionary is replaced
+// only by a complete download that reads as a ".strings" dictionary; whatever goes wrong, the
+// previous one stays (the exchange screen reads its minimums from it).
 TEST_F(HomeTest, TextDictionaryDownload) {
   const std::string oldDictionary = "\"qqTitle\" = \"old\";";
   const std::string newDictionary = "\"qqTitle\" = \"Q币\";";

@@ -21,7 +21,6 @@ class CountingDelegate : public LaunchEndDelegate {
 
 class LaunchViewCtrlTest : public testsupport::ManualClockTest {
  protected:
-  void SetUp() override { ManualClockTest::SetUp(); }
   void TearDown() override {
     window_.reset();
     screen_.reset();
