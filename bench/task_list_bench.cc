@@ -9,7 +9,9 @@
 //   scroll: the list scrolled to its end one row at a time, a layout pass and a loop turn per
 //          step; the figure is the cost of one step.
 //
-// After the runs it prints, per size, path/floor, the cost per task, the scroll step, the
+// Path and floor run in turns, several times each; the figures are the least time of each
+// (a shared machine only ever adds time). After the runs it prints, per size, path/floor, the
+// cost per task, the scroll step, the
 // peak memory of path and floor, and the icon requests per distinct icon URL; then the
 // preference writes that one open-app answer of the home screen causes.
 //
@@ -359,39 +361,56 @@ struct Stopwatch {
 
 // ---- benchmarks ----
 
-void BM_TaskListPath(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
-  World world(answerOf(count));
-  double total = 0, cpu = 0;
-  for (auto _ : state) {
-    const Stopwatch watch;
-    auto list = world.openList();
-    watch.addTo(total, cpu);
-    state.PauseTiming();
-    list.reset();
-    world.closeList();
-    state.ResumeTiming();
-  }
-  figures()[count].pathMs = total / static_cast<double>(state.iterations());
-  figures()[count].pathCpuMs = cpu / static_cast<double>(state.iterations());
-  state.counters["us_per_task"] = benchmark::Counter(1000.0 * figures()[count].pathMs / count);
-}
-
-void BM_TaskListFloor(benchmark::State& state) {
+// One iteration runs the floor and the path once each, alternating which goes first; the
+// figures are the least time of each over the iterations. Both sides see the same spells of a
+// busy machine, and the least time is the one least disturbed by it.
+void BM_TaskListPathAndFloor(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const std::string& answer = answerOf(count);
+  World world(answer);
   const auto folder = World::freshFolder("floor");
-  double total = 0, cpu = 0;
-  for (auto _ : state) {
+  constexpr double kNone = 1e300;
+  double pathMs = kNone, pathCpuMs = kNone, floorMs = kNone, floorCpuMs = kNone;
+  auto keepLeast = [](double wall, double cpu, double& leastWall, double& leastCpu) {
+    leastWall = std::min(leastWall, wall);
+    leastCpu = std::min(leastCpu, cpu);
+  };
+  auto runPath = [&] {
+    double wall = 0, cpu = 0;
+    const Stopwatch watch;
+    auto list = world.openList();
+    watch.addTo(wall, cpu);
+    keepLeast(wall, cpu, pathMs, pathCpuMs);
+    list.reset();
+    world.closeList();
+  };
+  auto runFloorOnce = [&] {
+    double wall = 0, cpu = 0;
     const Stopwatch watch;
     auto rows = runFloor(answer, folder / "ListModelRecord.sqlite");
     benchmark::DoNotOptimize(rows.data());
-    watch.addTo(total, cpu);
+    watch.addTo(wall, cpu);
+    keepLeast(wall, cpu, floorMs, floorCpuMs);
+  };
+  std::int64_t turn = 0;
+  for (auto _ : state) {
+    if (turn++ % 2 == 0) {
+      runFloorOnce();
+      runPath();
+    } else {
+      runPath();
+      runFloorOnce();
+    }
   }
   std::filesystem::remove_all(folder);
-  figures()[count].floorMs = total / static_cast<double>(state.iterations());
-  figures()[count].floorCpuMs = cpu / static_cast<double>(state.iterations());
-  state.counters["us_per_task"] = benchmark::Counter(1000.0 * figures()[count].floorMs / count);
+  Figures& f = figures()[count];
+  f.pathMs = pathMs;
+  f.pathCpuMs = pathCpuMs;
+  f.floorMs = floorMs;
+  f.floorCpuMs = floorCpuMs;
+  state.counters["path_ms"] = benchmark::Counter(pathMs);
+  state.counters["floor_ms"] = benchmark::Counter(floorMs);
+  state.counters["ratio"] = benchmark::Counter(pathMs / floorMs);
 }
 
 // The list scrolled from its top to its end one row at a time; each step a layout pass and a
@@ -429,8 +448,8 @@ void BM_TaskListScroll(benchmark::State& state) {
 }
 
 // The path's parts on their own, processor time in ms per run (counters): reading the answer
-// text, the log text of the whole answer, the records (made from its "tasks" in place, as the
-// list does), the cache replaced, the cache read back, and freeing the answer and both sets of
+// text, the log text of the whole answer, the records (taking their values out of its "tasks",
+// as the list does), the cache replaced, the cache read back, and freeing the answer and both sets of
 // records.
 void BM_TaskListParts(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
@@ -446,12 +465,12 @@ void BM_TaskListParts(benchmark::State& state) {
     Stopwatch w2;
     benchmark::DoNotOptimize(base::describe(answer).size());
     w2.addTo(wall, parts["log_text"]);
-    const base::Json* tasks = answer ? base::findValue(*answer, "tasks") : nullptr;
+    base::Json* tasks = answer ? base::findValue(*answer, "tasks") : nullptr;
     if (tasks == nullptr) std::abort();
     Stopwatch w3;
     std::vector<std::shared_ptr<ListModel>> records;
     records.reserve(tasks->size());
-    for (const auto& entry : *tasks) records.push_back(BaseModel::initWithContent<ListModel>(entry));
+    for (auto& entry : *tasks) records.push_back(BaseModel::initWithContent<ListModel>(std::move(entry)));
     w3.addTo(wall, parts["records"]);
     Stopwatch w4;
     (void)TaskCache::insertListModel(records);
@@ -475,8 +494,10 @@ void BM_TaskListParts(benchmark::State& state) {
 void registerBenchmarks() {
   for (int n : kSizes) {
     const int repeats = n >= 50000 ? 1 : n >= 10000 ? 3 : 10;
-    benchmark::RegisterBenchmark("TaskList/path", BM_TaskListPath)->Arg(n)->Iterations(repeats)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("TaskList/floor", BM_TaskListFloor)->Arg(n)->Iterations(repeats)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("TaskList/path_floor", BM_TaskListPathAndFloor)
+        ->Arg(n)
+        ->Iterations(n >= 50000 ? 5 : n >= 10000 ? 7 : 15)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("TaskList/parts", BM_TaskListParts)->Arg(n)->Iterations(repeats);
     benchmark::RegisterBenchmark("TaskList/scroll", BM_TaskListScroll)
         ->Arg(n)
@@ -613,7 +634,7 @@ int openAppPreferenceWrites() {
 }
 
 void printSummary() {
-  std::printf("\nTimes per run, wall (processor time of the thread); peak = growth of ru_maxrss over one run\n");
+  std::printf("\nLeast time of a run, wall (processor time of the thread); peak = growth of ru_maxrss over one run\n");
   std::printf("%-6s %-19s %-19s %-12s %-10s %-10s %-17s %-10s %-10s %-6s %s\n", "tasks", "path ms", "floor ms",
               "ratio", "path us/t", "floor us/t", "scroll us/step", "path peak", "floor peak", "ratio",
               "icon requests");

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,13 @@ class BaseModel {
     model->setModelData(content);
     return model;
   }
+  // The same, taking the values out of `content` rather than copying them.
+  template <typename M>
+  static std::shared_ptr<M> initWithContent(base::Json&& content) {
+    auto model = std::make_shared<M>();
+    model->setModelData(std::move(content));
+    return model;
+  }
   template <typename M>
   static std::shared_ptr<M> initWithContent(const base::Value& content) {
     auto model = std::make_shared<M>();
@@ -60,6 +68,8 @@ class BaseModel {
   // dictionary.
   void setModelData(const base::Json& content) { fillProperties(&content); }
   void setModelData(const base::Value& content) { fillProperties(content ? &*content : nullptr); }
+  // The same, taking the values out of `content` (what is taken is left null there).
+  void setModelData(base::Json&& content) { takeProperties(content); }
 
   // Whether the record has the setter of that name, and calling it.
   virtual bool respondsToSetter(std::string_view setterName) const;
@@ -74,6 +84,8 @@ class BaseModel {
   // setModelData's work (`content` null when absent). The base walks the key table and asks
   // for each setter by name; RecordModel does the same from its table directly.
   virtual void fillProperties(const base::Json* content);
+  // setModelData's work when the values may be taken; the base copies them.
+  virtual void takeProperties(base::Json& content) { fillProperties(&content); }
 };
 
 // One property of a record type M.
@@ -82,7 +94,7 @@ struct RecordProperty {
   enum Kind { Text, Integer };
 
   const char* name;         // the property's name; its setter is BaseModel::setterNameMethod(name)
-  const char* key;          // the JSON key that fills it; null: no key, the property is never filled
+  const char* key;          // the JSON key that fills it (one property per key); null: never filled
   base::Value M::*member;   // null: the key names no property and fills nothing
   Kind kind;                // how a store keeps the value: as text or as an integer
 };
@@ -115,27 +127,57 @@ class RecordModel : public BaseModel {
  protected:
   // The same as the base's walk (the key table and the setters come from one table, and
   // neither can be overridden further), without forming a name per property.
-  void fillProperties(const base::Json* content) final {
+  void fillProperties(const base::Json* content) final { fill(content); }
+  void takeProperties(base::Json& content) final { fill(&content); }
+
+ private:
+  // The dictionary's keys and the table's keys are both walked in sorted order, side by side,
+  // rather than each key looked up on its own. From a mutable dictionary the values are moved.
+  template <typename J>
+  void fill(J* content) {
     M& self = *static_cast<M*>(this);
-    for (const Property& p : M::properties()) {
-      if (p.key == nullptr || p.member == nullptr) continue;
-      const base::Json* found = content ? base::findValue(*content, p.key) : nullptr;
-      base::Value& slot = self.*p.member;
-      if (found) {
-        slot = *found;
+    const auto& index = keyIndex();
+    if (content == nullptr || !content->is_object()) {
+      for (const auto& [key, member] : index) (self.*member).reset();
+      return;
+    }
+    auto& members = content->template get_ref<std::conditional_t<std::is_const_v<J>, const base::Json::object_t&,
+                                                                  base::Json::object_t&>>();
+    auto it = members.begin();
+    for (const auto& [key, member] : index) {
+      while (it != members.end() && std::string_view(it->first) < key) ++it;
+      base::Value& slot = self.*member;
+      if (it != members.end() && it->first == key) {
+        if constexpr (std::is_const_v<J>) {
+          slot = it->second;
+        } else {
+          slot = std::move(it->second);
+        }
       } else {
         slot.reset();
       }
     }
   }
 
- private:
   // The member whose setter is `setterName`; null when the record has no such setter.
   static Member memberOfSetter(std::string_view setterName) {
     const auto& index = setterIndex();
     auto it = std::lower_bound(index.begin(), index.end(), setterName,
                                [](const auto& entry, std::string_view name) { return entry.first < name; });
     return it != index.end() && it->first == setterName ? it->second : nullptr;
+  }
+
+  // JSON key -> member for every property a key fills, sorted by key; built once per record type.
+  static const std::vector<std::pair<std::string_view, Member>>& keyIndex() {
+    static const auto index = [] {
+      std::vector<std::pair<std::string_view, Member>> out;
+      for (const Property& p : M::properties()) {
+        if (p.key != nullptr && p.member != nullptr) out.emplace_back(p.key, p.member);
+      }
+      std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      return out;
+    }();
+    return index;
   }
 
   // Setter name -> member, sorted by name; built once per record type.

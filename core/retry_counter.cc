@@ -21,8 +21,8 @@ void RetriedRequest::post(std::string_view endpoint, const net::Fields& fields, 
   std::weak_ptr<char> alive = alive_;
   net::detach(ServiceRequest::post(
       endpoint, fields,
-      [keep, alive, answer = std::move(answer)](const base::Json& a) {
-        if (alive.lock()) answer(a);
+      [keep, alive, answer = std::move(answer)](base::Json&& a) {
+        if (alive.lock()) answer(std::move(a));
       },
       [this, keep, alive](const std::string& error) {
         if (alive.lock()) failedHolding(error, keep);

@@ -102,7 +102,7 @@ void TaskListViewCtrl::loadData() {
                          bindStrong(self(), &TaskListViewCtrl::onListAnswer), self());
 }
 
-void TaskListViewCtrl::onListAnswer(const base::Json& answer) {
+void TaskListViewCtrl::onListAnswer(base::Json answer) {
   base::logf(" LIST_URL - JSON: %@", base::describe(answer));
   if (!answer.is_object()) {
     // Not an answer of this service at all: handled as a failed transfer, so the list and the
@@ -117,7 +117,8 @@ void TaskListViewCtrl::onListAnswer(const base::Json& answer) {
     hideHudAfter(kHideAfterList);
     return;
   }
-  const base::Json* tasks = base::findValue(answer, "tasks");  // read in place: it may be large
+  // Read in place, and the records take their values out of it: it may be large.
+  base::Json* tasks = base::findValue(answer, "tasks");
   if (tasks && !tasks->is_null() && !tasks->is_array()) {
     // Not a task list: handled as a failed transfer, so the list and the cache stay.
     requestListTimes_.failed("the answer is not a task list");
@@ -127,12 +128,12 @@ void TaskListViewCtrl::onListAnswer(const base::Json& answer) {
   std::vector<std::shared_ptr<ListModel>> list;
   if (tasks && tasks->is_array()) {
     list.reserve(tasks->size());
-    for (const auto& entry : *tasks) {
+    for (auto& entry : *tasks) {
       if (!entry.is_object()) {
         base::logf("LIST_URL - skipped an entry that is not a task: %@", base::describe(entry));
         continue;
       }
-      list.push_back(BaseModel::initWithContent<ListModel>(entry));
+      list.push_back(BaseModel::initWithContent<ListModel>(std::move(entry)));
     }
   }
   listMutArr_ = std::move(list);

@@ -74,7 +74,7 @@ class TaskListViewCtrl : public ui::ViewController,
   const std::shared_ptr<ui::ProgressHUD>& HUD() { return hudHelpers().HUD(); }
 
  private:
-  void onListAnswer(const base::Json& answer);
+  void onListAnswer(base::Json answer);
   // The record a row shows, from the rows read at the table's last reload.
   std::shared_ptr<ListModel> recordAt(int row) const;
   void pushTaskScreen(std::shared_ptr<ui::ViewController> screen, ui::TableView& t, const ui::IndexPath& ip);

@@ -147,7 +147,7 @@ void TaskScreenFrame::hideHudHolding(HudCarrier& hud, std::shared_ptr<void> scre
 void TaskScreenFrame::sendOnce(std::string_view endpoint, const net::Fields& fields, std::shared_ptr<void> screen,
                                net::JsonSuccess answered) {
   ServiceRequest::send(
-      endpoint, fields, [screen, answered = std::move(answered)](const base::Json& answer) { answered(answer); },
+      endpoint, fields, [screen, answered = std::move(answered)](base::Json&& answer) { answered(std::move(answer)); },
       [screen](const std::string&) {});
 }
 

@@ -1,6 +1,7 @@
 #include "platform/base/json.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +16,10 @@ const Json* findValue(const Json& object, std::string_view key) {
   const auto& members = object.get_ref<const Json::object_t&>();
   auto it = members.find(key);
   return it == members.end() ? nullptr : &it->second;
+}
+
+Json* findValue(Json& object, std::string_view key) {
+  return const_cast<Json*>(findValue(std::as_const(object), key));
 }
 
 Value valueAt(const Json& object, std::string_view key) {
@@ -93,7 +98,142 @@ std::string describe(const Value& v) {
   return describe(*v);
 }
 
-std::string describe(const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); }
+namespace {
+
+// Writes compact JSON exactly as the library's dump(-1, ' ', false, replace) does, several
+// times faster on the texts that make up most answers: a text is checked and copied in runs,
+// not decoded character by character. What it has no fast form for (fractions, binary values,
+// texts that are not valid UTF-8) it leaves to the library.
+class CompactWriter {
+ public:
+  explicit CompactWriter(std::string& out) : out_(out) {}
+
+  void value(const Json& v) {
+    switch (v.type()) {
+      case Json::value_t::object: {
+        out_ += '{';
+        const char* separator = "";
+        for (const auto& [key, member] : v.get_ref<const Json::object_t&>()) {
+          out_ += separator;
+          separator = ",";
+          text(key);
+          out_ += ':';
+          value(member);
+        }
+        out_ += '}';
+        return;
+      }
+      case Json::value_t::array: {
+        out_ += '[';
+        const char* separator = "";
+        for (const auto& element : v.get_ref<const Json::array_t&>()) {
+          out_ += separator;
+          separator = ",";
+          value(element);
+        }
+        out_ += ']';
+        return;
+      }
+      case Json::value_t::string:
+        text(v.get_ref<const std::string&>());
+        return;
+      case Json::value_t::number_integer:
+        integer(v.get<std::int64_t>());
+        return;
+      case Json::value_t::number_unsigned:
+        integer(v.get<std::uint64_t>());
+        return;
+      case Json::value_t::boolean:
+        out_ += v.get<bool>() ? "true" : "false";
+        return;
+      case Json::value_t::null:
+        out_ += "null";
+        return;
+      default:
+        library(v);
+    }
+  }
+
+ private:
+  void library(const Json& v) { out_ += v.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+  template <typename N>
+  void integer(N n) {
+    char digits[24];
+    out_.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+  }
+
+  // The length of the UTF-8 sequence that starts at s[i], 0 when it is not a valid one
+  // (overlong forms, surrogates and code points past U+10FFFF are not).
+  static std::size_t sequence(std::string_view s, std::size_t i) {
+    const auto at = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
+    const auto in = [](unsigned c, unsigned low, unsigned high) { return c >= low && c <= high; };
+    const unsigned c = at(i);
+    const unsigned c1 = at(i + 1);
+    if (in(c, 0xC2, 0xDF)) return in(c1, 0x80, 0xBF) ? 2 : 0;
+    if (in(c, 0xE0, 0xEF)) {
+      const bool second = c == 0xE0 ? in(c1, 0xA0, 0xBF) : c == 0xED ? in(c1, 0x80, 0x9F) : in(c1, 0x80, 0xBF);
+      return second && in(at(i + 2), 0x80, 0xBF) ? 3 : 0;
+    }
+    if (in(c, 0xF0, 0xF4)) {
+      const bool second = c == 0xF0 ? in(c1, 0x90, 0xBF) : c == 0xF4 ? in(c1, 0x80, 0x8F) : in(c1, 0x80, 0xBF);
+      return second && in(at(i + 2), 0x80, 0xBF) && in(at(i + 3), 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+  }
+
+  void text(std::string_view s) {
+    const std::size_t start = out_.size();
+    out_ += '"';
+    std::size_t run = 0;  // the first byte not yet written
+    std::size_t i = 0;
+    while (i < s.size()) {
+      const auto c = static_cast<unsigned char>(s[i]);
+      if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+        ++i;
+        continue;
+      }
+      if (c >= 0x80) {
+        const std::size_t n = sequence(s, i);
+        if (n == 0) {  // not UTF-8: the library replaces what is wrong
+          out_.resize(start);
+          library(Json(std::string(s)));
+          return;
+        }
+        i += n;
+        continue;
+      }
+      out_.append(s.data() + run, i - run);
+      switch (c) {
+        case '"': out_ += "\\\""; break;
+        case '\\': out_ += "\\\\"; break;
+        case '\b': out_ += "\\b"; break;
+        case '\t': out_ += "\\t"; break;
+        case '\n': out_ += "\\n"; break;
+        case '\f': out_ += "\\f"; break;
+        case '\r': out_ += "\\r"; break;
+        default: {
+          static constexpr char kHex[] = "0123456789abcdef";
+          const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+          out_.append(escape, sizeof escape);
+        }
+      }
+      run = ++i;
+    }
+    out_.append(s.data() + run, s.size() - run);
+    out_ += '"';
+  }
+
+  std::string& out_;
+};
+
+}  // namespace
+
+std::string describe(const Json& v) {
+  std::string out;
+  CompactWriter(out).value(v);
+  return out;
+}
 
 namespace {
 

@@ -24,6 +24,7 @@ Value valueAt(const Value& object, std::string_view key);
 // `object`, valid while `object` lives unchanged; null when `object` is not an
 // object or has no such key. A JSON null is a (non-null pointer to a) null.
 const Json* findValue(const Json& object, std::string_view key);
+Json* findValue(Json& object, std::string_view key);
 
 // Emptiness test of the service convention: absent, null, "" or "(null)".
 // Everything else (a number 0, a string of spaces, an object) is not empty.

@@ -1,5 +1,8 @@
 #include "platform/net/http_client.h"
 
+#include <string>
+#include <utility>
+
 #include "platform/net/curl_transport.h"
 
 namespace net {
@@ -14,8 +17,9 @@ Handle postForm(const std::string& url, const Fields& fields, JsonSuccess ok, Fa
   return transport().send(std::move(request), [ok = std::move(ok), fail = std::move(fail)](Response r) {
     std::string error;
     base::Value answer = checkAnswer(r, &error);
+    std::string().swap(r.body);  // read: only the answer is kept while the handler runs
     if (answer) {
-      if (ok) ok(*answer);
+      if (ok) ok(std::move(*answer));
     } else if (fail) {
       fail(error);
     }

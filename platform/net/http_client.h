@@ -18,7 +18,9 @@ inline constexpr const char* kFormContentType = "application/x-www-form-urlencod
 // kept::formValue.
 std::string encodeForm(const Fields& fields);
 
-using JsonSuccess = std::function<void(const base::Json& answer)>;
+// The answer is the handler's own: it may keep parts of it or take them apart (a handler that
+// only reads it takes a const reference).
+using JsonSuccess = std::function<void(base::Json&& answer)>;
 using Failure = std::function<void(const std::string& error)>;
 
 // Checks a finished transfer: status 200-299, content type application/json,

@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 
 #include "core/ad_model.h"
 #include "core/list_model.h"
@@ -119,6 +120,54 @@ void checkEachPropertyFromItsOwnKey() {
 TEST(RecordTables, EachPropertyIsFilledFromItsOwnKeyOnly) {
   checkEachPropertyFromItsOwnKey<ListModel>();
   checkEachPropertyFromItsOwnKey<ADModel>();
+}
+
+// A dictionary with every key of the record and, around each, keys that sort just before and
+// just after it (a prefix, the key with a suffix, the key with its last letter changed); the
+// values are all different.
+template <typename M>
+base::Json dictionaryWithNeighbours() {
+  base::Json content = base::Json::object();
+  int n = 0;
+  for (const auto& p : M::properties()) {
+    if (p.key == nullptr) continue;
+    const std::string key = p.key;
+    content[key] = "v-" + key;
+    content[key + "0"] = ++n;
+    content[key.substr(0, key.size() - 1)] = ++n;
+    content[key.substr(0, key.size() - 1) + "~"] = ++n;
+  }
+  content[""] = "first";
+  content["~"] = "last";
+  return content;
+}
+
+// Filling copies from a dictionary that stays, or takes from one that is handed over; either
+// way each property gets the value under its own key, or is absent.
+template <typename M>
+void checkBothFillsMatchTheirKeys(const base::Json& content) {
+  M copied;
+  copied.setModelData(content);
+  base::Json handedOver = content;
+  M taken;
+  taken.setModelData(std::move(handedOver));
+  for (const auto& p : M::properties()) {
+    if (p.member == nullptr) continue;
+    SCOPED_TRACE(p.name);
+    const base::Json* expected = p.key && content.is_object() ? base::findValue(content, p.key) : nullptr;
+    const base::Value want = expected ? base::Value(*expected) : std::nullopt;
+    EXPECT_EQ(copied.*p.member, want);
+    EXPECT_EQ(taken.*p.member, want);
+  }
+}
+
+TEST(RecordTables, BothFillsReadEachKeyAmongItsNeighbours) {
+  for (const base::Json& content : {dictionaryWithNeighbours<ListModel>(), dictionaryWithNeighbours<ADModel>(),
+                                    base::Json::object(), base::Json{{"id", 1}}, base::Json{{"zzz", 1}},
+                                    base::Json("text"), base::Json::array()}) {
+    checkBothFillsMatchTheirKeys<ListModel>(content);
+    checkBothFillsMatchTheirKeys<ADModel>(content);
+  }
 }
 
 TEST(RecordTables, KeyTablesKeepTheirOrder) {

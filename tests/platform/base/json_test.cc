@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/base/json.h"
 
@@ -172,6 +175,55 @@ TEST(FindValue, PointsIntoTheObjectWithoutCopying) {
   EXPECT_EQ(base::findValue(answer, "missing"), nullptr);
   EXPECT_EQ(base::findValue(Json::array({1}), "list"), nullptr);
   EXPECT_EQ(base::findValue(Json("list"), "list"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::string libraryDump(const base::Json& v) { return v.dump(-1, ' ', false, base::Json::error_handler_t::replace); }
+
+// Every text of one to four bytes drawn from `bytes`.
+std::vector<std::string> textsOf(const std::vector<unsigned char>& bytes, std::size_t longest) {
+  std::vector<std::string> out{""};
+  std::vector<std::string> last{""};
+  for (std::size_t n = 1; n <= longest; ++n) {
+    std::vector<std::string> next;
+    for (const auto& t : last)
+      for (unsigned char b : bytes) next.push_back(t + static_cast<char>(b));
+    out.insert(out.end(), next.begin(), next.end());
+    last = std::move(next);
+  }
+  return out;
+}
+
+TEST(Describe, WritesWhatTheLibraryWritesForEveryKindOfValue) {
+  const base::Json values[] = {
+      nullptr, true, false, 0, -1, INT64_MIN, INT64_MAX, UINT64_MAX, 1.5, -0.0, 1e300, 100.0, 1e-7,
+      std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), base::Json::object(),
+      base::Json::array(), base::Json::binary({1, 2, 3}),
+      base::Json{{"errMsg", ""}, {"tasks", {{{"id", 1}, {"title", "任务 \"一\"\n"}, {"price", 2.5}}, nullptr}}},
+      base::Json{{"b\"k\x01", 1}, {"", {1, {2, {3}}}}, {"\xC0\x80 bad key", "x"}, {"中", "😀"}},
+  };
+  for (const auto& v : values) EXPECT_EQ(base::describe(v), libraryDump(v)) << libraryDump(v);
+}
+
+TEST(Describe, TextsAreEscapedAndBadUtf8ReplacedAsTheLibraryDoes) {
+  // Every text of up to two bytes; then up to four bytes over the bytes that decide UTF-8
+  // validity (the bounds of lead and continuation ranges, escapes, plain ASCII).
+  std::vector<unsigned char> all(256);
+  for (int b = 0; b < 256; ++b) all[static_cast<std::size_t>(b)] = static_cast<unsigned char>(b);
+  const std::vector<unsigned char> edges = {0x00, '"', 'a',  0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF,
+                                            0xC0, 0xC2, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5};
+  for (const auto& texts : {textsOf(all, 2), textsOf(edges, 4)}) {
+    for (const auto& t : texts) {
+      const base::Json v = t;
+      ASSERT_EQ(base::describe(v), libraryDump(v)) << ::testing::PrintToString(t);
+      // Inside a longer text, between runs of plain and Chinese characters.
+      const base::Json wrapped = "前 " + t + " 后";
+      ASSERT_EQ(base::describe(wrapped), libraryDump(wrapped)) << ::testing::PrintToString(t);
+    }
+  }
 }
 
 }  // namespace
