@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -102,36 +103,41 @@ namespace {
 
 // Writes compact JSON exactly as the library's dump(-1, ' ', false, replace) does, several
 // times faster on the texts that make up most answers: a text is checked and copied in runs,
-// not decoded character by character. What it has no fast form for (fractions, binary values,
-// texts that are not valid UTF-8) it leaves to the library.
+// not decoded character by character, into room made for its longest form. What it has no
+// fast form for (fractions, binary values, texts that are not valid UTF-8) it leaves to the
+// library.
 class CompactWriter {
  public:
-  explicit CompactWriter(std::string& out) : out_(out) {}
+  // Appends to `out`.
+  explicit CompactWriter(std::string& out) : out_(out), used_(out.size()) {}
+  ~CompactWriter() { out_.resize(used_); }
+  CompactWriter(const CompactWriter&) = delete;
+  CompactWriter& operator=(const CompactWriter&) = delete;
 
   void value(const Json& v) {
     switch (v.type()) {
       case Json::value_t::object: {
-        out_ += '{';
-        const char* separator = "";
+        put('{');
+        bool first = true;
         for (const auto& [key, member] : v.get_ref<const Json::object_t&>()) {
-          out_ += separator;
-          separator = ",";
+          if (!first) put(',');
+          first = false;
           text(key);
-          out_ += ':';
+          put(':');
           value(member);
         }
-        out_ += '}';
+        put('}');
         return;
       }
       case Json::value_t::array: {
-        out_ += '[';
-        const char* separator = "";
+        put('[');
+        bool first = true;
         for (const auto& element : v.get_ref<const Json::array_t&>()) {
-          out_ += separator;
-          separator = ",";
+          if (!first) put(',');
+          first = false;
           value(element);
         }
-        out_ += ']';
+        put(']');
         return;
       }
       case Json::value_t::string:
@@ -144,23 +150,35 @@ class CompactWriter {
         integer(v.get<std::uint64_t>());
         return;
       case Json::value_t::boolean:
-        out_ += v.get<bool>() ? "true" : "false";
+        v.get<bool>() ? put("true") : put("false");
         return;
       case Json::value_t::null:
-        out_ += "null";
+        put("null");
         return;
       default:
-        library(v);
+        put(v.dump(-1, ' ', false, Json::error_handler_t::replace));
     }
   }
 
  private:
-  void library(const Json& v) { out_ += v.dump(-1, ' ', false, Json::error_handler_t::replace); }
+  // Room for `n` more bytes at the end; the text grows at least twofold.
+  char* room(std::size_t n) {
+    if (out_.size() - used_ < n) out_.resize(std::max(2 * out_.size(), used_ + n));
+    return out_.data() + used_;
+  }
+  void put(char c) {
+    *room(1) = c;
+    ++used_;
+  }
+  void put(std::string_view s) {
+    std::memcpy(room(s.size()), s.data(), s.size());
+    used_ += s.size();
+  }
 
   template <typename N>
   void integer(N n) {
-    char digits[24];
-    out_.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    char* at = room(24);
+    used_ += static_cast<std::size_t>(std::to_chars(at, at + 24, n).ptr - at);
   }
 
   // The length of the UTF-8 sequence that starts at s[i], 0 when it is not a valid one
@@ -183,10 +201,16 @@ class CompactWriter {
   }
 
   void text(std::string_view s) {
-    const std::size_t start = out_.size();
-    out_ += '"';
+    const std::size_t start = used_;
+    // Room for the text as it is and its quotes; each escape makes room for itself and the rest.
+    char* out = room(2 + s.size());
+    *out++ = '"';
     std::size_t run = 0;  // the first byte not yet written
     std::size_t i = 0;
+    auto flush = [&] {
+      std::memcpy(out, s.data() + run, i - run);
+      out += i - run;
+    };
     while (i < s.size()) {
       const auto c = static_cast<unsigned char>(s[i]);
       if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
@@ -196,35 +220,43 @@ class CompactWriter {
       if (c >= 0x80) {
         const std::size_t n = sequence(s, i);
         if (n == 0) {  // not UTF-8: the library replaces what is wrong
-          out_.resize(start);
-          library(Json(std::string(s)));
+          used_ = start;
+          put(Json(std::string(s)).dump(-1, ' ', false, Json::error_handler_t::replace));
           return;
         }
         i += n;
         continue;
       }
-      out_.append(s.data() + run, i - run);
+      flush();
+      used_ = static_cast<std::size_t>(out - out_.data());
+      out = room(6 + (s.size() - i - 1) + 1);
+      *out++ = '\\';
       switch (c) {
-        case '"': out_ += "\\\""; break;
-        case '\\': out_ += "\\\\"; break;
-        case '\b': out_ += "\\b"; break;
-        case '\t': out_ += "\\t"; break;
-        case '\n': out_ += "\\n"; break;
-        case '\f': out_ += "\\f"; break;
-        case '\r': out_ += "\\r"; break;
+        case '"': *out++ = '"'; break;
+        case '\\': *out++ = '\\'; break;
+        case '\b': *out++ = 'b'; break;
+        case '\t': *out++ = 't'; break;
+        case '\n': *out++ = 'n'; break;
+        case '\f': *out++ = 'f'; break;
+        case '\r': *out++ = 'r'; break;
         default: {
           static constexpr char kHex[] = "0123456789abcdef";
-          const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-          out_.append(escape, sizeof escape);
+          *out++ = 'u';
+          *out++ = '0';
+          *out++ = '0';
+          *out++ = kHex[c >> 4];
+          *out++ = kHex[c & 0xF];
         }
       }
       run = ++i;
     }
-    out_.append(s.data() + run, s.size() - run);
-    out_ += '"';
+    flush();
+    *out++ = '"';
+    used_ = static_cast<std::size_t>(out - out_.data());
   }
 
   std::string& out_;
+  std::size_t used_;  // bytes of out_ written; the rest is room
 };
 
 }  // namespace

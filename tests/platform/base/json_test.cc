@@ -204,6 +204,9 @@ TEST(Describe, WritesWhatTheLibraryWritesForEveryKindOfValue) {
       base::Json::array(), base::Json::binary({1, 2, 3}),
       base::Json{{"errMsg", ""}, {"tasks", {{{"id", 1}, {"title", "任务 \"一\"\n"}, {"price", 2.5}}, nullptr}}},
       base::Json{{"b\"k\x01", 1}, {"", {1, {2, {3}}}}, {"\xC0\x80 bad key", "x"}, {"中", "😀"}},
+      // Long texts whose escapes make them up to six times longer.
+      std::string(70000, '\x01'), "中" + std::string(50000, '"') + std::string(50000, 'a') + "\n",
+      base::Json::array({std::string(30000, '\\'), std::string(30000, '\t'), "\xFF" + std::string(30000, '\x02')}),
   };
   for (const auto& v : values) EXPECT_EQ(base::describe(v), libraryDump(v)) << libraryDump(v);
 }
