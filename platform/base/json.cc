@@ -101,11 +101,10 @@ std::string describe(const Value& v) {
 
 namespace {
 
-// Writes compact JSON exactly as the library's dump(-1, ' ', false, replace) does, several
-// times faster on the texts that make up most answers: a text is checked and copied in runs,
-// not decoded character by character, into room made for its longest form. What it has no
-// fast form for (fractions, binary values, texts that are not valid UTF-8) it leaves to the
-// library.
+// Writes compact JSON exactly as the library's dump(-1, ' ', false, replace) does, in about a
+// third less time on a large answer: a text is checked and copied in runs, not decoded
+// character by character, into room made for it beforehand. What it has no fast form for
+// (fractions, binary values, texts that are not valid UTF-8) it leaves to the library.
 class CompactWriter {
  public:
   // Appends to `out`.
