@@ -42,25 +42,17 @@
 #include <map>
 #include <memory>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "core/app_delegate_base.h"
 #include "core/tool.h"
 #include "platform/base/files.h"
 #include "platform/base/log.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/settings.h"
-#include "platform/base/user_defaults.h"
 #include "platform/device/device.h"
-#include "platform/device/location.h"
 #include "platform/net/transport.h"
-#include "platform/ui/action_sheet.h"
-#include "platform/ui/alert_view.h"
-#include "platform/ui/application.h"
 #include "platform/ui/drawer_controller.h"
-#include "platform/ui/image_cache.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
 #include "service/endpoints_tasklist.h"
@@ -68,6 +60,7 @@
 #include "shell/main_center_view_ctrl.h"
 #include "tasks/task_cache.h"
 #include "tasks/task_list_view_ctrl.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -128,29 +121,16 @@ std::string makeAnswer(int count) {
 
 // ---- the client's world ----
 
-// A data folder, settings, device facts, the manual clock, the service front with the task
+// A fresh environment (every global reset, a data folder, the manual clock), the client's
+// settings and device facts, the service front with the task
 // list's endpoint and static icons, and a window with a navigation stack.
 class World {
  public:
-  explicit World(const std::string& answer) : root_(freshFolder("world")) {
-    clock_ = base::RunLoop::resetMainWithManualClock();
-    base::Files::setDataRoot(root_);
-    base::UserDefaults::resetStandard();
-    base::Settings::reset();
-    base::Settings::set("signKey", kSignKey);
-    base::Settings::set("serviceBaseUrl", kBase);
-    base::Settings::set("productSite", "http://www.product.test");
-    auto& facts = device::Device::facts();
-    facts = device::DeviceFacts{};
-    facts.systemVersion = "7.1";
-    facts.advertisingIdentifier = kIdfa;
-    AppDelegateBase::setShared(nullptr);
-    ui::Screen::reset();
-    ui::Application::shared().reset();
-    ui::ImageCache::shared().reset();
-
+  explicit World(const std::string& answer) {
+    setUpClient();
     // The icons, served as static files.
-    const auto icons = root_ / "static" / "icons";
+    const auto root = env_.dataDir();
+    const auto icons = root / "static" / "icons";
     std::filesystem::create_directories(icons);
     for (int k = 0; k < kIcons; ++k) {
       std::filesystem::copy_file(TUOBI_SOURCE_DIR "/service/dl/banner1.png", icons / ("i" + std::to_string(k) + ".png"));
@@ -158,7 +138,7 @@ class World {
     base::Json state{{"signKey", kSignKey},
                      {"users", {{{"uid", kUid}, {"deviceId", kIdfa}}}},
                      {"tasks", base::Json::array()}};
-    service_ = std::make_shared<service::Service>(std::move(state), root_ / "static");
+    service_ = std::make_shared<service::Service>(std::move(state), root / "static");
     service::installTasklistEndpoints(*service_);
     front_ = std::make_shared<service::InProcessTransport>(service_);
     front_->scriptAlways("tasklist.action", service::Script::raw(200, "application/json; charset=utf-8", answer));
@@ -176,18 +156,19 @@ class World {
     nav_.reset();
     window_.reset();
     loop().runUntilIdle();
-    net::setTransport(nullptr);
-    ui::ImageCache::shared().reset();
-    ui::Application::shared().reset();
-    AppDelegateBase::setShared(nullptr);
-    base::Settings::reset();
-    base::UserDefaults::resetStandard();
-    base::RunLoop::resetMain(clock_);
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
   }
   World(const World&) = delete;
   World& operator=(const World&) = delete;
+
+  // The client's settings and device facts, on top of a fresh environment.
+  static void setUpClient() {
+    base::Settings::set("signKey", kSignKey);
+    base::Settings::set("serviceBaseUrl", kBase);
+    base::Settings::set("productSite", "http://www.product.test");
+    auto& facts = device::Device::facts();
+    facts.systemVersion = "7.1";
+    facts.advertisingIdentifier = kIdfa;
+  }
 
   static base::RunLoop& loop() { return base::RunLoop::main(); }
 
@@ -228,20 +209,10 @@ class World {
     return c;
   }
 
-  static std::filesystem::path freshFolder(const std::string& name) {
-    auto p = std::filesystem::temp_directory_path() /
-             ("tuobi-bench-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-    std::filesystem::remove_all(p);
-    std::filesystem::create_directories(p);
-    return p;
-  }
-
   ui::Window& window() { return *window_; }
 
  private:
-  static inline int counter_ = 0;
-  std::filesystem::path root_;
-  std::shared_ptr<base::ManualClock> clock_;
+  testsupport::TestEnvironment env_;  // first made, last gone: every global fresh, a data folder
   std::shared_ptr<service::Service> service_;
   std::shared_ptr<service::InProcessTransport> front_;
   std::shared_ptr<ui::Window> window_;
@@ -368,7 +339,7 @@ void BM_TaskListPathAndFloor(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const std::string& answer = answerOf(count);
   World world(answer);
-  const auto folder = World::freshFolder("floor");
+  const testsupport::TempDir folder;
   constexpr double kNone = 1e300;
   double pathMs = kNone, pathCpuMs = kNone, floorMs = kNone, floorCpuMs = kNone;
   auto keepLeast = [](double wall, double cpu, double& leastWall, double& leastCpu) {
@@ -387,7 +358,7 @@ void BM_TaskListPathAndFloor(benchmark::State& state) {
   auto runFloorOnce = [&] {
     double wall = 0, cpu = 0;
     const Stopwatch watch;
-    auto rows = runFloor(answer, folder / "ListModelRecord.sqlite");
+    auto rows = runFloor(answer, folder.path() / "ListModelRecord.sqlite");
     benchmark::DoNotOptimize(rows.data());
     watch.addTo(wall, cpu);
     keepLeast(wall, cpu, floorMs, floorCpuMs);
@@ -402,7 +373,6 @@ void BM_TaskListPathAndFloor(benchmark::State& state) {
       runFloorOnce();
     }
   }
-  std::filesystem::remove_all(folder);
   Figures& f = figures()[count];
   f.pathMs = pathMs;
   f.pathCpuMs = pathCpuMs;
@@ -454,8 +424,7 @@ void BM_TaskListScroll(benchmark::State& state) {
 void BM_TaskListParts(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const std::string& text = answerOf(count);
-  const auto folder = World::freshFolder("parts");
-  base::Files::setDataRoot(folder);
+  const testsupport::TestEnvironment env;  // the task cache in a fresh data folder
   std::map<std::string, double> parts;
   for (auto _ : state) {
     double wall = 0;
@@ -488,7 +457,6 @@ void BM_TaskListParts(benchmark::State& state) {
     w7.addTo(wall, parts["free_records"]);
   }
   for (const auto& [name, ms] : parts) state.counters[name] = ms / static_cast<double>(state.iterations());
-  std::filesystem::remove_all(folder);
 }
 
 void registerBenchmarks() {
@@ -523,12 +491,11 @@ int measureChild(const std::string& what, int count) {
     auto list = world.openList();
     std::printf("%ld\n", maxRssKb() - before);
   } else {
-    const auto folder = World::freshFolder("floor-mem");
+    const testsupport::TempDir folder;
     const long before = maxRssKb();
-    auto rows = runFloor(answer, folder / "ListModelRecord.sqlite");
+    auto rows = runFloor(answer, folder.path() / "ListModelRecord.sqlite");
     benchmark::DoNotOptimize(rows.data());
     std::printf("%ld\n", maxRssKb() - before);
-    std::filesystem::remove_all(folder);
   }
   return 0;
 }
@@ -562,23 +529,8 @@ long measureInChild(const std::string& what, int count) {
 // ---- preference writes of one open-app answer ----
 
 int openAppPreferenceWrites() {
-  const auto root = World::freshFolder("openapp");
-  auto clock = base::RunLoop::resetMainWithManualClock();
-  base::Files::setDataRoot(root);
-  base::UserDefaults::resetStandard();
-  base::Settings::reset();
-  base::Settings::set("signKey", kSignKey);
-  base::Settings::set("serviceBaseUrl", kBase);
-  auto& facts = device::Device::facts();
-  facts = device::DeviceFacts{};
-  facts.systemVersion = "7.1";
-  facts.advertisingIdentifier = kIdfa;
-  ui::Screen::reset();
-  ui::Application::shared().reset();
-  ui::ImageCache::shared().reset();
-  device::LocationManager::reset();
-  device::Geocoder::reset();
-  AppDelegateBase::setShared(nullptr);
+  const testsupport::TestEnvironment env;
+  World::setUpClient();
   auto front = std::make_shared<service::InProcessTransport>();
   net::setTransport(front);
   Tool::SaveVersion();
@@ -620,16 +572,6 @@ int openAppPreferenceWrites() {
   nav.reset();
   home.reset();
   base::RunLoop::main().runUntilIdle();
-  net::setTransport(nullptr);
-  ui::ImageCache::shared().reset();
-  ui::Application::shared().reset();
-  AppDelegateBase::setShared(nullptr);
-  device::LocationManager::reset();
-  device::Geocoder::reset();
-  base::Settings::reset();
-  base::UserDefaults::resetStandard();
-  base::RunLoop::resetMain(clock);
-  std::filesystem::remove_all(root);
   return writes;
 }
 

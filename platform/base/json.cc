@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/strings_file.h"
+
 namespace base {
 
 const Json* findValue(const Json& object, std::string_view key) {
@@ -180,25 +182,6 @@ class CompactWriter {
     used_ += static_cast<std::size_t>(std::to_chars(at, at + 24, n).ptr - at);
   }
 
-  // The length of the UTF-8 sequence that starts at s[i], 0 when it is not a valid one
-  // (overlong forms, surrogates and code points past U+10FFFF are not).
-  static std::size_t sequence(std::string_view s, std::size_t i) {
-    const auto at = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
-    const auto in = [](unsigned c, unsigned low, unsigned high) { return c >= low && c <= high; };
-    const unsigned c = at(i);
-    const unsigned c1 = at(i + 1);
-    if (in(c, 0xC2, 0xDF)) return in(c1, 0x80, 0xBF) ? 2 : 0;
-    if (in(c, 0xE0, 0xEF)) {
-      const bool second = c == 0xE0 ? in(c1, 0xA0, 0xBF) : c == 0xED ? in(c1, 0x80, 0x9F) : in(c1, 0x80, 0xBF);
-      return second && in(at(i + 2), 0x80, 0xBF) ? 3 : 0;
-    }
-    if (in(c, 0xF0, 0xF4)) {
-      const bool second = c == 0xF0 ? in(c1, 0x90, 0xBF) : c == 0xF4 ? in(c1, 0x80, 0x8F) : in(c1, 0x80, 0xBF);
-      return second && in(at(i + 2), 0x80, 0xBF) && in(at(i + 3), 0x80, 0xBF) ? 4 : 0;
-    }
-    return 0;
-  }
-
   void text(std::string_view s) {
     const std::size_t start = used_;
     // Room for the text as it is and its quotes; each escape makes room for itself and the rest.
@@ -217,7 +200,7 @@ class CompactWriter {
         continue;
       }
       if (c >= 0x80) {
-        const std::size_t n = sequence(s, i);
+        const std::size_t n = utf8SequenceLength(s, i);
         if (n == 0) {  // not UTF-8: the library replaces what is wrong
           used_ = start;
           put(Json(std::string(s)).dump(-1, ' ', false, Json::error_handler_t::replace));
