@@ -9,6 +9,7 @@
 #include "platform/ui/table_view.h"
 #include "platform/ui/touch.h"
 #include "tests/platform/ui/views_test_util.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -17,9 +18,10 @@ using ui::Point;
 using ui::Rect;
 
 // 100 rows of 50 points in a 200-point-high table; counts cells made and asked for.
-class TableFixture : public ::testing::Test, public ui::TableViewDataSource, public ui::TableViewDelegate {
+class TableFixture : public testsupport::ManualClockTest, public ui::TableViewDataSource, public ui::TableViewDelegate {
  protected:
   void SetUp() override {
+    ManualClockTest::SetUp();
     self = std::shared_ptr<TableFixture>(this, [](TableFixture*) {});
     table = ui::make<ui::TableView>(Rect(0, 0, 320, 200));
     table->setRowHeight(50);
