@@ -30,7 +30,14 @@ std::string CollectionViewCell::renderLine() const {
 
 // --- CollectionView ---
 
-CollectionView::CollectionView(Rect frame, CollectionViewFlowLayout layout) : ScrollView(frame), layout_(layout) {}
+namespace {
+
+void unmarkItem(CollectionViewCell& cell) { cell.setSelected(false); }
+
+}  // namespace
+
+CollectionView::CollectionView(Rect frame, CollectionViewFlowLayout layout)
+    : ScrollView(frame), layout_(layout), cells_(unmarkItem) {}
 
 void CollectionView::setCollectionViewLayout(CollectionViewFlowLayout layout) {
   layout_ = layout;
@@ -60,12 +67,7 @@ void CollectionView::registerClass(const std::string& identifier, CellFactory fa
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuseIdentifier(
     const std::string& identifier, const IndexPath& ip) {
   (void)ip;
-  if (auto it = reusePool_.find(identifier); it != reusePool_.end() && !it->second.empty()) {
-    auto cell = it->second.back();
-    it->second.pop_back();
-    cell->prepareForReuse();
-    return cell;
-  }
+  if (auto cell = cells_.take(identifier)) return cell;
   auto f = factories_.find(identifier);
   if (f == factories_.end() || !f->second) {
     base::log("CollectionView: no cell class registered for \"" + identifier + "\"");
@@ -78,8 +80,7 @@ std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuse
 
 void CollectionView::reloadData() {
   auto keep = weak_from_this().lock();
-  for (auto& [ip, cell] : std::map<IndexPath, std::shared_ptr<CollectionViewCell>>(visible_)) recycle(cell);
-  visible_.clear();
+  cells_.giveBackAll();
   selected_.clear();
   loaded_ = true;
   computeGeometry();
@@ -177,40 +178,25 @@ void CollectionView::computeGeometry() {
   setContentSize(vertical ? Size(bounds().width(), across) : Size(across, bounds().height()));
 }
 
-void CollectionView::recycle(const std::shared_ptr<CollectionViewCell>& cell) {
-  cell->removeFromSuperview();
-  cell->indexPath_.reset();
-  cell->setSelected(false);
-  if (cell->reuseIdentifier_) reusePool_[*cell->reuseIdentifier_].push_back(cell);
-}
-
 void CollectionView::tile() {
   if (tiling_ || !loaded_) return;
   tiling_ = true;
   auto keep = weak_from_this().lock();
-  std::vector<IndexPath> wanted = itemsIn(bounds());
-  for (auto it = visible_.begin(); it != visible_.end();) {
-    if (!std::binary_search(wanted.begin(), wanted.end(), it->first)) {
-      recycle(it->second);
-      it = visible_.erase(it);
-    } else {
-      ++it;
-    }
-  }
   auto ds = dataSource();
-  for (const auto& ip : wanted) {
-    if (visible_.count(ip) || !ds) continue;
-    auto cell = ds->cellForItemAtIndexPath(*this, ip);
-    if (!cell) {
-      base::log("CollectionView: no cell for item " + ip.toString());
-      cell = std::make_shared<CollectionViewCell>();
-    }
-    cell->setFrame(frames_[std::size_t(ip.section)][std::size_t(ip.row)]);
-    cell->indexPath_ = ip;
-    cell->setSelected(selected_.count(ip) > 0);
-    addSubview(cell);
-    visible_[ip] = cell;
-  }
+  cells_.tile(
+      *this, itemsIn(bounds()),
+      [&](const IndexPath& ip) -> std::shared_ptr<CollectionViewCell> {
+        if (!ds) return nullptr;
+        auto cell = ds->cellForItemAtIndexPath(*this, ip);
+        if (!cell) {
+          base::log("CollectionView: no cell for item " + ip.toString());
+          cell = std::make_shared<CollectionViewCell>();
+        }
+        cell->setFrame(frames_[std::size_t(ip.section)][std::size_t(ip.row)]);
+        cell->setSelected(selected_.count(ip) > 0);
+        return cell;
+      },
+      [](CollectionViewCell&, const IndexPath&) {});
   tiling_ = false;
 }
 
@@ -261,21 +247,21 @@ Rect CollectionView::frameForItemAtIndexPath(const IndexPath& ip) {
 
 std::shared_ptr<CollectionViewCell> CollectionView::cellForItemAtIndexPath(const IndexPath& ip) {
   ensureLoaded();
-  return visibleCellAt(visible_, ip);
+  return cells_.cellAt(ip);
 }
 
 std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() {
   ensureLoaded();
-  return visibleCellsOf(visible_);
+  return cells_.cells();
 }
 
 std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() {
   ensureLoaded();
-  return visibleIndexPathsOf(visible_);
+  return cells_.indexPaths();
 }
 
 std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell& cell) {
-  return visibleIndexPathOf(visible_, cell);
+  return cells_.indexPathOf(cell);
 }
 
 void CollectionView::selectItemAtIndexPath(const IndexPath& ip, bool animated) {

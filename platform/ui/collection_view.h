@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/cell_recycler.h"
 #include "platform/ui/index_path.h"
 #include "platform/ui/scroll_view.h"
 
@@ -49,6 +50,8 @@ class CollectionViewCell : public View {
 
  private:
   friend class CollectionView;
+  template <class>
+  friend class CellRecycler;
   std::optional<std::string> reuseIdentifier_;
   std::optional<IndexPath> indexPath_;
   std::shared_ptr<View> contentView_, backgroundView_;
@@ -128,7 +131,6 @@ class CollectionView : public ScrollView {
   void ensureLoaded();
   void computeGeometry();
   void tile();
-  void recycle(const std::shared_ptr<CollectionViewCell>& cell);
 
   CollectionViewFlowLayout layout_;
   std::weak_ptr<CollectionViewDataSource> dataSource_;
@@ -145,9 +147,8 @@ class CollectionView : public ScrollView {
   bool linesInOrder_ = true;  // every line starts where the line before it ends, or further on
   // The items (in index-path order) whose frames meet `r`.
   std::vector<IndexPath> itemsIn(const Rect& r) const;
-  std::map<IndexPath, std::shared_ptr<CollectionViewCell>> visible_;
+  CellRecycler<CollectionViewCell> cells_;
   std::map<std::string, CellFactory> factories_;
-  std::map<std::string, std::vector<std::shared_ptr<CollectionViewCell>>> reusePool_;
   std::set<IndexPath> selected_;
 };
 

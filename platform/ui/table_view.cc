@@ -130,7 +130,16 @@ bool TableViewCell::rendersSubview(const View& child) const {
 
 // --- TableView ---
 
-TableView::TableView(Rect frame, TableViewStyle style) : ScrollView(frame), style_(style) {
+namespace {
+
+void unmarkRow(TableViewCell& cell) {
+  cell.setSelected(false);
+  cell.setHighlighted(false);
+}
+
+}  // namespace
+
+TableView::TableView(Rect frame, TableViewStyle style) : ScrollView(frame), style_(style), cells_(unmarkRow) {
   if (style == TableViewStyle::Grouped) {
     sectionHeaderHeight_ = 10;
     sectionFooterHeight_ = 10;
@@ -198,8 +207,7 @@ void TableView::setFrame(Rect frame) {
 
 void TableView::reloadData() {
   auto keep = weak_from_this().lock();
-  for (auto& [ip, cell] : std::map<IndexPath, std::shared_ptr<TableViewCell>>(visible_)) recycle(cell);
-  visible_.clear();
+  cells_.giveBackAll();
   selected_.reset();
   loaded_ = true;
   computeGeometry();
@@ -279,47 +287,31 @@ void TableView::computeGeometry() {
   setContentSize(Size(width, y));
 }
 
-void TableView::recycle(const std::shared_ptr<TableViewCell>& cell) {
-  cell->removeFromSuperview();
-  cell->indexPath_.reset();
-  cell->setSelected(false);
-  cell->setHighlighted(false);
-  if (cell->reuseIdentifier()) reusePool_[*cell->reuseIdentifier()].push_back(cell);
-}
-
 void TableView::tile() {
   if (tiling_ || !loaded_) return;
   tiling_ = true;
   auto keep = weak_from_this().lock();
   Rect visibleRect = bounds();
-  // Rows in view now.
-  std::vector<IndexPath> wanted = rowsIn(visibleRect);
-  // Rows that left go to the pool first, so they can be handed out again.
-  for (auto it = visible_.begin(); it != visible_.end();) {
-    if (!std::binary_search(wanted.begin(), wanted.end(), it->first)) {
-      recycle(it->second);
-      it = visible_.erase(it);
-    } else {
-      ++it;
-    }
-  }
   auto ds = dataSource();
-  for (const auto& ip : wanted) {
-    if (visible_.count(ip) || !ds) continue;
-    auto cell = ds->cellForRowAtIndexPath(*this, ip);
-    if (!cell) {
-      // A data source that gives no cell would end the app on the phone; show an empty row instead.
-      base::log("TableView: no cell for row " + ip.toString());
-      cell = std::make_shared<TableViewCell>();
-    }
-    const auto& sec = sections_[std::size_t(ip.section)];
-    cell->setFrame(Rect(0, sec.rowTops[std::size_t(ip.row)], visibleRect.width(), sec.rowHeights[std::size_t(ip.row)]));
-    cell->indexPath_ = ip;
-    cell->setSelected(selected_ == ip);
-    addSubview(cell);
-    visible_[ip] = cell;
-    if (auto dg = delegate()) dg->willDisplayCell(*this, *cell, ip);
-  }
+  cells_.tile(
+      *this, rowsIn(visibleRect),
+      [&](const IndexPath& ip) -> std::shared_ptr<TableViewCell> {
+        if (!ds) return nullptr;
+        auto cell = ds->cellForRowAtIndexPath(*this, ip);
+        if (!cell) {
+          // A data source that gives no cell would end the app on the phone; show an empty row instead.
+          base::log("TableView: no cell for row " + ip.toString());
+          cell = std::make_shared<TableViewCell>();
+        }
+        const auto& sec = sections_[std::size_t(ip.section)];
+        cell->setFrame(
+            Rect(0, sec.rowTops[std::size_t(ip.row)], visibleRect.width(), sec.rowHeights[std::size_t(ip.row)]));
+        cell->setSelected(selected_ == ip);
+        return cell;
+      },
+      [&](TableViewCell& cell, const IndexPath& ip) {
+        if (auto dg = delegate()) dg->willDisplayCell(*this, cell, ip);
+      });
   if (backgroundView_) {
     backgroundView_->setFrame(visibleRect);
     sendSubviewToBack(*backgroundView_);
@@ -366,12 +358,7 @@ std::vector<IndexPath> TableView::rowsIn(const Rect& r) const {
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
-  auto it = reusePool_.find(identifier);
-  if (it == reusePool_.end() || it->second.empty()) return nullptr;
-  auto cell = it->second.back();
-  it->second.pop_back();
-  cell->prepareForReuse();
-  return cell;
+  return cells_.take(identifier);
 }
 
 void TableView::layoutSubviews() {
@@ -406,22 +393,20 @@ Rect TableView::rectForRowAtIndexPath(const IndexPath& ip) {
 
 std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath& ip) {
   ensureLoaded();
-  return visibleCellAt(visible_, ip);
+  return cells_.cellAt(ip);
 }
 
 std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() {
   ensureLoaded();
-  return visibleCellsOf(visible_);
+  return cells_.cells();
 }
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
   ensureLoaded();
-  return visibleIndexPathsOf(visible_);
+  return cells_.indexPaths();
 }
 
-std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) {
-  return visibleIndexPathOf(visible_, cell);
-}
+std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) { return cells_.indexPathOf(cell); }
 
 void TableView::selectRowAtIndexPath(const IndexPath& ip, bool animated, TableViewScrollPosition position) {
   ensureLoaded();

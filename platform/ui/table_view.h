@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/cell_recycler.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/index_path.h"
 #include "platform/ui/label.h"
@@ -62,8 +63,9 @@ class TableViewCell : public View {
   bool rendersSubview(const View& child) const override;
 
  protected:
-  // The row the cell shows, when it is in a table ("s.r"); set by the table.
-  friend class TableView;
+  // The row the cell shows, when it is in a table ("s.r"); set by the table's recycler.
+  template <class>
+  friend class CellRecycler;
   std::optional<IndexPath> indexPath_;
 
  private:
@@ -186,7 +188,6 @@ class TableView : public ScrollView {
   void ensureLoaded();
   void computeGeometry();
   void tile();
-  void recycle(const std::shared_ptr<TableViewCell>& cell);
   bool validIndexPath(const IndexPath& ip) const;
   double headerHeight(int section, const std::shared_ptr<View>& view, bool hasTitle);
 
@@ -202,9 +203,8 @@ class TableView : public ScrollView {
   bool loaded_ = false, tiling_ = false;
   std::vector<Section> sections_;
   bool rowsInOrder_ = true;  // every row starts where the row before it ends, or below
-  std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
+  CellRecycler<TableViewCell> cells_;
   std::map<int, std::shared_ptr<View>> headerViews_, footerViews_;
-  std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> reusePool_;
   std::optional<IndexPath> selected_;
 };
 

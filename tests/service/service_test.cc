@@ -137,7 +137,7 @@ TEST(ServiceTest, SignKeyComesFromTheFixtureOrTheSetter) {
   EXPECT_EQ(fromFixture.signValues({"a"}), service::md5Hex("aB"));
 }
 
-class OpenAppTest : public ::testing::Test {
+class OpenAppTest : public testsupport::ManualClockTest {
  protected:
   base::Json openApp(const std::string& uid, const std::string& device) {
     const std::string ts = "1700000000";

@@ -6,9 +6,8 @@
 
 namespace {
 
-class NotificationCenterTest : public ::testing::Test {
+class NotificationCenterTest : public testsupport::ManualClockTest {
  protected:
-  void TearDown() override { center().reset(); }
   base::NotificationCenter& center() { return base::NotificationCenter::defaultCenter(); }
   int a_ = 0, b_ = 0;
 };

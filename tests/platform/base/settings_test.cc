@@ -8,21 +8,16 @@
 
 namespace {
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public testsupport::ManualClockTest {
  protected:
-  void SetUp() override {
-    base::Files::setDataRoot(dir_.path());
-    base::Settings::reset();
-  }
   void TearDown() override {
     ::unsetenv("TUOBI_SERVICEBASEURL");
-    base::Settings::reset();
+    ManualClockTest::TearDown();
   }
   void writeSettings(const std::string& text) {
     ASSERT_TRUE(base::Files::writeFileAtomic(base::Files::bundleDir() / "settings.json", text));
     base::Settings::reset();
   }
-  testsupport::TempDir dir_;
 };
 
 TEST_F(SettingsTest, OverrideBeatsEnvironmentBeatsFile) {

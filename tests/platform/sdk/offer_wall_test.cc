@@ -9,13 +9,7 @@ namespace {
 
 using namespace sdk;
 
-class OfferWallTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    OfferWall::resetAll();
-    base::NotificationCenter::defaultCenter().reset();
-  }
-};
+class OfferWallTest : public testsupport::ManualClockTest {};
 
 TEST_F(OfferWallTest, StartUpClientsRecordTheirSetUp) {
   DianRu::shared().prepare("3F8A1C6E9B2D4075");

@@ -3,20 +3,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/base/notification_center.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
 using namespace sdk;
 
-class OfferWallsTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    OfferWall::resetAll();
-    base::NotificationCenter::defaultCenter().reset();
-  }
-};
+class OfferWallsTest : public testsupport::ManualClockTest {};
 
 TEST_F(OfferWallsTest, AdwoDeliversToEveryTargetAndForgetsOnlyTheOneLeaving) {
   auto& adwo = Adwo::shared();

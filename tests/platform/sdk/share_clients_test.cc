@@ -32,14 +32,7 @@ struct WBRecorder : WeiboSDKDelegate {
   std::vector<std::string> seen;
 };
 
-class ShareClientsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    WXApi::reset();
-    WeiboSDK::reset();
-  }
-  void TearDown() override { SetUp(); }
-};
+class ShareClientsTest : public testsupport::ManualClockTest {};
 
 TEST_F(ShareClientsTest, WeChatRecordsSharesAndDeliversQueuedAnswersToItsOwnScheme) {
   WXApi::registerApp("wx4e7b2a9c1d3f5860");

@@ -9,6 +9,7 @@
 #include "platform/ui/table_view.h"
 #include "platform/ui/touch.h"
 #include "tests/platform/ui/views_test_util.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -17,9 +18,10 @@ using ui::Point;
 using ui::Rect;
 
 // 100 rows of 50 points in a 200-point-high table; counts cells made and asked for.
-class TableFixture : public ::testing::Test, public ui::TableViewDataSource, public ui::TableViewDelegate {
+class TableFixture : public testsupport::ManualClockTest, public ui::TableViewDataSource, public ui::TableViewDelegate {
  protected:
   void SetUp() override {
+    ManualClockTest::SetUp();
     self = std::shared_ptr<TableFixture>(this, [](TableFixture*) {});
     table = ui::make<ui::TableView>(Rect(0, 0, 320, 200));
     table->setRowHeight(50);
@@ -194,6 +196,84 @@ TEST(ViewsTable, VisibleRowsAreTheRowsMeetingTheBoundsAtEveryOffset) {
       source->heights.push_back({90, 90});
     }
   }
+}
+
+// Cells that leave the screen go back to the pool cleared of what their row showed, and come
+// out again ready for reuse; a cell without a reuse identifier is let go.
+TEST(ViewsTable, CellsThatLeaveComeBackClearedAndReadyForReuse) {
+  struct Row : ui::TableViewCell {
+    using TableViewCell::TableViewCell;
+    void prepareForReuse() override { ++prepared; }
+    int prepared = 0;
+  };
+  struct Source : ui::TableViewDataSource {
+    int numberOfRowsInSection(ui::TableView&, int) override { return 100; }
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& t, const IndexPath& ip) override {
+      if (ip.row % 2) return std::make_shared<Row>();  // odd rows: cells without an identifier
+      auto cell = t.dequeueReusableCellWithIdentifier("even");
+      if (!cell) {
+        cell = std::make_shared<Row>(ui::TableViewCellStyle::Default, "even");
+        ++made;
+      }
+      return cell;
+    }
+    int made = 0;
+  };
+  auto source = std::make_shared<Source>();
+  auto table = ui::make<ui::TableView>(Rect(0, 0, 320, 200));  // rows 0 to 4 in view
+  table->setDataSource(source);
+  table->selectRowAtIndexPath(IndexPath(0, 0), false);
+  auto first = std::dynamic_pointer_cast<Row>(table->cellForRowAtIndexPath(IndexPath(0, 0)));
+  ASSERT_TRUE(first);
+  first->setHighlighted(true);
+  std::weak_ptr<ui::TableViewCell> odd = table->cellForRowAtIndexPath(IndexPath(0, 1));
+
+  table->setContentOffset(Point(0, 50 * 44));  // rows 50 to 54
+  EXPECT_EQ(source->made, 3);
+  EXPECT_TRUE(odd.expired());
+  EXPECT_EQ(first->superview(), table.get());
+  EXPECT_EQ(first->prepared, 1);
+  EXPECT_FALSE(first->isSelected());
+  EXPECT_FALSE(first->isHighlighted());
+  EXPECT_EQ(table->indexPathForCell(*first)->row % 2, 0);
+}
+
+TEST(ViewsCollection, CellsThatLeaveComeBackClearedAndReadyForReuse) {
+  struct Item : ui::CollectionViewCell {
+    void prepareForReuse() override {
+      ++prepared;
+      selectedInPool = isSelected();
+    }
+    int prepared = 0;
+    bool selectedInPool = true;
+  };
+  struct Source : ui::CollectionViewDataSource {
+    int numberOfItemsInSection(ui::CollectionView&, int) override { return 100; }
+    std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& c,
+                                                                   const IndexPath& ip) override {
+      return c.dequeueReusableCellWithReuseIdentifier("item", ip);
+    }
+  };
+  auto source = std::make_shared<Source>();
+  auto grid = ui::make<ui::CollectionView>(Rect(0, 0, 320, 200));  // lines of five 50-point items, four in view
+  int made = 0;
+  grid->registerClass("item", [&made] {
+    ++made;
+    return std::make_shared<Item>();
+  });
+  grid->setDataSource(source);
+  grid->selectItemAtIndexPath(IndexPath(0, 0), false);
+  auto first = std::dynamic_pointer_cast<Item>(grid->cellForItemAtIndexPath(IndexPath(0, 0)));
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->isSelected());
+
+  grid->setContentOffset(Point(0, 600));  // lines 10 to 13
+  EXPECT_EQ(made, 20);
+  EXPECT_EQ(first->superview(), grid.get());
+  EXPECT_EQ(first->prepared, 1);
+  EXPECT_FALSE(first->selectedInPool);
+  EXPECT_FALSE(first->isSelected());
+  EXPECT_GE(grid->indexPathForCell(*first)->item(), 50);
 }
 
 TEST(ViewsCollection, FlowLayoutGridVisibleItemsAndSelection) {

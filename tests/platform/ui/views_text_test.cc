@@ -8,17 +8,17 @@
 #include "platform/ui/text_view.h"
 #include "platform/ui/touch.h"
 #include "tests/platform/ui/views_test_util.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
 using ui::Rect;
 
 // Two fields in a window; every keyboard notification is recorded.
-class TextFixture : public ::testing::Test {
+class TextFixture : public testsupport::ManualClockTest {
  protected:
   void SetUp() override {
-    ui::resetKeyboard();
-    base::NotificationCenter::defaultCenter().reset();
+    ManualClockTest::SetUp();
     for (const char* name : {"UIKeyboardWillShowNotification", "UIKeyboardDidShowNotification",
                              "UIKeyboardWillHideNotification", "UIKeyboardDidHideNotification"}) {
       base::NotificationCenter::defaultCenter().addObserver(this, name, [this](const base::Notification& n) {
@@ -32,10 +32,6 @@ class TextFixture : public ::testing::Test {
     password->setSecureTextEntry(true);
     window->addSubview(account);
     window->addSubview(password);
-  }
-  void TearDown() override {
-    base::NotificationCenter::defaultCenter().reset();
-    ui::resetKeyboard();
   }
 
   std::shared_ptr<viewstest::TestWindow> window;

@@ -10,6 +10,7 @@
 #include "platform/ui/table_view.h"
 #include "platform/ui/touch.h"
 #include "tests/platform/ui/views_test_util.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -66,9 +67,10 @@ TEST(ViewsHitTest, ChildrenOutsideTheirParentAndScrolledContent) {
 }
 
 // A screen with a button and a table inside a container that has a tap recogniser.
-class TapDelivery : public ::testing::Test, public ui::TableViewDataSource, public ui::TableViewDelegate {
+class TapDelivery : public testsupport::ManualClockTest, public ui::TableViewDataSource, public ui::TableViewDelegate {
  protected:
   void SetUp() override {
+    ManualClockTest::SetUp();
     window = std::make_shared<viewstest::TestWindow>();
     container = ui::make<View>(Rect(0, 0, 320, 568));
     window->addSubview(container);
