@@ -293,6 +293,24 @@ TEST_F(HomeTest, SevenFailedOpenAppReportsStopTheChain) {
   EXPECT_TRUE(ui::AlertQueue::shared().history().empty());
 }
 
+// The time-out message goes 2.3 s after it appeared: the activity indicator goes off then, the
+// box once its fade has ended.
+TEST_F(HomeTest, TimeOutMessageGoesAfter2_3Seconds) {
+  transport_->scriptAlways("openapp.action", Script::fail("could not connect"));
+  showHome();
+  loop().fastForwardBy(6 * 2.0);
+  ASSERT_EQ(sent("openapp.action"), 7u);
+  ASSERT_TRUE(hudShowing());
+  ASSERT_EQ(hud()->labelText(), "网络超时,稍后再尝试");
+  const auto& app = ui::Application::shared();
+  loop().fastForwardBy(2.29);
+  EXPECT_TRUE(app.isNetworkActivityIndicatorVisible());
+  loop().fastForwardBy(0.01);
+  EXPECT_FALSE(app.isNetworkActivityIndicatorVisible());
+  loop().fastForwardBy(ui::ProgressHUD::kHideDuration);
+  EXPECT_FALSE(hud());
+}
+
 TEST_F(HomeTest, SixFailuresThenASuccessGoOn) {
   for (int i = 0; i < 6; ++i) transport_->scriptOnce("openapp.action", Script::fail("timed out"));
   showHome();
