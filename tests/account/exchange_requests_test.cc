@@ -43,7 +43,8 @@ TEST_F(ExchangeRequestTest, QqAndAlipayExchangesStoreBalancesAndAccount) {
     std::string amount, account, storedKey;
     std::int64_t left;
   };
-  const Case cases[] = {{1, "2", "20002", "qqAccount", 450000}, {2, "3", "pay@b.cn", "alipayAccount", 350000}};
+  // Amounts go out as typed, leading zeros and all.
+  const Case cases[] = {{1, "02", "20002", "qqAccount", 450000}, {2, "3", "pay@b.cn", "alipayAccount", 350000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     ui::AlertQueue::shared().reset();
@@ -90,6 +91,7 @@ TEST_F(ExchangeRequestTest, ExchangeAnswerWithoutBalancesStoresZero) {
   EXPECT_EQ(screen_->canExchLab->text(), "0");
   EXPECT_EQ(Tool::GetExchange(), 0);
   EXPECT_EQ(Tool::GetDonation(), 0);
+  ASSERT_TRUE(screen_->HUD());
   EXPECT_EQ(screen_->HUD()->labelText(), "申请兑换成功");
 }
 
@@ -142,14 +144,14 @@ TEST_F(ExchangeRequestTest, GiftRefreshesBalancesWithTheScreensOpenAppReport) {
   Tool::SaveProvice(base::Json("广东 省"));
   Tool::SaveCity(base::Json("深圳&市"));
   open();
-  submitAndConfirm(3, "25", "100002");
+  submitAndConfirm(3, "025", "100002");
 
   auto gift = front_->lastRequest("donation.action");
   ASSERT_TRUE(gift);
   EXPECT_TRUE(gift->signChecked && gift->signValid);
   EXPECT_EQ(gift->field("platType"), "2");
   EXPECT_EQ(gift->field("toUid"), "100002");
-  EXPECT_EQ(gift->field("money"), "25");
+  EXPECT_EQ(gift->field("money"), "025");  // as typed
 
   auto report = front_->lastRequest("openapp.action");
   ASSERT_TRUE(report);
@@ -164,6 +166,7 @@ TEST_F(ExchangeRequestTest, GiftRefreshesBalancesWithTheScreensOpenAppReport) {
 
   EXPECT_EQ(base::textValue(Tool::GetAccountForKey("toUid")), "100002");
   EXPECT_TRUE(canRequestOpenApp());
+  ASSERT_TRUE(screen_->HUD());
   EXPECT_EQ(screen_->HUD()->labelText(), "提交赠送申请成功");
   // The server's fresh balances: 650000 - 250000 exchangeable, 0 giftable.
   EXPECT_EQ(Tool::GetExchange(), 400000);
@@ -209,6 +212,7 @@ TEST_F(ExchangeRequestTest, GiftCompletesWhateverTheLabelShows) {
   storeUser(600000, 0);  // the gift page shows 0 giftable points
   open();
   submitAndConfirm(3, "30", "100002");
+  ASSERT_TRUE(screen_->HUD());
   EXPECT_EQ(screen_->HUD()->labelText(), "提交赠送申请成功");
   EXPECT_EQ(base::textValue(Tool::GetAccountForKey("toUid")), "100002");
   loop().fastForwardBy(2.5);

@@ -449,6 +449,28 @@ TEST_F(NotificationChainTest, OneNotificationPerMessageEvery1_8SecondsWithTheBad
   EXPECT_EQ(app.applicationIconBadgeNumber(), 1);
 }
 
+// The action text is the bundle's translation of its key; the key itself where there is none.
+TEST_F(NotificationChainTest, ActionTextComesFromTheBundlesLocalizableStrings) {
+  struct Case {
+    const char* strings;
+    const char* action;
+  };
+  const Case cases[] = {
+      {"\"你锁屏啦，通知时间到啦\" = \"去看看\";\n", "去看看"},
+      {"\"其他\" = \"别的\";\n", "你锁屏啦，通知时间到啦"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.strings);
+    restart();
+    std::filesystem::create_directories(base::Files::bundleDir());
+    ASSERT_TRUE(base::Files::writeFileAtomic(base::Files::bundleDir() / "Localizable.strings", c.strings));
+    delegate_->requestNotificationTip();
+    loop().runUntilIdle();
+    ASSERT_FALSE(notes().empty());
+    EXPECT_EQ(notes()[0].alertAction, c.action);
+  }
+}
+
 TEST_F(NotificationChainTest, InActiveShowsThePreviousAnswersMessagesOnce) {
   delegate_->requestNotificationTip();
   loop().fastForwardBy(10.0);

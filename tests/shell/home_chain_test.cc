@@ -1,5 +1,6 @@
 // The home screen's start-up request chain against the in-process service front.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,8 +9,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "account/main_exchange_view_ctrl.h"
 #include "core/open_app_report.h"
 #include "core/request.h"
+#include "platform/ui/touch.h"
 #include "service/service.h"
 #include "tests/shell/home_fixture.h"
 
@@ -293,6 +296,24 @@ TEST_F(HomeTest, SevenFailedOpenAppReportsStopTheChain) {
   EXPECT_TRUE(ui::AlertQueue::shared().history().empty());
 }
 
+// The time-out message goes 2.3 s after it appeared: the activity indicator goes off then, the
+// box once its fade has ended.
+TEST_F(HomeTest, TimeOutMessageGoesAfter2_3Seconds) {
+  transport_->scriptAlways("openapp.action", Script::fail("could not connect"));
+  showHome();
+  loop().fastForwardBy(6 * 2.0);
+  ASSERT_EQ(sent("openapp.action"), 7u);
+  ASSERT_TRUE(hudShowing());
+  ASSERT_EQ(hud()->labelText(), "网络超时,稍后再尝试");
+  const auto& app = ui::Application::shared();
+  loop().fastForwardBy(2.29);
+  EXPECT_TRUE(app.isNetworkActivityIndicatorVisible());
+  loop().fastForwardBy(0.01);
+  EXPECT_FALSE(app.isNetworkActivityIndicatorVisible());
+  loop().fastForwardBy(ui::ProgressHUD::kHideDuration);
+  EXPECT_FALSE(hud());
+}
+
 TEST_F(HomeTest, SixFailuresThenASuccessGoOn) {
   for (int i = 0; i < 6; ++i) transport_->scriptOnce("openapp.action", Script::fail("timed out"));
   showHome();
@@ -528,19 +549,27 @@ TEST_F(HomeTest, ChainRunsAgainOnlyWhenAskedTo) {
   EXPECT_EQ(sent("checkversion.action"), 2u);
 }
 
-TEST_F(HomeTest, DemoServiceRunsTheWholeChain) {
-  std::string error;
-  std::shared_ptr<service::Service> demo = service::Service::load(TUOBI_SOURCE_DIR "/service/demo.json", &error);
-  ASSERT_NE(demo, nullptr) << error;
-  demo->setBaseUrl("http://service.test");
-  transport_ = std::make_shared<service::InProcessTransport>(demo);
-  net::setTransport(transport_);
-  Tool::SaveUID(base::Json("100001"));
+class DemoTest : public HomeTest {
+ protected:
+  // The demo's service, as scripts/run starts it, in place of the scripted one.
+  void SetUp() override {
+    HomeTest::SetUp();
+    std::string error;
+    std::shared_ptr<service::Service> demo = service::Service::load(TUOBI_SOURCE_DIR "/service/demo.json", &error);
+    ASSERT_NE(demo, nullptr) << error;
+    demo->setBaseUrl("http://service.test");
+    transport_ = std::make_shared<service::InProcessTransport>(demo);
+    net::setTransport(transport_);
+    Tool::SaveUID(base::Json("100001"));
+  }
+};
+
+TEST_F(DemoTest, DemoServiceRunsTheWholeChain) {
   runChain(10);
   EXPECT_EQ(home_->title(), "拓瑞ID:100001");
   ASSERT_EQ(home_->banners().size(), 3u);
   EXPECT_EQ(home_->banners()[0]->imgText(), "http://service.test/dl/banner1.png");
-  EXPECT_EQ(stored("total"), "1280");
+  EXPECT_EQ(stored("total"), "1500000");
   EXPECT_EQ(base::Files::readFile(base::Files::documentsDir() / "Text.strings"),
             base::Files::readFile(TUOBI_SOURCE_DIR "/service/dl/Text.strings"));
   for (const auto& r : transport_->requests()) EXPECT_TRUE(r.signValid) << r.endpoint;
@@ -548,6 +577,41 @@ TEST_F(HomeTest, DemoServiceRunsTheWholeChain) {
   ASSERT_EQ(ui::AlertQueue::shared().history().size(), 1u) << "the task-status message only, no update offered";
   EXPECT_EQ(ui::AlertQueue::shared().history()[0]->title(), "恭喜您完成任务,获得50拓币");
   EXPECT_EQ(home_->downloadURL(), "https://www.product.test/download");
+}
+
+// The demo user, with the demo's text dictionary, can make a Q-coin exchange and then a gift,
+// each of the smallest amount the dictionary allows.
+TEST_F(DemoTest, DemoUserCanExchangeThenGiveTheDictionarysMinimums) {
+  transport_->service().userByUid("100001")->at("redbag") = 1;  // no red-packet popup over the screens
+  runChain(10);
+  ASSERT_TRUE(ui::AlertQueue::shared().tapButton("确定"));  // the task-status message
+  auto screen = MainExchangeViewCtrl::initWithNibName(MainExchangeViewCtrl::kNibName);
+  nav_->pushViewController(screen, false);
+  loop().runUntilIdle();
+  ASSERT_GT(screen->qqAtLease(), 0);
+  ASSERT_GT(screen->prAtLease(), 0);
+  auto submit = [&](const std::string& amount, const std::string& success) {
+    SCOPED_TRACE(success);
+    screen->wantTo->setText(amount);
+    screen->password->setText("demo123");
+    ASSERT_EQ(ui::tapView(*screen->commitBut), ui::TapResult::Control);
+    const auto confirmation = ui::AlertQueue::shared().current();
+    ASSERT_TRUE(confirmation);
+    ASSERT_EQ(confirmation->buttonTitles(), (std::vector<std::string>{"取消", "确定"}))
+        << "refused: " << confirmation->message().value_or("");
+    ASSERT_TRUE(ui::AlertQueue::shared().tapButton("确定"));
+    loop().runUntilIdle();
+    EXPECT_EQ(ui::AlertQueue::shared().current(), nullptr) << "no refusal by the service";
+    ASSERT_TRUE(screen->HUD());
+    EXPECT_EQ(screen->HUD()->labelText(), success);
+    loop().fastForwardBy(3.0);
+  };
+  const std::int64_t before = Tool::GetExchange();
+  submit(std::to_string(screen->qqAtLease()), "申请兑换成功");  // to the stored QQ number
+  screen->selectType3();
+  screen->distination->setText("100002");
+  submit(std::to_string(screen->prAtLease()), "提交赠送申请成功");
+  EXPECT_EQ(Tool::GetExchange(), before - screen->qqAtLease() * 100000 - screen->prAtLease() * 10000);
 }
 
 }  // namespace

@@ -69,12 +69,21 @@ TEST_F(CarouselTest, ThreeBannersWrapAround) {
   EXPECT_EQ(home_->pageControl()->superview(), home_->headerView().get());
   EXPECT_EQ(home_->tableView()->frame().y(), 150);
 
-  // The 10 s timer moves on a page at a time and runs back from the last to the first.
+  // Every 10 s from the list's arrival the timer moves on a page and runs back from the last
+  // to the first.
+  int shownPage = 0;
+  double shownOffset = kW;
   for (auto [wantPage, wantOffset] : {std::pair{1, 2 * kW}, {2, 3 * kW}, {0, kW}}) {
-    loop().fastForwardBy(10.0);
+    loop().fastForwardBy(9.99);
+    EXPECT_EQ(page(), shownPage);
+    EXPECT_EQ(offset(), shownOffset);
+    loop().fastForwardBy(0.01);
     EXPECT_EQ(page(), wantPage);
-    EXPECT_EQ(offset(), wantOffset);
+    shownPage = wantPage;
+    shownOffset = wantOffset;
   }
+  loop().fastForwardBy(1.0);
+  EXPECT_EQ(offset(), kW);
   // Back from banner 1 lands on the copy of banner 3 and jumps to banner 3.
   ASSERT_TRUE(carousel->fling(kW / 2, 0));
   loop().fastForwardBy(1.0);

@@ -227,8 +227,10 @@ TEST_F(RedPacketTest, RefusalStaysReadableThenThePopupCloses) {
   EXPECT_EQ(popup_->resultView()->alpha(), 0);
   EXPECT_EQ(popup_->getMoney->textOrEmpty(), "");
 
-  loop().fastForwardBy(RedPacketView::kErrorHideDelay - 0.1);
+  // Readable for 3.0 s.
+  loop().fastForwardBy(2.9);
   EXPECT_FALSE(popup_->isClosed());
+  ASSERT_TRUE(hud());
   EXPECT_TRUE(ui::isVisible(*hud()));
   loop().fastForwardBy(0.1);
   EXPECT_TRUE(popup_->isClosed());

@@ -142,6 +142,31 @@ TEST_F(UserDefaultsTest, ABurstOfChangesIsOneWriteAtTheEndOfTheTurn) {
   EXPECT_TRUE(fs::equivalent(file(), before));
 }
 
+// Each kind of change, alone in its turn, is written when the turn ends.
+TEST_F(UserDefaultsTest, EveryKindOfChangeAloneIsWrittenAtTheEndOfItsTurn) {
+  auto& d = base::UserDefaults::standard();
+  d.setObject("uid", Json("1"));
+  loop().runUntilIdle();
+  struct Case {
+    const char* name;
+    void (*change)(base::UserDefaults&);
+    Json want;
+  };
+  const Case cases[] = {
+      {"setInteger", [](base::UserDefaults& s) { s.setInteger("total", 7); }, Json({{"uid", "1"}, {"total", 7}})},
+      {"setObject", [](base::UserDefaults& s) { s.setObject("ip", Json("1.2.3.4")); },
+       Json({{"uid", "1"}, {"total", 7}, {"ip", "1.2.3.4"}})},
+      {"removeObject", [](base::UserDefaults& s) { s.removeObject("uid"); }, Json({{"total", 7}, {"ip", "1.2.3.4"}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change(d);
+    loop().runUntilIdle();
+    EXPECT_FALSE(d.hasPendingChanges());
+    EXPECT_EQ(base::parseJson(*base::Files::readFile(file())), c.want);
+  }
+}
+
 TEST_F(UserDefaultsTest, PendingChangesAreWrittenBySynchronizeAndAtExit) {
   auto& d = base::UserDefaults::standard();
   d.setObject("uid", Json("now"));
