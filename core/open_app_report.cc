@@ -21,8 +21,16 @@ IdentifierText IdentifierText::read(const base::Value& value, std::string_view l
   if (!value || value->is_null()) return out;
   const base::Json& v = *value;
   if (v.is_string()) {
+    const std::string& text = v.get_ref<const std::string&>();
+    if (text.size() > kMaxBytes) {
+      out.kind = Kind::Refused;
+      base::logf("%@ - Error: %@", std::string(logTag),
+                 "\"" + std::string(key) + "\" is " + std::to_string(text.size()) + " bytes long (at most " +
+                     std::to_string(kMaxBytes) + "), not stored");
+      return out;
+    }
     out.kind = Kind::Text;
-    out.text = v.get<std::string>();
+    out.text = text;
     return out;
   }
   if (v.is_number_integer()) {

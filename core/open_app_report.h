@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,10 +14,13 @@
 //   - absent or JSON null: Absent (the caller removes or keeps the stored value, as its answer says);
 //   - a text: Text, unchanged (the empty text and "(null)" included);
 //   - a whole number: Text, its decimal digits;
-//   - anything else (an object, a list, true/false, a fraction): Refused, logged; nothing is stored
-//     and the stored value stays.
+//   - anything else (an object, a list, true/false, a fraction), and a text longer than
+//     kMaxBytes: Refused, logged; nothing is stored and the stored value stays.
 struct IdentifierText {
   enum class Kind { Absent, Text, Refused };
+  // The longest text kept: far above any real identifier, account name or address, far below
+  // what would swell the stored preferences and every request that carries the value.
+  static constexpr std::size_t kMaxBytes = 1024;
   Kind kind = Kind::Absent;
   std::string text;  // the text to store, for Kind::Text
 
