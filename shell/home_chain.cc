@@ -103,9 +103,8 @@ std::optional<double> MainCenterViewCtrl::versionNumber(const base::Value& versi
 void MainCenterViewCtrl::RequestFirstUID() {
   showHudWithText(std::nullopt);
 
-  const net::Fields fields = OpenAppReport::fields(OpenAppReport::escapeField(Tool::getWifiName()),
-                                                   OpenAppReport::escapeField(Tool::getWifiMacAddress()));
-  requestOpenAppTimes_.post("openapp.action", fields, bindWeak(weakSelf(), &MainCenterViewCtrl::handleOpenAppAnswer));
+  requestOpenAppTimes_.post("openapp.action", OpenAppReport::fields(),
+                            bindWeak(weakSelf(), &MainCenterViewCtrl::handleOpenAppAnswer));
   Tool::appDlg()->canRequestOpenApp = false;
 }
 

@@ -88,7 +88,8 @@ TEST_F(HomeTest, UserPropertyStringsGivesChannelAndMember) {
   EXPECT_TRUE(openApp.signValid);
 }
 
-// Province, city and Wi-Fi values are escaped by the client, then again by the form encoding.
+// Province, city and Wi-Fi values are escaped by the client as text in a URL (what a URL may
+// hold, "&", "=" and "+" among it, stays), then again by the form encoding.
 TEST_F(HomeTest, OpenAppFieldsAreEscapedTwice) {
   struct Case {
     std::optional<std::string> province, city;
@@ -100,7 +101,8 @@ TEST_F(HomeTest, OpenAppFieldsAreEscapedTwice) {
        "A0:B1:C2:D3:E4:F5"},
       {"广东", std::nullopt, "", "", "", "", "", ""},
       {std::nullopt, "深圳", "咖啡", "", "", "", "%E5%92%96%E5%95%A1", ""},
-      {"(null)", "深圳", "x&uid=1+2", "", "", "", "x%26uid%3D1%2B2", ""},
+      {"(null)", "深圳", "x&uid=1+2", "", "", "", "x&uid=1+2", ""},
+      {"广东 & 省", "a=b+c", "(null)", "(null)", "%E5%B9%BF%E4%B8%9C%20&%20%E7%9C%81", "a=b+c", "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.wifiName);
