@@ -11,7 +11,6 @@
 #include "core/tool.h"
 #include "platform/base/log.h"
 #include "platform/base/run_loop.h"
-#include "platform/base/user_defaults.h"
 #include "platform/device/device.h"
 #include "platform/net/percent.h"
 #include "platform/ui/alert_view.h"
@@ -273,13 +272,11 @@ void KVTCell::openAppStoreUrl(ui::View* sender) {
 void KVTCell::openAppStoreUrl() {
   if (!listModel_) return;
   const auto& facts = device::Device::facts();
-  // A user without a stored identifier is written "(null)", as every other absent value.
-  const std::string uid = textOrNull(base::UserDefaults::standard().objectForKey("uid"));
   const std::string tid = std::to_string(static_cast<std::int32_t>(amount32(listModel_->idNum)));
   const std::string taskType = std::to_string(static_cast<std::int32_t>(amount32(listModel_->taskType)));
   // Signed with the task type before the platform type; the address lists them the other way round.
   const net::Fields fields = ServiceRequest::form(
-      {{"uid", uid},
+      {"uid",
        "deviceId",
        {"tid", tid},
        "platType",
