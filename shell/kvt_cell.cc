@@ -12,7 +12,6 @@
 #include "platform/base/log.h"
 #include "platform/base/run_loop.h"
 #include "platform/device/device.h"
-#include "platform/net/percent.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/image_cache.h"
@@ -287,16 +286,8 @@ void KVTCell::openAppStoreUrl() {
        {"appkey", textOrNull(listModel_->packageName)},
        "tstamp"},
       {"uid", "deviceId", "tid", "taskType", "platType", "deviceType", "os", "osVersion", "appkey", "tstamp"});
-  std::string url = ServiceRequest::url("appclick.action");
-  char separator = '?';
-  for (const auto& [name, value] : fields) {
-    url += separator;
-    url += name;
-    url += '=';
-    // Each value stands for itself: whatever the server sent cannot end it, add a field or
-    // start a fragment (":" of a hardware address, "/", "?", "@" stay as they are).
-    url += net::percentEncode(value.value_or(std::string()), net::kept::queryValue);
-    separator = '&';
-  }
-  ui::Application::shared().openURL(url);
+  // Each value stands for itself: whatever the server sent cannot end it, add a field or start a
+  // fragment (":" of a hardware address, "/", "?", "@" stay as they are).
+  ui::Application::shared().openURL(
+      ServiceRequest::queryUrl(ServiceRequest::url("appclick.action"), fields, ServiceRequest::QueryValues::Escaped));
 }
