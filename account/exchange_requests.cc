@@ -122,12 +122,8 @@ void MainExchangeViewCtrl::handleDonationAnswer(const base::Json& answer) {
 }
 
 void MainExchangeViewCtrl::RequestFirstUID() {
-  auto escapedOrEmpty = [](const std::string& v) {
-    return base::isEmptyValue(base::Json(v)) ? std::string() : OpenAppReport::escapeField(v);
-  };
-  const net::Fields fields =
-      OpenAppReport::fields(escapedOrEmpty(Tool::getWifiName()), escapedOrEmpty(Tool::getWifiMacAddress()));
-  ServiceRequest::send("openapp.action", fields, bindStrong(self(), &MainExchangeViewCtrl::handleOpenAppAnswer),
+  ServiceRequest::send("openapp.action", OpenAppReport::fields(),
+                       bindStrong(self(), &MainExchangeViewCtrl::handleOpenAppAnswer),
                        bindStrong(self(), [](MainExchangeViewCtrl&, const std::string& error) {
                          base::logf("OPENAPP_URL - Error: %@", error);
                        }));

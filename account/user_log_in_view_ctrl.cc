@@ -176,15 +176,12 @@ void UserLogInViewCtrl::loginAnswered(const base::Json& answer) {
     return;
   }
 
-  // Read as the open-app answers read their "uid": a text, or a whole number as its digits.
+  // Read as the open-app answers read their "uid": a text, or a whole number as its digits. An
+  // unusable one (logged by the reading) is not stored and the stored identifier stays; the
+  // login itself has succeeded, so it goes on.
   const IdentifierText uid = IdentifierText::read(base::valueAt(answer, "id"), "LOGIN_URL", "id");
-  if (uid.isRefused()) {
-    // An identifier that is not a text would be stored as garbage.
-    requestLogTimes_.failed("the answer's \"id\" is not a user identifier");
-    return;
-  }
   requestLogTimes_.succeeded();
-  Tool::SaveUID(uid.value());
+  if (!uid.isRefused()) Tool::SaveUID(uid.value());
   Tool::appDlg()->launchEnd();
   hideHud();
 }

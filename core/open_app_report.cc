@@ -14,6 +14,11 @@
 namespace {
 // The open-app answers' values are logged under the report's own name.
 constexpr std::string_view kOpenAppLogTag = "OPENAPP_URL";
+
+// A free text of the report as the client escapes it, "" when it is empty.
+std::string escapedOrEmpty(const base::Value& text) {
+  return base::isEmptyValue(text) ? std::string() : net::percentEncode(base::textValue(text), net::kept::uriText);
+}
 }  // namespace
 
 IdentifierText IdentifierText::read(const base::Value& value, std::string_view logTag, std::string_view key) {
@@ -21,8 +26,16 @@ IdentifierText IdentifierText::read(const base::Value& value, std::string_view l
   if (!value || value->is_null()) return out;
   const base::Json& v = *value;
   if (v.is_string()) {
+    const std::string& text = v.get_ref<const std::string&>();
+    if (text.size() > kMaxBytes) {
+      out.kind = Kind::Refused;
+      base::logf("%@ - Error: %@", std::string(logTag),
+                 "\"" + std::string(key) + "\" is " + std::to_string(text.size()) + " bytes long (at most " +
+                     std::to_string(kMaxBytes) + "), not stored");
+      return out;
+    }
     out.kind = Kind::Text;
-    out.text = v.get<std::string>();
+    out.text = text;
     return out;
   }
   if (v.is_number_integer()) {
@@ -62,10 +75,6 @@ void IdentifierText::storeIP(const base::Value& value) {
   if (!ip.isRefused()) Tool::SaveIP(ip.value());
 }
 
-std::string OpenAppReport::escapeField(std::string_view text) {
-  return net::percentEncode(text, net::kept::queryValue);
-}
-
 base::StringsTable OpenAppReport::userProperties() {
   auto path = base::Files::pathForResource("UserProperty", "strings");
   if (!path) return {};
@@ -79,7 +88,7 @@ std::string OpenAppReport::propertyOr(const base::StringsTable& table, const std
   return it->second;
 }
 
-net::Fields OpenAppReport::fields(const std::string& wifiName, const std::string& wifiMac) {
+net::Fields OpenAppReport::fields() {
   const base::StringsTable properties = userProperties();
   const std::string channelId = propertyOr(properties, "CID", "10000");
   const std::string member = propertyOr(properties, "UID", "0");
@@ -88,9 +97,11 @@ net::Fields OpenAppReport::fields(const std::string& wifiName, const std::string
   const base::Value storedCity = Tool::GetCity();
   std::string province, city;
   if (!base::isEmptyValue(storedProvince) && !base::isEmptyValue(storedCity)) {
-    province = escapeField(base::textValue(storedProvince));
-    city = escapeField(base::textValue(storedCity));
+    province = escapedOrEmpty(storedProvince);
+    city = escapedOrEmpty(storedCity);
   }
+  const std::string wifiName = escapedOrEmpty(base::Json(Tool::getWifiName()));
+  const std::string wifiMac = escapedOrEmpty(base::Json(Tool::getWifiMacAddress()));
 
   const auto& facts = device::Device::facts();
   return ServiceRequest::form({"uid",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,10 +14,13 @@
 //   - absent or JSON null: Absent (the caller removes or keeps the stored value, as its answer says);
 //   - a text: Text, unchanged (the empty text and "(null)" included);
 //   - a whole number: Text, its decimal digits;
-//   - anything else (an object, a list, true/false, a fraction): Refused, logged; nothing is stored
-//     and the stored value stays.
+//   - anything else (an object, a list, true/false, a fraction), and a text longer than
+//     kMaxBytes: Refused, logged; nothing is stored and the stored value stays.
 struct IdentifierText {
   enum class Kind { Absent, Text, Refused };
+  // The longest text kept: far above any real identifier, account name or address, far below
+  // what would swell the stored preferences and every request that carries the value.
+  static constexpr std::size_t kMaxBytes = 1024;
   Kind kind = Kind::Absent;
   std::string text;  // the text to store, for Kind::Text
 
@@ -38,14 +42,9 @@ struct IdentifierText {
 };
 
 // The open-app report ("openapp.action") that the home screen and the exchange screen send:
-// the client-side escaping of its free-text fields, the bundle's UserProperty.strings and the
-// report's fields.
+// the bundle's UserProperty.strings and the report's fields.
 class OpenAppReport {
  public:
-  // Percent-escapes (upper-case hex) every byte at or below the space, at or above DEL, and
-  // each of " \"#%<>[\\]^`{|}&=+", so the form encoding escapes the result a second time.
-  static std::string escapeField(std::string_view text);
-
   // The bundle's UserProperty.strings, read afresh for every report; a missing or unreadable
   // file reads as an empty one.
   static base::StringsTable userProperties();
@@ -53,9 +52,11 @@ class OpenAppReport {
   static std::string propertyOr(const base::StringsTable& table, const std::string& key, const std::string& fallback);
 
   // The report's fields, signed: member and channel from "UID" (default "0") and "CID"
-  // (default "10000"); province and city escaped, both empty unless both are stored.
-  // `wifiName` and `wifiMac` are sent as given (each caller escapes them its own way).
-  static net::Fields fields(const std::string& wifiName, const std::string& wifiMac);
+  // (default "10000"); province and city, both empty unless both are stored; the Wi-Fi name
+  // and address, each empty when there is none. The client percent-escapes these free texts
+  // as text in a URL (UTF-8; what a URL may hold, "&", "=", "+" among it, stays), then the
+  // form encoding escapes them once more, so the service reads them escaped once.
+  static net::Fields fields();
 
   // The short report's answer (Tool::RequestFirstUID): logged, then a "uid" that is not empty
   // is stored, "ip" stored (an absent or null one removes the stored address), then "exchange"

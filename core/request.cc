@@ -1,5 +1,6 @@
 #include "core/request.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "core/tool.h"
 #include "platform/base/log.h"
 #include "platform/base/settings.h"
+#include "platform/net/percent.h"
 
 std::string ServiceRequest::signKey() {
   auto key = base::Settings::get("signKey");
@@ -30,57 +32,78 @@ std::string ServiceRequest::signJoined(std::string joined) {
   return MyMD5::md5(joined);
 }
 
-ServiceRequest::Field::Field(const char* identityName) : name(identityName) {
-  if (name == "uid") {
-    value = Tool::GetUID();
-  } else if (name == "deviceId") {
-    value = Tool::GetUnique();
-  } else if (name == "tstamp") {
-    value = Tool::GetTimeStampStr();
-  } else if (name == "platType") {
-    value = "2";
-  } else if (name == "version") {
-    value = base::textValue(Tool::GetVersion());
-  } else {
-    throw std::logic_error("not an identity field of a request: " + name);
+namespace {
+
+std::string identityValue(ServiceRequest::Identity identity, ServiceRequest::MissingUid missingUid) {
+  using Identity = ServiceRequest::Identity;
+  switch (identity) {
+    case Identity::uid: {
+      std::string uid = Tool::GetUID();
+      if (missingUid == ServiceRequest::MissingUid::Zero && base::isEmptyValue(base::Json(uid))) return "0";
+      return uid;
+    }
+    case Identity::deviceId:
+      return Tool::GetUnique();
+    case Identity::tstamp:
+      return Tool::GetTimeStampStr();
+    case Identity::platType:
+      return "2";
+    case Identity::version:
+      return base::textValue(Tool::GetVersion());
   }
+  return {};
 }
+
+}  // namespace
 
 net::Fields ServiceRequest::form(std::initializer_list<Field> fields) {
   net::Fields out;
   out.reserve(fields.size() + 1);
-  for (const auto& f : fields) out.push_back({f.name, f.value});
+  for (const auto& f : fields) {
+    out.push_back({std::string(f.name), f.identity ? identityValue(*f.identity, f.missingUid) : f.value});
+  }
   return out;
 }
 
 net::Fields ServiceRequest::form(std::initializer_list<Field> fields, std::initializer_list<std::string_view> signOrder) {
   if (signOrder.size() == 0 || *(signOrder.end() - 1) != "tstamp")
     throw std::logic_error("a sign order ends with tstamp");
+  net::Fields out = form(fields);
   std::string joined;
   for (auto name : signOrder) {
-    const Field* found = nullptr;
-    for (const auto& f : fields) {
-      if (f.name == name) found = &f;
-    }
-    if (!found) throw std::logic_error("the sign order names a field the request lacks: " + std::string(name));
+    auto found = std::find_if(out.begin(), out.end(), [name](const net::Field& f) { return f.name == name; });
+    if (found == out.end())
+      throw std::logic_error("the sign order names a field the request lacks: " + std::string(name));
     joined += found->value.value_or(std::string());
   }
-  net::Fields out = form(fields);
   out.push_back({"sign", signJoined(std::move(joined))});
   return out;
 }
 
-std::string ServiceRequest::pageUrl(std::string_view page, const net::Fields& fields) {
-  std::string out = url(page);
-  char separator = '?';
-  for (const auto& f : fields) {
-    out += separator;
-    out += f.name;
+std::string ServiceRequest::queryUrl(std::string address, const net::Fields& fields, QueryValues values) {
+  std::string out = std::move(address);
+  const bool queryOpen = !out.empty() && out.back() == '?';
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) {
+      out += '&';
+    } else if (!queryOpen) {
+      out += '?';
+    }
+    const auto& [name, value] = fields[i];
+    const std::string_view text = value ? std::string_view(*value) : std::string_view();
+    out += name;
     out += '=';
-    out += f.value.value_or(std::string());
-    separator = '&';
+    if (values == QueryValues::Escaped) {
+      out += net::percentEncode(text, net::kept::queryValue);
+    } else {
+      out += text;
+    }
   }
   return out;
+}
+
+std::string ServiceRequest::pageUrl(std::string_view page, const net::Fields& fields) {
+  return queryUrl(url(page), fields, QueryValues::AsTheyAre);
 }
 
 std::string ServiceRequest::url(std::string_view endpoint) {

@@ -22,15 +22,50 @@
 // the sender owns nothing and the request must run to its end.
 class ServiceRequest {
  public:
+  // The identity fields: values the client fills in itself wherever a request or a page URL
+  // carries them — uid (Tool::GetUID), deviceId (Tool::GetUnique), tstamp
+  // (Tool::GetTimeStampStr), platType ("2"), version (Tool::GetVersion).
+  enum class Identity { uid, deviceId, tstamp, platType, version };
+  // What "uid" carries when no user identifier is stored.
+  enum class MissingUid {
+    Empty,  // Tool::GetUID as it answers, "" when none is stored: every request and page but one
+    Zero,   // "0" when the stored one is empty by the emptiness test: the banner list
+  };
+  // How a URL's query carries its values.
+  enum class QueryValues {
+    AsTheyAre,  // unencoded: the service's pages and a web task's page
+    Escaped,    // each value percent-escaped (net::kept::queryValue), so that no value can end
+                // its field, add one or start a fragment: the app-download hand-off
+  };
+
   // One field of a request, in build order: an identity field by its name alone, its value
-  // taken when the form is built — "uid" (Tool::GetUID), "deviceId" (Tool::GetUnique),
-  // "tstamp" (Tool::GetTimeStampStr), "platType" ("2"), "version" (Tool::GetVersion) — or a
-  // field with its own value (absent: sent as the bare name).
+  // taken when the form is built, or a field with its own value (absent: sent as the bare name).
   struct Field {
-    Field(const char* identityName);
-    Field(std::string name, std::optional<std::string> value) : name(std::move(name)), value(std::move(value)) {}
-    std::string name;
-    std::optional<std::string> value;
+    // "uid", "deviceId", "tstamp", "platType" or "version"; any other name does not compile.
+    consteval Field(const char* identityName) : Field(identityNamed(identityName), MissingUid::Empty) {}
+    // "uid" with what it carries for a user not stored yet; any other name does not compile.
+    consteval Field(const char* uidName, MissingUid missingUid) : Field(identityNamed(uidName), missingUid) {
+      if (identity != Identity::uid) throw "only uid has a value for a user not stored yet";
+    }
+    Field(std::string_view name, std::optional<std::string> value) : name(name), value(std::move(value)) {}
+
+    std::string_view name;  // a literal, or a text that lives until the form is built
+    std::optional<Identity> identity;  // none for a field with its own value
+    MissingUid missingUid = MissingUid::Empty;
+    std::optional<std::string> value;  // of a field with its own value
+
+   private:
+    // The wire names of the identity fields, in the order of Identity.
+    static constexpr std::string_view kIdentityNames[5] = {"uid", "deviceId", "tstamp", "platType", "version"};
+    constexpr Field(Identity identity, MissingUid missingUid)
+        : name(kIdentityNames[static_cast<int>(identity)]), identity(identity), missingUid(missingUid) {}
+    // Throwing here stops the compilation where the name is written.
+    static consteval Identity identityNamed(std::string_view name) {
+      for (int i = 0; i < 5; ++i) {
+        if (kIdentityNames[i] == name) return static_cast<Identity>(i);
+      }
+      throw "not an identity field of a request";
+    }
   };
   // The field set of one attempt: the fields in build order, identity values taken now, then
   // "sign" = MD5 of the values of the fields named by `signOrder` (platType signs as "2"; the
@@ -39,8 +74,12 @@ class ServiceRequest {
   static net::Fields form(std::initializer_list<Field> fields, std::initializer_list<std::string_view> signOrder);
   // The same without a sign, for the few requests and pages the service takes unsigned.
   static net::Fields form(std::initializer_list<Field> fields);
-  // A page of the service with the fields as its query, in build order and unencoded:
-  // "<serviceBaseUrl>/<page>?uid=..&deviceId=..".
+
+  // The one URL builder: `address` with the fields as its query, in build order, the values
+  // carried as `values` says: "<address>?uid=..&deviceId=..". An address that ends with "?"
+  // takes the query directly.
+  static std::string queryUrl(std::string address, const net::Fields& fields, QueryValues values);
+  // A page of the service: its address with the fields as its query, values unencoded.
   static std::string pageUrl(std::string_view page, const net::Fields& fields);
 
   // The signing constant (setting "signKey"). Never log, show, send or store it.

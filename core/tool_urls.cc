@@ -33,7 +33,10 @@ std::string Tool::GetHelpUrlString() { return ServiceRequest::pageUrl("help.acti
 
 std::string Tool::GetExpandUrlString() { return ServiceRequest::pageUrl("pop.action", ServiceRequest::form({"uid"})); }
 
-std::string Tool::makeSelfShareUrl() { return base::Settings::get("productSite", "") + "/?uid=" + GetUID(); }
+std::string Tool::makeSelfShareUrl() {
+  return ServiceRequest::queryUrl(base::Settings::get("productSite", "") + "/", ServiceRequest::form({"uid"}),
+                                  ServiceRequest::QueryValues::AsTheyAre);
+}
 
 std::string Tool::GetPopularizeUrlString() {
   return ServiceRequest::pageUrl("popularize.action", ServiceRequest::form({"tstamp"}));

@@ -103,9 +103,8 @@ std::optional<double> MainCenterViewCtrl::versionNumber(const base::Value& versi
 void MainCenterViewCtrl::RequestFirstUID() {
   showHudWithText(std::nullopt);
 
-  const net::Fields fields = OpenAppReport::fields(OpenAppReport::escapeField(Tool::getWifiName()),
-                                                   OpenAppReport::escapeField(Tool::getWifiMacAddress()));
-  requestOpenAppTimes_.post("openapp.action", fields, bindWeak(weakSelf(), &MainCenterViewCtrl::handleOpenAppAnswer));
+  requestOpenAppTimes_.post("openapp.action", OpenAppReport::fields(),
+                            bindWeak(weakSelf(), &MainCenterViewCtrl::handleOpenAppAnswer));
   Tool::appDlg()->canRequestOpenApp = false;
 }
 
@@ -145,11 +144,9 @@ void MainCenterViewCtrl::handleOpenAppAnswer(const base::Json& answer) {
 // ---- 2. the banner list ----
 
 void MainCenterViewCtrl::loadADImage() {
-  const std::string stored = Tool::GetUID();
-  const std::string uid = base::isEmptyValue(base::Json(stored)) ? std::string("0") : stored;
   // Without a stored identifier the list is asked for user "0"; the platform type is not signed.
-  const net::Fields fields =
-      ServiceRequest::form({{"uid", uid}, "deviceId", "tstamp", "platType"}, {"uid", "deviceId", "tstamp"});
+  const net::Fields fields = ServiceRequest::form(
+      {{"uid", ServiceRequest::MissingUid::Zero}, "deviceId", "tstamp", "platType"}, {"uid", "deviceId", "tstamp"});
   requestADlistTimes_.post("adlist.action", fields, bindWeak(weakSelf(), &MainCenterViewCtrl::handleBannerAnswer));
 }
 

@@ -11,9 +11,7 @@
 #include "core/tool.h"
 #include "platform/base/log.h"
 #include "platform/base/run_loop.h"
-#include "platform/base/user_defaults.h"
 #include "platform/device/device.h"
-#include "platform/net/percent.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/image_cache.h"
@@ -273,13 +271,11 @@ void KVTCell::openAppStoreUrl(ui::View* sender) {
 void KVTCell::openAppStoreUrl() {
   if (!listModel_) return;
   const auto& facts = device::Device::facts();
-  // A user without a stored identifier is written "(null)", as every other absent value.
-  const std::string uid = textOrNull(base::UserDefaults::standard().objectForKey("uid"));
   const std::string tid = std::to_string(static_cast<std::int32_t>(amount32(listModel_->idNum)));
   const std::string taskType = std::to_string(static_cast<std::int32_t>(amount32(listModel_->taskType)));
   // Signed with the task type before the platform type; the address lists them the other way round.
   const net::Fields fields = ServiceRequest::form(
-      {{"uid", uid},
+      {"uid",
        "deviceId",
        {"tid", tid},
        "platType",
@@ -290,16 +286,8 @@ void KVTCell::openAppStoreUrl() {
        {"appkey", textOrNull(listModel_->packageName)},
        "tstamp"},
       {"uid", "deviceId", "tid", "taskType", "platType", "deviceType", "os", "osVersion", "appkey", "tstamp"});
-  std::string url = ServiceRequest::url("appclick.action");
-  char separator = '?';
-  for (const auto& [name, value] : fields) {
-    url += separator;
-    url += name;
-    url += '=';
-    // Each value stands for itself: whatever the server sent cannot end it, add a field or
-    // start a fragment (":" of a hardware address, "/", "?", "@" stay as they are).
-    url += net::percentEncode(value.value_or(std::string()), net::kept::queryValue);
-    separator = '&';
-  }
-  ui::Application::shared().openURL(url);
+  // Each value stands for itself: whatever the server sent cannot end it, add a field or start a
+  // fragment (":" of a hardware address, "/", "?", "@" stay as they are).
+  ui::Application::shared().openURL(
+      ServiceRequest::queryUrl(ServiceRequest::url("appclick.action"), fields, ServiceRequest::QueryValues::Escaped));
 }

@@ -28,7 +28,6 @@ constexpr double kBarsHeight = 64;  // status bar and navigation bar above the t
 constexpr double kHideAfterList = 2.0;
 constexpr double kHideAfterTimeOut = 2.3;
 constexpr const char* kTimeOut = "请求超时";
-constexpr const char* kQueryFormat = "uid=%@&tid=%@&deviceId=%@&wifiName=%@&wifiMac=%@&tstamp=%@";
 
 }  // namespace
 
@@ -246,14 +245,15 @@ std::string TaskListViewCtrl::escapeQueryValue(const std::string& text) {
 }
 
 std::string TaskListViewCtrl::webTaskUrl(const ListModel& task) {
-  const std::string detailsUrl = base::textValue(task.detailsUrl);
-  const std::string wifiName = Tool::getWifiName();
-  const std::string wifiMac = Tool::getWifiMacAddress();
-  const std::string query =
-      base::format(kQueryFormat, {Tool::GetUID(), std::to_string(task.idNumValue()), Tool::GetUnique(),
-                                  base::isEmptyValue(base::Json(wifiName)) ? std::string() : escapeQueryValue(wifiName),
-                                  base::isEmptyValue(base::Json(wifiMac)) ? std::string() : escapeQueryValue(wifiMac),
-                                  Tool::GetTimeStampStr()});
-  const bool endsWithQuestionMark = !detailsUrl.empty() && detailsUrl.back() == '?';
-  return detailsUrl + (endsWithQuestionMark ? "" : "?") + query;
+  auto escapedOrEmpty = [](const std::string& text) {
+    return base::isEmptyValue(base::Json(text)) ? std::string() : escapeQueryValue(text);
+  };
+  const net::Fields query = ServiceRequest::form({"uid",
+                                                  {"tid", std::to_string(task.idNumValue())},
+                                                  "deviceId",
+                                                  {"wifiName", escapedOrEmpty(Tool::getWifiName())},
+                                                  {"wifiMac", escapedOrEmpty(Tool::getWifiMacAddress())},
+                                                  "tstamp"});
+  // A details address that ends with "?" takes the query directly; any other gets one more "?".
+  return ServiceRequest::queryUrl(base::textValue(task.detailsUrl), query, ServiceRequest::QueryValues::AsTheyAre);
 }

@@ -30,12 +30,13 @@ inline constexpr KeptChars formValue{"-._~"};
 inline constexpr KeptChars formName{"-._~[]"};
 // A query value that stands for itself: the characters a query may hold
 // without meaning stay; "&", "=", "#", "+", "%", spaces, controls and non-ASCII
-// bytes are escaped (open-app report fields, menu-cell page queries).
+// bytes are escaped (the values of the menu cell's app-download address).
 inline constexpr KeptChars queryValue{"-._~:/?@!$'()*,;"};
 // A web task's query value: as queryValue, but "?", "$" and ";" are escaped too.
 inline constexpr KeptChars taskQueryValue{"-._~:/@!*'(),"};
 // Text inside a URL whose reserved characters keep their meaning: only what a
-// URL cannot hold at all is escaped (the quiz answer).
+// URL cannot hold at all is escaped (the quiz answer, the open-app report's
+// free texts).
 inline constexpr KeptChars uriText{"-_.!~*'();/?:@&=+$,#"};
 }  // namespace kept
 

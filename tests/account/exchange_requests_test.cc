@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/device/device.h"
 #include "platform/ui/image_view.h"
 #include "tests/account/exchange_fixture.h"
 #include "web/base_web_view_ctrl.h"
@@ -142,7 +143,8 @@ TEST_F(ExchangeRequestTest, GiftRefreshesBalancesWithTheScreensOpenAppReport) {
                                            "\"CID\" = \"20001\";\n\"UID\" = \"(null)\";\n"));
   storeUser(650000, 250000);
   Tool::SaveProvice(base::Json("广东 省"));
-  Tool::SaveCity(base::Json("深圳&市"));
+  Tool::SaveCity(base::Json("深圳&市=1+2"));
+  device::Device::facts().wifiName = "Café & Co";
   open();
   submitAndConfirm(3, "025", "100002");
 
@@ -159,7 +161,8 @@ TEST_F(ExchangeRequestTest, GiftRefreshesBalancesWithTheScreensOpenAppReport) {
   EXPECT_EQ(report->field("member"), "0");
   EXPECT_EQ(report->field("channelId"), "20001");
   EXPECT_EQ(report->field("province"), "%E5%B9%BF%E4%B8%9C%20%E7%9C%81");  // escaped before the form encoding
-  EXPECT_EQ(report->field("city"), "%E6%B7%B1%E5%9C%B3%26%E5%B8%82");
+  EXPECT_EQ(report->field("city"), "%E6%B7%B1%E5%9C%B3&%E5%B8%82=1+2");
+  EXPECT_EQ(report->field("wifiName"), "Caf%C3%A9%20&%20Co");
   for (const char* key : {"clientId", "os", "deviceType", "osVersion", "version", "wifiName", "wifiMac"}) {
     EXPECT_TRUE(report->has(key)) << key;
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/open_app_report.h"
 #include "core/request.h"
 #include "platform/base/log.h"
 #include "platform/base/user_defaults.h"
@@ -144,7 +145,7 @@ TEST_F(UserLogInViewCtrlTest, EmptyOrWronglyTypedAccountsLeaveTheStoredOnesAlone
 }
 
 // "id" is read as the open-app answers read "uid": a text as it is, a whole number as its
-// digits; anything else is no identifier, and the answer counts as a failed transfer.
+// digits. Anything else is no identifier: it is logged and not stored, and the login goes on.
 TEST_F(UserLogInViewCtrlTest, IdentifierIsStoredOnlyAsText) {
   struct Case {
     base::Json id;
@@ -160,26 +161,25 @@ TEST_F(UserLogInViewCtrlTest, IdentifierIsStoredOnlyAsText) {
       {base::Json{{"uid", 1}}, std::nullopt},
       {base::Json::array({100001}), std::nullopt},
       {true, std::nullopt},
+      {std::string(IdentifierText::kMaxBytes + 1, '1'), std::nullopt},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.id.dump());
+    SCOPED_TRACE(c.id.dump().substr(0, 20));
     Tool::SaveUID(base::Json("5"));
     present();
     front_->scriptOnce("login.action", Script::json({{"errMsg", ""}, {"id", c.id}}));
+    const std::size_t before = logins();
     base::LogCapture log;
     logIn(kAccount, kPassword);
     loop().runUntilIdle();
-    if (c.stored) {
-      EXPECT_EQ(base::UserDefaults::standard().objectForKey("uid"), base::Value(base::Json(*c.stored)));
-      EXPECT_EQ(delegate_->ends, 1);
-      EXPECT_EQ(screen_->requestLogTimes(), 0);
-    } else {
-      EXPECT_EQ(base::UserDefaults::standard().objectForKey("uid"), base::Value(base::Json("5")));
-      EXPECT_EQ(delegate_->ends, 0);
-      EXPECT_EQ(screen_->requestLogTimes(), 1);
-      EXPECT_TRUE(log.contains("\"id\" is neither a text nor a whole number"));
-    }
-    loop().fastForwardBy(30);  // a retry gets the service's own answer
+    EXPECT_EQ(base::UserDefaults::standard().objectForKey("uid"), base::Value(base::Json(c.stored.value_or("5"))));
+    EXPECT_EQ(log.contains("LOGIN_URL - Error: \"id\" is "), !c.stored);
+    EXPECT_EQ(delegate_->ends, 1);
+    EXPECT_EQ(screen_->requestLogTimes(), 0);
+    EXPECT_FALSE(indicatorOn());
+    loop().fastForwardBy(30);
+    EXPECT_EQ(logins(), before + 1) << "sent once";
+    EXPECT_TRUE(ui::AlertQueue::shared().history().empty());
     delegate_->ends = 0;
   }
 }
@@ -231,7 +231,6 @@ TEST_F(UserLogInViewCtrlTest, AnswersThatAreNoLoginAnswersCountAsFailedTransfers
   const Script scripts[] = {
       Script::json(base::Json::array()),
       Script::json("ok"),
-      Script::json({{"errMsg", ""}, {"id", {{"uid", 1}}}}),
       Script::raw(200, "text/html", "<html>"),
   };
   for (const auto& script : scripts) {

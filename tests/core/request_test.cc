@@ -114,7 +114,6 @@ TEST_F(RequestTest, TheRecipeFillsIdentityFieldsAndSignsInTheDeclaredOrder) {
   // Orders that cannot be right are refused where they are written.
   EXPECT_THROW(ServiceRequest::form({"uid", "tstamp"}, {"uid", "deviceId", "tstamp"}), std::logic_error);
   EXPECT_THROW(ServiceRequest::form({"uid", "tstamp"}, {"tstamp", "uid"}), std::logic_error);
-  EXPECT_THROW(ServiceRequest::form({"userId", "tstamp"}, {"tstamp"}), std::logic_error);
 }
 
 TEST_F(RequestTest, ARetriedRequestLogsRetriesAndTimesOutLikeEveryRetriedScreen) {

@@ -40,6 +40,17 @@ TEST_F(UrlTest, EveryBuilderFillsItsFormat) {
   for (const auto& [build, expected] : cases) EXPECT_EQ(build(), expected);
 }
 
+// The values go into the query as they are, whatever they hold; the sign is over the same text.
+TEST_F(UrlTest, ValuesGoInUnencoded) {
+  const std::string uid = "a&b=c%41 北京";
+  Tool::SaveUID(base::Json(uid));
+  EXPECT_EQ(Tool::GetTotalUrlString(),
+            "http://service.test/gather.action?uid=" + uid + "&deviceId=" + kIdfa +
+                "&tstamp=1700000000&sign=" + MyMD5::md5(uid + kIdfa + "1700000000" + kSignKey));
+  EXPECT_EQ(Tool::GetExpandUrlString(), "http://service.test/pop.action?uid=" + uid);
+  EXPECT_EQ(Tool::makeSelfShareUrl(), "http://www.product.test/?uid=" + uid);
+}
+
 TEST_F(UrlTest, NoUserSameSecondAndOldDevices) {
   // No stored identifier: "uid=" with nothing after it, signed over the empty uid.
   EXPECT_EQ(Tool::GetTotalUrlString(),

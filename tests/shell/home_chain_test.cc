@@ -88,7 +88,8 @@ TEST_F(HomeTest, UserPropertyStringsGivesChannelAndMember) {
   EXPECT_TRUE(openApp.signValid);
 }
 
-// Province, city and Wi-Fi values are escaped by the client, then again by the form encoding.
+// Province, city and Wi-Fi values are escaped by the client as text in a URL (what a URL may
+// hold, "&", "=" and "+" among it, stays), then again by the form encoding.
 TEST_F(HomeTest, OpenAppFieldsAreEscapedTwice) {
   struct Case {
     std::optional<std::string> province, city;
@@ -100,7 +101,8 @@ TEST_F(HomeTest, OpenAppFieldsAreEscapedTwice) {
        "A0:B1:C2:D3:E4:F5"},
       {"广东", std::nullopt, "", "", "", "", "", ""},
       {std::nullopt, "深圳", "咖啡", "", "", "", "%E5%92%96%E5%95%A1", ""},
-      {"(null)", "深圳", "x&uid=1+2", "", "", "", "x%26uid%3D1%2B2", ""},
+      {"(null)", "深圳", "x&uid=1+2", "", "", "", "x&uid=1+2", ""},
+      {"广东 & 省", "a=b+c", "(null)", "(null)", "%E5%B9%BF%E4%B8%9C%20&%20%E7%9C%81", "a=b+c", "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.wifiName);
@@ -207,9 +209,9 @@ TEST_F(HomeTest, OpenAppAnswerStoresItsValues) {
   }
 }
 
-// "uid", "account" and "ip" are stored only as texts (a whole number as its digits): any other
-// type is logged and the stored value stays, so the title and every signed request carry a
-// text. The short report reads them the same way.
+// "uid", "account" and "ip" are stored only as texts (a whole number as its digits) of at most
+// IdentifierText::kMaxBytes: any other value is logged and the stored value stays, so the title
+// and every signed request carry a sane text. The short report reads them the same way.
 TEST_F(HomeTest, IdentifierValuesAreStoredOnlyAsTexts) {
   struct Case {
     const char* name;
@@ -223,6 +225,9 @@ TEST_F(HomeTest, IdentifierValuesAreStoredOnlyAsTexts) {
       {"whole double", base::Json(100001.0), "100001", false},
       {"negative", base::Json(-7), "-7", false},
       {"empty text", base::Json(""), "", false},
+      {"longest text", base::Json(std::string(IdentifierText::kMaxBytes, '7')),
+       std::string(IdentifierText::kMaxBytes, '7'), false},
+      {"too long", base::Json(std::string(IdentifierText::kMaxBytes + 1, '7')), std::nullopt, true},
       {"fraction", base::Json(1.5), std::nullopt, true},
       {"object", base::Json{{"a", 1}}, std::nullopt, true},
       {"list", base::Json::array({1}), std::nullopt, true},
@@ -259,7 +264,7 @@ TEST_F(HomeTest, IdentifierValuesAreStoredOnlyAsTexts) {
       EXPECT_EQ(version.field("uid"), uid);
       EXPECT_TRUE(version.signValid);
     }
-    EXPECT_EQ(logs.contains("\"uid\" is neither a text nor a whole number"), c.refused);
+    EXPECT_EQ(logs.contains("OPENAPP_URL - Error: \"uid\" is "), c.refused);
 
     // The short report's answer.
     restart();
@@ -270,6 +275,32 @@ TEST_F(HomeTest, IdentifierValuesAreStoredOnlyAsTexts) {
     EXPECT_EQ(stored("uid"), quoted(c.text && !c.text->empty() ? *c.text : "old"));
     EXPECT_EQ(stored("ip"), c.text ? quoted(*c.text) : (c.refused ? quoted("9.9.9.9") : "(null)"));
   }
+}
+
+// An answer with a huge "uid" and "account" leaves the stored ones: the preferences file stays
+// small, and the next launch reports the user it knew.
+TEST_F(HomeTest, OversizedIdentifiersDoNotReachTheNextLaunch) {
+  Tool::SaveUID(base::Json("100001"));
+  const std::string huge(5 << 20, '9');
+  transport_->scriptOnce("openapp.action", Script::json({{"uid", huge}, {"account", huge}, {"ip", "1.2.3.4"}}));
+  runChain();
+  EXPECT_EQ(Tool::GetUID(), "100001");
+  EXPECT_EQ(Tool::GetIP(), "1.2.3.4");
+
+  // The next launch: the preferences read back from their file, a new home screen.
+  window_.reset();
+  deck_.reset();
+  nav_.reset();
+  home_.reset();
+  const std::filesystem::path file = base::UserDefaults::standard().file();
+  base::UserDefaults::resetStandard();
+  EXPECT_LT(std::filesystem::file_size(file), 4096u);
+  showHome();
+  ASSERT_EQ(sent("openapp.action"), 2u);
+  const auto report = transport_->requestsTo("openapp.action").back();
+  EXPECT_EQ(report.field("uid"), "100001");
+  EXPECT_TRUE(report.signValid);
+  EXPECT_LT(report.body.size(), 4096u);
 }
 
 TEST_F(HomeTest, SevenFailedOpenAppReportsStopTheChain) {

@@ -356,17 +356,18 @@ TEST_F(KVTCellTest, HostileServerTextsStayInsideTheirFields) {
   EXPECT_EQ(server.expectedSign("appclick.action", fields), value("sign"));
 }
 
-// Absent values (no stored user, no package name) go out as "(null)", in the address and the sign.
-TEST_F(KVTCellTest, AbsentValuesAreWrittenAsNull) {
+// No stored user goes out as the empty uid (as in every request); an absent package name as
+// "(null)", in the address and the sign alike.
+TEST_F(KVTCellTest, NoUserIsEmptyAndAbsentValuesAreNull) {
   auto cell = popupFor({{"id", 1}, {"taskType", 1}, {"packageName", nullptr}});
   cell->openAppStoreUrl();
   ASSERT_EQ(ui::Application::shared().openedURLs().size(), 1u);
   const std::string url = ui::Application::shared().openedURLs()[0];
-  EXPECT_NE(url.find("?uid=(null)&"), std::string::npos) << url;
+  EXPECT_NE(url.find("?uid=&"), std::string::npos) << url;
   EXPECT_NE(url.find("&appkey=(null)&"), std::string::npos) << url;
   const std::string tstamp = Tool::GetTimeStampStr();
-  EXPECT_NE(url.find("&sign=" + MyMD5::md5(std::string("(null)") + kIdfa + "11" + "2" + "iPhone" + "ios" + "7.1" +
-                                           "(null)" + tstamp + kSignKey)),
+  EXPECT_NE(url.find("&sign=" + MyMD5::md5(std::string(kIdfa) + "11" + "2" + "iPhone" + "ios" + "7.1" + "(null)" +
+                                           tstamp + kSignKey)),
             std::string::npos)
       << url;
 }
