@@ -452,8 +452,12 @@ std::string Driver::echo(std::string_view line) const {
   const auto command = parseCommand(line);
   if (!command || command->verb != "type") return std::string(line);
   const TypeTarget target = typeTarget(command->argument);
-  if (!target.field || !target.field->isSecureTextEntry()) return std::string(line);
-  // A secret typed into a secure field is echoed as the field shows it: one dot a character.
+  // Only text for a field that shows it is echoed as it is. Text for a secure field, or for a
+  // field that is not found (the text may be a secret), is echoed as a secure field shows it:
+  // one dot a character.
+  const bool shown = (target.field && !target.field->isSecureTextEntry()) ||
+                     (target.textView && !target.textView->isSecureTextEntry());
+  if (shown || target.text.empty()) return std::string(line);
   std::string dots;
   for (std::size_t i = 0, n = ui::splitCharacters(target.text).size(); i < n; ++i) dots += "\u2022";
   return command->verb + " " + command->argument.substr(0, target.textStart) + dots;

@@ -58,8 +58,8 @@ class Driver {
 
   // Runs one line. Blank lines and comments do nothing and answer ok.
   Outcome execute(std::string_view line);
-  // The line as it may be echoed: text typed into a secure field is masked, as the field
-  // shows it.
+  // The line as it may be echoed: text typed into a secure field, or into a field that is
+  // not found, is masked as a secure field shows it.
   std::string echo(std::string_view line) const;
   // The screen as text (the window's rendering), or a note when there is no window.
   std::string screen() const;

@@ -193,7 +193,9 @@ TEST_F(SimDriverTest, EchoMasksWhatIsTypedIntoSecureFields) {
       {"type 请输入密码 = s3cr€t", "type 请输入密码 = \u2022\u2022\u2022\u2022\u2022\u2022"},
       {"type 账号 = demo", "type 账号 = demo"},
       {"tap Go", "tap Go"},
-      {"type nobody = x", "type nobody = x"},
+      // A name that finds no field: the text may be a secret.
+      {"type nobody = s3cr€t", "type nobody = \u2022\u2022\u2022\u2022\u2022\u2022"},
+      {"type", "type"},
   };
   for (const auto& c : cases) EXPECT_EQ(d.echo(c.line), c.echoed) << c.line;
   // Typed into the secure field being edited, without naming it.
