@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -378,6 +379,37 @@ TEST_F(SimDriverTest, ATapTakenByAnOverlayNamesIt) {
   popup->removeFromSuperview();
   EXPECT_TRUE(d.execute("tap Go").ok);
   EXPECT_EQ(taps, 1);
+}
+
+using SimSessionTest = testsupport::ManualClockTest;
+
+// A script is a check: a run in which any command was refused ends with status 1, once the
+// script has run to its last command; a run without one ends with 0.
+TEST_F(SimSessionTest, ARefusedCommandFailsTheScript) {
+  struct Case {
+    const char* script;
+    const char* last;  // the last command's echo
+    int status;
+    const char* says;  // on standard error
+  };
+  const Case cases[] = {
+      {"show\nwait 0\n", "> wait 0", 0, ""},
+      {"tap Nowhere\nshow\n", "> show", 1, "tuobi-sim: 1 command of the script refused\n"},
+      {"frobnicate\ntap Nowhere\nquit\n", "> quit", 1, "tuobi-sim: 2 commands of the script refused\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    sim::Options options;
+    options.baseUrl = "http://127.0.0.1:9";  // nothing answers there
+    options.data = dataDir() / "sim";
+    options.bundle = sim::defaultBundleDir();
+    options.settle = 0;
+    std::istringstream in(c.script);
+    std::ostringstream out, err;
+    EXPECT_EQ(sim::runSession(options, in, false, out, err), c.status) << out.str();
+    EXPECT_EQ(err.str(), c.says);
+    EXPECT_NE(out.str().find(c.last), std::string::npos) << out.str();
+  }
 }
 
 TEST(SimOptionsTest, BaseUrlsAndArguments) {
