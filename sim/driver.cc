@@ -52,6 +52,29 @@ bool parseIndex(std::string_view text, std::size_t* out) {
 
 Outcome refused(std::string message) { return {false, std::move(message)}; }
 
+// The refusal of input aimed at `target` while an alert or a sheet holds it: what is up, its
+// buttons, and how to answer it. Absent when `target` takes input.
+std::optional<Outcome> held(const ui::View& target) {
+  const ui::InputHolder holder = ui::inputHolder(target);
+  if (!holder) return std::nullopt;
+  std::string what;
+  const std::vector<std::string>* buttons = nullptr;
+  if (holder.alert) {
+    what = "an alert is up:";
+    std::string text = holder.alert->title().value_or("");
+    if (const auto& message = holder.alert->message(); message && !message->empty())
+      text += (text.empty() ? "" : " / ") + *message;
+    if (!text.empty()) what += " " + text;
+    buttons = &holder.alert->buttonTitles();
+  } else {
+    what = "a sheet is up:";
+    if (const std::string title = holder.sheet->shownTitle(); !title.empty()) what += " " + title;
+    buttons = &holder.sheet->buttonTitles();
+  }
+  for (const auto& b : *buttons) what += " [" + b + "]";
+  return refused(what + "; answer it with `alert BUTTON`");
+}
+
 // The frame of `view` in its root's (window) coordinates.
 ui::Rect windowRect(const ui::View& view) { return view.convertRectTo(view.bounds(), nullptr); }
 
@@ -148,6 +171,16 @@ std::string describeView(const ui::View& v) {
   s << "  #" << pathOf(v) << "  " << line << "  @" << r.origin.x + r.size.width / 2 << ","
     << r.origin.y + r.size.height / 2;
   return s.str();
+}
+
+// The overlay a tap at `p` (root coordinates) lands on: the nearest view at or above the hit
+// one that lies over the content (a HUD, a sheet) or that was laid over the window's screens
+// (a popup such as the red packet); null when the tap lands on no overlay.
+std::shared_ptr<ui::View> overlayAt(ui::View& root, ui::Point p) {
+  const auto hit = root.hitTest(root.convertPointFrom(p, nullptr));
+  for (ui::View* v = hit.get(); v && v != &root; v = v->superview())
+    if (v->rendersOnTop() || (v->superview() == &root && !v->viewController())) return v->shared_from_this();
+  return nullptr;
 }
 
 }  // namespace
@@ -308,9 +341,20 @@ Outcome Driver::execute(std::string_view line) {
   return refused("unknown command \"" + verb + "\" (type help for the list)");
 }
 
-Outcome Driver::tapAt(ui::View& root, ui::Point p, const std::string& label) {
+Outcome Driver::tapAt(ui::View& root, ui::Point p, const std::string& label, const ui::View* target) {
   const auto result = ui::tap(root, p);
-  if (result == ui::TapResult::Nothing) return refused("nothing takes a tap at " + label);
+  if (result == ui::TapResult::Held)
+    return held(root).value_or(refused("an alert or a sheet holds the tap at " + label));
+  if (result == ui::TapResult::Nothing) {
+    // Something laid over the target (or over the point) took the tap.
+    if (auto overlay = overlayAt(root, p); overlay && !(target && target->isDescendantOfView(overlay.get()))) {
+      if (auto refusal = held(root)) return *refusal;  // a sheet: how to answer it
+      std::string line = overlay->renderLine();
+      if (line.empty()) line = overlay->name().empty() ? "a view" : "#" + overlay->name();
+      return refused(line + " lies over " + label + " and takes the tap");
+    }
+    return refused("nothing takes a tap at " + label);
+  }
   if (result == ui::TapResult::Disabled) return refused("the control at " + label + " is disabled");
   settle();
   return {};
@@ -329,7 +373,7 @@ Outcome Driver::tap(const std::string& what) {
         !parseNumber(std::string_view(what).substr(comma + 1), &y))
       return refused("tap @X,Y needs two numbers, as in tap @160,300");
     if (!w->pointInside(ui::Point(x, y))) return refused("the point " + what + " is outside the screen");
-    return tapAt(*w, ui::Point(x, y), what);
+    return tapAt(*w, ui::Point(x, y), what, nullptr);
   }
 
   if (what.size() > 1 && what.front() == '#') {
@@ -354,17 +398,22 @@ Outcome Driver::tap(const std::string& what) {
     }
     if (!target || target == w) return refused("no view at " + what);
     if (!isOnScreen(*target)) return refused("the view at " + what + " is not visible");
-    return tapAt(*w, centerOf(visibleRect(*target)), what);
+    if (auto refusal = held(*target)) return *refusal;
+    return tapAt(*w, centerOf(visibleRect(*target)), what, target.get());
   }
 
   auto found = visibleViewsWithText(*w, what);
   // Items of the visible navigation bars (title items have no view of their own).
   std::vector<std::shared_ptr<ui::NavigationBar>> bars;
   collectOfType(*w, &bars);
-  std::vector<std::function<bool()>> items;
+  struct BarItem {
+    std::shared_ptr<ui::NavigationBar> bar;
+    bool left;
+  };
+  std::vector<BarItem> items;
   for (const auto& bar : bars) {
-    if (itemMatches(bar->leftItem(), bar->showsBackItem(), what)) items.push_back([bar] { return bar->tapLeftItem(); });
-    if (itemMatches(bar->rightItem(), false, what)) items.push_back([bar] { return bar->tapRightItem(); });
+    if (itemMatches(bar->leftItem(), bar->showsBackItem(), what)) items.push_back({bar, true});
+    if (itemMatches(bar->rightItem(), false, what)) items.push_back({bar, false});
   }
   // A custom bar item's view may also have been found among the views: one target.
   if (!items.empty()) {
@@ -386,11 +435,15 @@ Outcome Driver::tap(const std::string& what) {
     return refused(msg);
   }
   if (!items.empty()) {
-    if (!items.front()()) return refused("the bar item \"" + what + "\" takes no tap");
+    const BarItem& item = items.front();
+    if (auto refusal = held(*item.bar)) return *refusal;
+    if (!(item.left ? item.bar->tapLeftItem() : item.bar->tapRightItem()))
+      return refused("the bar item \"" + what + "\" takes no tap");
     settle();
     return {};
   }
-  return tapAt(*w, centerOf(visibleRect(*found.front())), "\"" + what + "\"");
+  if (auto refusal = held(*found.front())) return *refusal;
+  return tapAt(*w, centerOf(visibleRect(*found.front())), "\"" + what + "\"", found.front().get());
 }
 
 // Where `type WHAT` goes: the named field ("FIELD = TEXT") or the one being edited.
@@ -433,6 +486,9 @@ Driver::TypeTarget Driver::typeTarget(const std::string& what) const {
 
 Outcome Driver::type(const std::string& what) {
   const TypeTarget target = typeTarget(what);
+  if (const ui::View* aimed = target.textView ? static_cast<ui::View*>(target.textView.get()) : target.field.get()) {
+    if (auto refusal = held(*aimed)) return *refusal;
+  }
   if (target.textView) {
     const bool all = target.textView->typeText(target.text);
     settle();
@@ -452,8 +508,12 @@ std::string Driver::echo(std::string_view line) const {
   const auto command = parseCommand(line);
   if (!command || command->verb != "type") return std::string(line);
   const TypeTarget target = typeTarget(command->argument);
-  if (!target.field || !target.field->isSecureTextEntry()) return std::string(line);
-  // A secret typed into a secure field is echoed as the field shows it: one dot a character.
+  // Only text for a field that shows it is echoed as it is. Text for a secure field, or for a
+  // field that is not found (the text may be a secret), is echoed as a secure field shows it:
+  // one dot a character.
+  const bool shown = (target.field && !target.field->isSecureTextEntry()) ||
+                     (target.textView && !target.textView->isSecureTextEntry());
+  if (shown || target.text.empty()) return std::string(line);
   std::string dots;
   for (std::size_t i = 0, n = ui::splitCharacters(target.text).size(); i < n; ++i) dots += "\u2022";
   return command->verb + " " + command->argument.substr(0, target.textStart) + dots;
@@ -463,6 +523,9 @@ Outcome Driver::pressReturn() {
   auto w = window_ ? window_() : nullptr;
   if (!w) return refused("there is no window on screen");
   auto responder = w->currentFirstResponder();
+  if (responder) {
+    if (auto refusal = held(*responder)) return *refusal;
+  }
   if (auto textView = std::dynamic_pointer_cast<ui::TextView>(responder)) {
     textView->pressReturn();
   } else if (auto field = std::dynamic_pointer_cast<ui::TextField>(responder)) {
@@ -488,6 +551,7 @@ Outcome Driver::back() {
   auto nav = visibleNavigation(w->topViewController());
   if (!nav) return refused("no navigation stack on screen");
   auto& bar = nav->navigationBar();
+  if (auto refusal = held(bar)) return *refusal;
   if (bar.showsBackItem()) {
     bar.tapLeftItem();
   } else if (nav->viewControllers().size() > 1) {
@@ -509,6 +573,7 @@ Outcome Driver::drawer(const std::string& what) {
   if (!w) return refused("there is no window on screen");
   auto d = findDrawer(w->rootViewController());
   if (!d) return refused("no side drawer on screen");
+  if (auto refusal = held(*d->view())) return *refusal;
   bool done = false;
   if (what == "left")
     done = d->state() == ui::DrawerState::LeftOpen || d->openLeft(true);
@@ -568,6 +633,7 @@ Outcome Driver::swipe(const std::string& what) {
     }
     if (!scroll) return refused("no scroll view under the screen centre");
   }
+  if (auto refusal = held(*scroll)) return *refusal;
   const ui::Size size = scroll->bounds().size;
   double dx = 0, dy = 0;
   if (dir == "left") dx = -size.width / 3;

@@ -42,7 +42,9 @@ struct AppHooks {
 
 // The terminal driver's command interpreter: finds what a person names on the
 // screen and delivers taps, typing, swipes and waits to the client, running the
-// main loop so that timers fire and answers arrive.
+// main loop so that timers fire and answers arrive. While an alert or a sheet is up
+// it holds the input (ui::inputHolder): a command aimed behind it is refused with
+// what is up and its buttons.
 //
 //   show | tap TEXT | tap #NAME | tap #I/J/K | tap @X,Y | type TEXT | type FIELD = TEXT
 //   return | wait SECONDS | back | drawer left|right|close | alert BUTTON
@@ -58,8 +60,8 @@ class Driver {
 
   // Runs one line. Blank lines and comments do nothing and answer ok.
   Outcome execute(std::string_view line);
-  // The line as it may be echoed: text typed into a secure field is masked, as the field
-  // shows it.
+  // The line as it may be echoed: text typed into a secure field, or into a field that is
+  // not found, is masked as a secure field shows it.
   std::string echo(std::string_view line) const;
   // The screen as text (the window's rendering), or a note when there is no window.
   std::string screen() const;
@@ -93,7 +95,8 @@ class Driver {
   Outcome drawer(const std::string& what);
   Outcome alert(const std::string& button);
   Outcome swipe(const std::string& what);
-  Outcome tapAt(ui::View& root, ui::Point p, const std::string& label);
+  // A tap at `p` (root coordinates) aimed at `target` (null: at the point itself).
+  Outcome tapAt(ui::View& root, ui::Point p, const std::string& label, const ui::View* target);
 
   WindowProvider window_;
   AppHooks hooks_;

@@ -33,7 +33,10 @@ std::string usage() {
          "  --bundle DIR      resources copied into DIR/Bundle at start (default: the source tree's bundle/)\n"
          "  --script FILE     commands from FILE, one a line, \"#\" comments (default: the terminal)\n"
          "  --settle SECONDS  loop time after each command (default 0.5)\n"
-         "  --log FILE        append the client's log lines to FILE (default: standard error)\n";
+         "  --log FILE        append the client's log lines to FILE (default: standard error)\n"
+         "The exit status is the application's own when it ends itself, else 0; 1 when the driver\n"
+         "cannot start, or when any command of a script (--script, or commands not typed at a\n"
+         "terminal) was refused: a script serves as a check.\n";
 }
 
 std::optional<Options> parseOptions(int argc, const char* const* argv, std::string* error) {

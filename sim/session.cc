@@ -160,6 +160,7 @@ int runSession(const Options& options, std::istream& in, bool interactive, std::
   driver.settle();
   out << driver.screen() << std::flush;
   LineSource lines(*input, interactive, driver);
+  int refusals = 0;  // of a script's commands
   while (!driver.finished()) {
     if (interactive) out << "> " << std::flush;
     auto line = lines.next();
@@ -167,12 +168,18 @@ int runSession(const Options& options, std::istream& in, bool interactive, std::
     if (!parseCommand(*line)) continue;
     if (!interactive) out << "> " << driver.echo(*line) << "\n";
     const Outcome outcome = driver.execute(*line);
+    if (!outcome.ok && !interactive) ++refusals;
     if (!outcome.message.empty()) out << outcome.message << (outcome.message.back() == '\n' ? "" : "\n");
     if (outcome.ok && !driver.finished()) out << driver.screen();
     out << std::flush;
   }
-  const int status = driver.finished() ? driver.exitStatus() : 0;
+  int status = driver.finished() ? driver.exitStatus() : 0;
   if (driver.finished()) out << "(the application ended with status " << status << ")\n" << std::flush;
+  // A script is a check: one refused command fails the run.
+  if (refusals > 0) {
+    err << "tuobi-sim: " << refusals << (refusals == 1 ? " command" : " commands") << " of the script refused\n";
+    if (status == 0) status = 1;
+  }
 
   // Tear down while the process's shared services still live: the application (its
   // screens may hold requests in flight) before the loop's tasks and the transport.

@@ -40,7 +40,8 @@ bool copyBundle(const std::filesystem::path& from, const std::filesystem::path& 
 // from `in` (a terminal: the loop keeps running while the person types). Prints
 // each command's outcome and the screen to `out`. Answers the process status: the
 // application's exit status, 0 after quit or the end of the input, 1 when the
-// session could not start.
+// session could not start or when a command of a script (not typed at a terminal) was
+// refused (the script still runs to its end).
 int runSession(const Options& options, std::istream& in, bool interactive, std::ostream& out, std::ostream& err);
 
 }  // namespace sim

@@ -70,13 +70,14 @@ bool ActionSheet::tapButton(const std::string& title) {
   return true;
 }
 
+std::string ActionSheet::shownTitle() const {
+  if (!title_ || std::all_of(title_->begin(), title_->end(), [](char c) { return c == '\n' || c == ' '; })) return {};
+  return *title_;
+}
+
 std::string ActionSheet::renderLine() const {
   std::string line = "[sheet]";
-  if (title_) {
-    // A title of line breaks only reserves room: show it as nothing.
-    bool blank = std::all_of(title_->begin(), title_->end(), [](char c) { return c == '\n' || c == ' '; });
-    if (!blank) line += " " + *title_;
-  }
+  if (const std::string title = shownTitle(); !title.empty()) line += " " + title;
   for (int i = 0; i < numberOfButtons(); ++i)
     line += " [" + std::to_string(i) + ": " + buttons_[static_cast<std::size_t>(i)] + "]";
   return line;

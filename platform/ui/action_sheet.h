@@ -42,6 +42,9 @@ class ActionSheet : public View {
 
   const std::optional<std::string>& title() const { return title_; }
   void setTitle(std::optional<std::string> t) { title_ = std::move(t); }
+  // The title as a person reads it: "" for none, and for a title of line breaks only, which
+  // only reserves room.
+  std::string shownTitle() const;
   ActionSheetStyle style() const { return style_; }
   void setStyle(ActionSheetStyle s) { style_ = s; }
   int cancelButtonIndex() const { return cancelIndex_; }

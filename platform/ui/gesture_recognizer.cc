@@ -1,5 +1,6 @@
 #include "platform/ui/gesture_recognizer.h"
 
+#include "platform/ui/touch.h"
 #include "platform/ui/view.h"
 
 namespace ui {
@@ -10,7 +11,7 @@ Point GestureRecognizer::locationInView(const View* v) const {
 }
 
 bool GestureRecognizer::accepts(const Touch& touch) {
-  if (!enabled_ || !view_) return false;
+  if (!enabled_ || !view_ || inputHolder(*view_)) return false;
   auto keep = weak_from_this().lock();
   if (auto d = delegate()) {
     if (!d->shouldReceiveTouch(*this, touch)) return false;

@@ -65,7 +65,8 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
   // Where the (last) touch is, in `v`'s coordinates (null: window coordinates).
   Point locationInView(const View* v) const;
 
-  // Whether the recogniser takes this touch: enabled, attached, and its delegate agrees.
+  // Whether the recogniser takes this touch: enabled, attached, its view's input not held by
+  // an alert or a sheet (ui::inputHolder), and its delegate agrees.
   bool accepts(const Touch& touch);
 
  protected:

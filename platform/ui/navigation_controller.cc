@@ -73,7 +73,7 @@ void NavigationBar::layoutSubviews() {
 }
 
 bool NavigationBar::tapItem(const std::shared_ptr<BarButtonItem>& item) {
-  if (!item || !item->isEnabled()) return false;
+  if (!item || !item->isEnabled() || inputHolder(*this)) return false;
   if (!item->customView()) return item->trigger();
   auto v = item->customView();
   if (!v->isShown()) return false;

@@ -32,7 +32,8 @@ class NavigationBar : public View {
   std::shared_ptr<View> titleView() const { return titleView_; }
   bool showsBackItem() const { return back_; }
   // Taps the left / right item: a title item's action, or a tap in the middle of the
-  // custom view (delivered like a finger's). False when there is nothing to tap.
+  // custom view (delivered like a finger's). False when there is nothing to tap, or an
+  // alert or a sheet holds the input.
   bool tapLeftItem();
   bool tapRightItem();
 

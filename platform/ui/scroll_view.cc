@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/touch.h"
+
 namespace ui {
 
 Point ScrollView::minContentOffset() const { return Point(-contentInset_.left, -contentInset_.top); }
@@ -52,7 +54,7 @@ void ScrollView::scrollRectToVisible(Rect r, bool animated) {
 }
 
 bool ScrollView::drag(double dx, double dy) {
-  if (!scrollEnabled_ || !isShown() || !isUserInteractionEnabled()) return false;
+  if (!scrollEnabled_ || !isShown() || !isUserInteractionEnabled() || inputHolder(*this)) return false;
   auto keep = weak_from_this().lock();
   animation_.cancelAll();
   if (directionalLock_) (std::abs(dx) >= std::abs(dy) ? dy : dx) = 0;
@@ -72,7 +74,7 @@ bool ScrollView::drag(double dx, double dy) {
 }
 
 bool ScrollView::fling(double dx, double dy) {
-  if (!scrollEnabled_ || !isShown() || !isUserInteractionEnabled()) return false;
+  if (!scrollEnabled_ || !isShown() || !isUserInteractionEnabled() || inputHolder(*this)) return false;
   auto keep = weak_from_this().lock();
   animation_.cancelAll();
   if (directionalLock_) (std::abs(dx) >= std::abs(dy) ? dy : dx) = 0;

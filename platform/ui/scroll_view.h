@@ -76,7 +76,7 @@ class ScrollView : public View {
   // by -dx, -dy, kept within reach) and lifts: willBeginDragging, didScroll per
   // step, didEndDragging. When paging, the content then settles on the nearest
   // page (didEndDragging(true), didScroll, didEndDecelerating).
-  // False (nothing happens) when scrolling is off.
+  // False (nothing happens) when scrolling is off or an alert or a sheet holds the input.
   bool drag(double dx, double dy);
   // A quick flick of (dx, dy): as drag, then the content keeps moving. When
   // paging it ends on the next page in the flick's direction (one page at

@@ -2,6 +2,7 @@
 
 #include "platform/base/notification_center.h"
 #include "platform/ui/label.h"
+#include "platform/ui/touch.h"
 
 namespace ui {
 
@@ -86,12 +87,13 @@ bool deleteLastCharacter(std::string& text, const AllowChange& allow, const std:
 
 bool TextField::typeText(const std::string& text) {
   auto keep = weak_from_this().lock();
-  if (!becomeFirstResponder()) return false;
+  if (inputHolder(*this) || !becomeFirstResponder()) return false;
   return typeCharacters(
       text_, text, [this] { return isFirstResponder(); }, allowChange(), [this] { changed(); });
 }
 
 bool TextField::deleteBackward() {
+  if (inputHolder(*this)) return false;
   return deleteLastCharacter(text_, allowChange(), [this] { changed(); });
 }
 
@@ -103,6 +105,7 @@ AllowChange TextField::allowChange() {
 }
 
 bool TextField::clearText() {
+  if (inputHolder(*this)) return false;
   if (auto d = delegate(); d && !d->textFieldShouldClear(*this)) return false;
   text_.clear();
   changed();
@@ -110,6 +113,7 @@ bool TextField::clearText() {
 }
 
 bool TextField::pressReturn() {
+  if (inputHolder(*this)) return false;
   auto keep = weak_from_this().lock();
   auto d = delegate();
   bool ok = !d || d->textFieldShouldReturn(*this);

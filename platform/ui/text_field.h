@@ -94,6 +94,7 @@ class TextField : public Control {
   bool isEditing() const { return isFirstResponder(); }
 
   // --- typing (tests and the driver) ---
+  // The keys do nothing (false) while an alert or a sheet holds the input (ui::inputHolder).
   // Focuses the field when needed, then types each character: the delegate is
   // asked for each; refused ones are skipped. Answers false when the field could
   // not be focused or a character was refused.

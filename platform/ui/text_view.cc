@@ -1,6 +1,7 @@
 #include "platform/ui/text_view.h"
 
 #include "platform/base/notification_center.h"
+#include "platform/ui/touch.h"
 
 namespace ui {
 
@@ -33,12 +34,13 @@ void TextView::changed() {
 
 bool TextView::typeText(const std::string& text) {
   auto keep = weak_from_this().lock();
-  if (!becomeFirstResponder()) return false;
+  if (inputHolder(*this) || !becomeFirstResponder()) return false;
   return typeCharacters(
       text_, text, [this] { return isFirstResponder(); }, allowChange(), [this] { changed(); });
 }
 
 bool TextView::deleteBackward() {
+  if (inputHolder(*this)) return false;
   return deleteLastCharacter(text_, allowChange(), [this] { changed(); });
 }
 

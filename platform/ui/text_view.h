@@ -54,7 +54,8 @@ class TextView : public ScrollView {
   }
 
   // Focuses the view when needed, then types each character through the
-  // delegate; false when it could not be focused or a character was refused.
+  // delegate; false when it could not be focused or a character was refused. The keys
+  // do nothing (false) while an alert or a sheet holds the input (ui::inputHolder).
   bool typeText(const std::string& text);
   bool deleteBackward();
   // The Return key: types "\n" (the delegate may refuse it, and may end editing).

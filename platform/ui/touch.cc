@@ -1,5 +1,7 @@
 #include "platform/ui/touch.h"
 
+#include "platform/ui/action_sheet.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/collection_view.h"
 #include "platform/ui/gesture_recognizer.h"
@@ -24,8 +26,18 @@ const char* toString(TapResult r) {
       return "gesture";
     case TapResult::CellSelection:
       return "cell selection";
+    case TapResult::Held:
+      return "held by an alert or a sheet";
   }
   return "nothing";
+}
+
+InputHolder inputHolder(const View& target) {
+  if (auto alert = AlertQueue::shared().current()) return {alert, nullptr};
+  auto sheet = ActionSheet::frontmost();
+  if (sheet && sheet->rootView() == target.rootView() && !target.isDescendantOfView(sheet.get()))
+    return {nullptr, sheet};
+  return {};
 }
 
 namespace {
@@ -39,6 +51,7 @@ std::vector<std::shared_ptr<View>> chainOf(const std::shared_ptr<View>& hit) {
 
 // Delivers a tap at `p` (root coordinates) whose hit view is `hit`.
 TapResult deliverTap(const std::shared_ptr<View>& hit, Point p, int taps) {
+  if (inputHolder(*hit)) return TapResult::Held;
   auto chain = chainOf(hit);
   Touch touch{p, hit.get()};
 

@@ -8,6 +8,22 @@
 
 namespace ui {
 
+class ActionSheet;
+class AlertView;
+
+// An alert or a sheet on screen holds the input until it is answered: the application's
+// visible alert takes every touch, key and gesture; the frontmost sheet takes all of them but
+// those aimed at its own views (its buttons, its icon grid). Taps, pans, gesture recognisers,
+// scrolling, typing and bar items all ask before they deliver.
+struct InputHolder {
+  std::shared_ptr<AlertView> alert;
+  std::shared_ptr<ActionSheet> sheet;
+  explicit operator bool() const { return alert || sheet; }
+};
+// What holds the input aimed at `target` (a view, or a window for input aimed at no one view
+// of it); empty when `target` may take it.
+InputHolder inputHolder(const View& target);
+
 // What a tap did.
 enum class TapResult {
   Nothing,        // nothing there, or nothing that reacts
@@ -16,6 +32,7 @@ enum class TapResult {
   TextInput,      // a text view took the input focus
   Gesture,        // a tap gesture recogniser ran
   CellSelection,  // a table row or collection item was selected
+  Held,           // an alert or a sheet holds the input: nothing was delivered
 };
 const char* toString(TapResult r);
 
@@ -24,6 +41,7 @@ const char* toString(TapResult r);
 // nearest control on the hit view or above it; else the nearest tap gesture
 // recogniser that accepts the touch (one that does not cancel touches lets
 // the tap go on to a cell); else the table or collection cell's selection.
+// Nothing is delivered (Held) while an alert or a sheet holds the hit view's input.
 TapResult tap(View& root, Point p, int taps = 1);
 // A tap on the centre of `view` (as the user would: whatever is on top there gets it).
 TapResult tapView(View& view);
@@ -35,7 +53,8 @@ TapResult tapWithin(View& target, Point p, int taps = 1);
 
 // A finger pan from `start` (root coordinates) by (dx, dy) in `steps` moves:
 // the nearest pan recogniser that accepts it gets began/changed/ended; else the
-// nearest scroll view is dragged. False when neither is there.
+// nearest scroll view is dragged. False when neither is there, or an alert or a sheet
+// holds the input.
 bool pan(View& root, Point start, double dx, double dy, int steps = 4);
 
 // Whether the view is on screen: it and its ancestors are shown, and some of

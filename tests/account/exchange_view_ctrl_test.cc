@@ -272,6 +272,7 @@ TEST_F(ExchangeTest, ReturnKeyMovesThroughDigitFieldsOnly) {
   EXPECT_FALSE(screen_->distination->pressReturn());
   EXPECT_TRUE(screen_->distination->isFirstResponder());
   EXPECT_EQ(alertTexts(), std::vector<std::string>{"提示|请输入数字|确定"});
+  ASSERT_TRUE(ui::AlertQueue::shared().tapButton("确定"));
   screen_->distination->setText("13800138000");
   EXPECT_TRUE(screen_->distination->pressReturn());
   EXPECT_TRUE(screen_->password->isFirstResponder());

@@ -121,6 +121,7 @@ TEST_F(FeedbackTest, SendsTheFormAndShowsTheReply) {
   EXPECT_EQ(alertTexts(), std::vector<std::string>{"接受反馈信息成功|收到,谢谢|确定"});
   // The form stays as it was; the same feedback may go again.
   EXPECT_EQ(screen_->questionText->text(), "页面打不开 & 闪退 = bug+1");
+  ASSERT_TRUE(ui::AlertQueue::shared().tapButton("确定"));
   ASSERT_EQ(ui::tapView(*screen_->sendBut), ui::TapResult::Control);
   loop().runUntilIdle();
   EXPECT_EQ(sent(), 2u);
@@ -205,6 +206,7 @@ TEST_F(FeedbackTest, TypeChoice) {
   EXPECT_EQ(screen_->changeTypeButton->currentTitle().value_or(""), "改进与建议");
   send("内容", "", "10001", "");
   EXPECT_EQ(front_->lastRequest("feedback.action")->field("title"), "意见与建议");
+  ASSERT_TRUE(ui::AlertQueue::shared().tapButton("确定"));
 
   ASSERT_EQ(ui::tapView(*screen_->changeTypeButton), ui::TapResult::Control);
   ASSERT_TRUE(ui::ActionSheet::frontmost()->tapButton("应用运行错误"));

@@ -174,6 +174,26 @@ TEST_F(FavoriteTest, DeletingAsksThenRemovesTheEntry) {
   EXPECT_TRUE(service_->state()["favorites"][favfeedtest::kUid].empty());
 }
 
+// The deletion question takes every touch until it is answered: a second delete button behind
+// it asks nothing and chooses nothing, so "确定" deletes the entry chosen first, and only it.
+TEST_F(FavoriteTest, TheDeletionQuestionHoldsTheGridBehindIt) {
+  Tool::SaveUID(base::Json(favfeedtest::kUid));
+  open();
+  loop().fastForwardBy(2.0);
+
+  ASSERT_EQ(ui::tapView(*cell(0)->deleteBut), ui::TapResult::Control);
+  EXPECT_EQ(ui::tapView(*cell(2)->deleteBut), ui::TapResult::Held);
+  EXPECT_EQ(ui::AlertQueue::shared().history().size(), 1u);
+  EXPECT_EQ(screen_->deleteIndex(), 0);
+  ASSERT_TRUE(ui::AlertQueue::shared().tapButton("确定"));
+  loop().runUntilIdle();
+  EXPECT_FALSE(ui::AlertQueue::shared().current());
+  auto sent = front_->requestsTo("delfavorite.action");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].field("aid"), "31");
+  EXPECT_EQ(ids(), (std::vector<std::int64_t>{32, 33}));
+}
+
 TEST_F(FavoriteTest, FailedDeletionKeepsTheEntry) {
   Tool::SaveUID(base::Json(favfeedtest::kUid));
   open();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/log.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/touch.h"
 #include "tests/quiz/quiz_fixture.h"
@@ -258,6 +259,27 @@ TEST_F(QuestionTest, WrongThenRightAnswerThenNextQuestion) {
   tapOption(3);
   EXPECT_EQ(hud(), "");
   EXPECT_EQ(sent("answer.action"), 1u);
+}
+
+// An alert over the open panel takes every tap until it is answered: neither the right
+// option nor the bar's "关闭" behind it does anything.
+TEST_F(QuestionTest, AnAlertOverThePanelHoldsItsTaps) {
+  openQuiz();
+  openPanel();
+  ui::showAlert("Alert", std::nullopt, "OK");
+  EXPECT_EQ(tapOption(1), ui::TapResult::Held);
+  EXPECT_FALSE(nav_->navigationBar().tapRightItem());
+  loop().runUntilIdle();
+  EXPECT_EQ(hud(), "");
+  EXPECT_EQ(sent("answer.action"), 0u);
+  EXPECT_EQ(rightTitle(), "关闭");
+  EXPECT_EQ(quiz_->answerView()->frame().y(), 0);
+
+  ASSERT_TRUE(ui::AlertQueue::shared().tapButton("OK"));
+  EXPECT_EQ(tapOption(1), ui::TapResult::Control);
+  loop().runUntilIdle();
+  EXPECT_EQ(sent("answer.action"), 1u);
+  EXPECT_EQ(hud(), "答对了/已经答对了第1题了");
 }
 
 TEST_F(QuestionTest, PanelCloseOffersAnswerOrNext) {

@@ -2,17 +2,20 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/action_sheet.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/drawer_controller.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/progress_hud.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/view_controller.h"
@@ -193,7 +196,9 @@ TEST_F(SimDriverTest, EchoMasksWhatIsTypedIntoSecureFields) {
       {"type 请输入密码 = s3cr€t", "type 请输入密码 = \u2022\u2022\u2022\u2022\u2022\u2022"},
       {"type 账号 = demo", "type 账号 = demo"},
       {"tap Go", "tap Go"},
-      {"type nobody = x", "type nobody = x"},
+      // A name that finds no field: the text may be a secret.
+      {"type nobody = s3cr€t", "type nobody = \u2022\u2022\u2022\u2022\u2022\u2022"},
+      {"type", "type"},
   };
   for (const auto& c : cases) EXPECT_EQ(d.echo(c.line), c.echoed) << c.line;
   // Typed into the secure field being edited, without naming it.
@@ -293,6 +298,118 @@ TEST_F(SimDriverTest, DrawerAndSwipeReachTheDeckAndTheScrollView) {
   EXPECT_EQ(deck->state(), ui::DrawerState::RightOpen);
   ASSERT_TRUE(d.execute("drawer close").ok);
   EXPECT_EQ(deck->state(), ui::DrawerState::Closed);
+}
+
+// While an alert or a sheet is up, every command aimed behind it is refused with what is up,
+// its buttons and how to answer it, and changes nothing; once answered, the same commands run.
+TEST_F(SimDriverTest, AlertsAndSheetsHoldTheCommandsBehindThem) {
+  auto carousel = ui::make<ui::ScrollView>(ui::Rect(0, 450, 320, 100));
+  carousel->setContentSize(ui::Size(320 * 3, 100));
+  carousel->setName("carousel");
+  home->view()->addSubview(carousel);
+  int barTaps = 0;
+  home->navigationItem().rightBarButtonItem = ui::BarButtonItem::withTitle("Edit", [&] { ++barTaps; });
+  nav->updateNavigationBar();
+  window->setRootViewController(nullptr);
+  auto deck = ui::DrawerController::make(nav, std::make_shared<ui::ViewController>(), nullptr);
+  window->setRootViewController(deck);
+  auto d = driver();
+
+  struct Holder {
+    std::function<void()> show;
+    const char* refusal;
+    const char* answer;
+  };
+  const Holder holders[] = {
+      {[] { ui::AlertView::make("删除收藏广告", std::nullopt, {}, "取消", {"确定"})->show(); },
+       "an alert is up: 删除收藏广告 [取消] [确定]; answer it with `alert BUTTON`", "确定"},
+      {[] { ui::showAlert("不能提交", "账号不能为空", "确定"); },
+       "an alert is up: 不能提交 / 账号不能为空 [确定]; answer it with `alert BUTTON`", "确定"},
+      {[this] { ui::ActionSheet::make("\n\n", {}, "取消", std::nullopt, {"应用运行错误"})->showInView(*window); },
+       "a sheet is up: [应用运行错误] [取消]; answer it with `alert BUTTON`", "取消"},
+  };
+  const char* commands[] = {
+      "tap Go",      "tap @80,120", "tap Edit", "type 账号 = demo", "type demo", "return", "swipe left carousel",
+      "drawer left", "back"};
+  for (const auto& holder : holders) {
+    SCOPED_TRACE(holder.refusal);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    holder.show();
+    const std::string before = d.screen();
+    for (const char* command : commands) {
+      SCOPED_TRACE(command);
+      const auto outcome = d.execute(command);
+      EXPECT_FALSE(outcome.ok);
+      EXPECT_EQ(outcome.message, holder.refusal);
+    }
+    EXPECT_EQ(d.screen(), before);
+    EXPECT_EQ(taps + barTaps, 0);
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(carousel->contentOffset().x, 0);
+    EXPECT_EQ(deck->state(), ui::DrawerState::Closed);
+    ASSERT_TRUE(d.execute(std::string("alert ") + holder.answer).ok);
+  }
+  for (const char* command : {"tap Go", "tap Edit", "type 账号 = demo", "swipe left carousel", "drawer left"}) {
+    EXPECT_TRUE(d.execute(command).ok) << command;
+  }
+  EXPECT_EQ(taps + barTaps, 2);
+}
+
+// A tap that an overlay laid over its target takes is refused with the overlay's name.
+TEST_F(SimDriverTest, ATapTakenByAnOverlayNamesIt) {
+  auto d = driver();
+  auto hud = ui::ProgressHUD::make(*home->view());
+  hud->setLabelText("加载中");
+  home->view()->addSubview(hud);
+  hud->show(false);
+  EXPECT_EQ(d.execute("tap Go").message, "[HUD spinner] 加载中 lies over \"Go\" and takes the tap");
+  EXPECT_EQ(d.execute("tap @80,120").message, "[HUD spinner] 加载中 lies over @80,120 and takes the tap");
+  hud->removeFromSuperview();
+
+  // A popup laid over the window's screens; a tap on its own text is no tap behind it.
+  auto popup = ui::make<ui::View>(ui::Rect(0, 80, 320, 100));
+  popup->setName("RedPacketView");
+  auto caption = ui::make<ui::Label>(ui::Rect(20, 60, 100, 30));
+  caption->setText("红包");
+  popup->addSubview(caption);
+  window->addSubview(popup);
+  EXPECT_EQ(d.execute("tap Go").message, "#RedPacketView lies over \"Go\" and takes the tap");
+  EXPECT_EQ(d.execute("tap 红包").message, "nothing takes a tap at \"红包\"");
+  EXPECT_EQ(taps, 0);
+  popup->removeFromSuperview();
+  EXPECT_TRUE(d.execute("tap Go").ok);
+  EXPECT_EQ(taps, 1);
+}
+
+using SimSessionTest = testsupport::ManualClockTest;
+
+// A script is a check: a run in which any command was refused ends with status 1, once the
+// script has run to its last command; a run without one ends with 0.
+TEST_F(SimSessionTest, ARefusedCommandFailsTheScript) {
+  struct Case {
+    const char* script;
+    const char* last;  // the last command's echo
+    int status;
+    const char* says;  // on standard error
+  };
+  const Case cases[] = {
+      {"show\nwait 0\n", "> wait 0", 0, ""},
+      {"tap Nowhere\nshow\n", "> show", 1, "tuobi-sim: 1 command of the script refused\n"},
+      {"frobnicate\ntap Nowhere\nquit\n", "> quit", 1, "tuobi-sim: 2 commands of the script refused\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    sim::Options options;
+    options.baseUrl = "http://127.0.0.1:9";  // nothing answers there
+    options.data = dataDir() / "sim";
+    options.bundle = sim::defaultBundleDir();
+    options.settle = 0;
+    std::istringstream in(c.script);
+    std::ostringstream out, err;
+    EXPECT_EQ(sim::runSession(options, in, false, out, err), c.status) << out.str();
+    EXPECT_EQ(err.str(), c.says);
+    EXPECT_NE(out.str().find(c.last), std::string::npos) << out.str();
+  }
 }
 
 TEST(SimOptionsTest, BaseUrlsAndArguments) {

@@ -153,7 +153,8 @@ TEST(SimEndToEndTest, FirstLaunchStartButtonOpensTheHomeScreenAndItFills) {
   const auto status = sim.waitFor(std::chrono::seconds(20));
   const std::string out = readFile(output);
   ASSERT_TRUE(status.has_value()) << "tuobi-sim did not finish:\n" << out;
-  EXPECT_EQ(*status, 0) << out << "\nlog:\n" << readFile(log);
+  // The unknown command fails the script (see below).
+  EXPECT_EQ(*status, 1) << out << "\nlog:\n" << readFile(log);
 
   // The first-launch screen, before the tap.
   const auto tapAt = out.find("> tap <<开始拓瑞");
@@ -177,8 +178,9 @@ TEST(SimEndToEndTest, FirstLaunchStartButtonOpensTheHomeScreenAndItFills) {
   for (const char* row : {"做任务赚大钱", "兑换与赠送", "推广有奖"}) EXPECT_NE(filled.find(row), std::string::npos) << row;
   EXPECT_EQ(filled.find("[HUD spinner]"), std::string::npos) << out;
   EXPECT_TRUE(fs::exists(tmp.path() / "data" / "Documents" / "Text.strings")) << readFile(log);
-  // An unknown command is reported and the run goes on to quit.
+  // An unknown command is reported and the run goes on to quit, then ends with status 1.
   EXPECT_NE(out.find("unknown command \"frobnicate\""), std::string::npos) << out;
+  EXPECT_NE(out.find("(the application ended with status 0)"), std::string::npos) << out;
   // The data folder keeps the bundle's resources and the preferences.
   EXPECT_TRUE(fs::exists(tmp.path() / "data" / "Bundle" / "settings.json"));
   // The signing constant never reaches the screen or the log.

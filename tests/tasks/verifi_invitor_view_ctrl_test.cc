@@ -34,6 +34,7 @@ TEST_F(VerifiTest, NumberChecksRefuseBeforeAnythingIsSent) {
     open();
     screen_->phoneText()->setText(c.number);
     tapLabel();
+    dismissAlert();
     screen_->inviteCode2Text()->setText("123456");
     tapText("确认");
     loop().runUntilIdle();
@@ -152,6 +153,7 @@ TEST_F(InvitorTest, CodeIsSentAsTypedAndAnswersAreShown) {
   tapText("确认");
   EXPECT_EQ(alertTitles(), std::vector<std::string>{"请输入邀请码"});
   EXPECT_TRUE(front_->requests().empty());
+  dismissAlert();
 
   screen_->inviteText()->typeText("ab cd ");
   front_->scriptOnce("inviter.action", service::Script::json({{"errMsg", "邀请码不存在"}, {"success", "x"}}));

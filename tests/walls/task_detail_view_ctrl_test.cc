@@ -575,6 +575,7 @@ TEST_F(WallsTest, WallsThatWriteTheirFlagsOutsideTheClose) {
   EXPECT_FALSE(screen_->coolAdWall->isShowing());
   EXPECT_TRUE(hudUp());
   EXPECT_EQ(alertTexts().back(), "目前该渠道暂时被限制进入|请尽快更换现IP地址\n刷新主界面后再次尝试进入|确定");
+  ASSERT_TRUE(ui::AlertQueue::shared().tapButton("确定"));
   push(60, 0);
   tapList();
   EXPECT_EQ(state()->currentWallBack, 16);

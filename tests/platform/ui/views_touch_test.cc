@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/ui/action_sheet.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
+#include "platform/ui/drawer_controller.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/table_view.h"
+#include "platform/ui/text_view.h"
 #include "platform/ui/touch.h"
+#include "platform/ui/window.h"
 #include "tests/platform/ui/views_test_util.h"
 #include "tests/support/test_env.h"
 
@@ -177,6 +184,133 @@ TEST(ViewsPan, PanRecogniserGetsStatesAndTranslation) {
   EXPECT_EQ(seen, (std::vector<std::string>{"1:0", "2:100", "2:200", "3:200"}));
   pan->setEnabled(false);
   EXPECT_FALSE(ui::pan(*window, Point(10, 100), 200, 0));
+}
+
+// Every kind of input a person gives, on a deck whose centre is a navigation stack: a bar
+// item, a button, a text field, a text view and a scroll view.
+class HeldInput : public testsupport::ManualClockTest {
+ protected:
+  void SetUp() override {
+    ManualClockTest::SetUp();
+    taps = barTaps = 0;
+    window = ui::Window::make();
+    auto home = std::make_shared<ui::ViewController>();
+    home->navigationItem().rightBarButtonItem = ui::BarButtonItem::withTitle("Edit", [this] { ++barTaps; });
+    nav = ui::NavigationController::make(home);
+    deck = ui::DrawerController::make(nav, std::make_shared<ui::ViewController>(), nullptr);
+    window->setRootViewController(deck);
+    window->makeKeyAndVisible();
+    button = ui::make<ui::Button>(ui::ButtonType::Custom, Rect(20, 100, 100, 40));
+    button->addTarget(ui::ControlEventTouchUpInside, [this] { ++taps; });
+    field = ui::make<ui::TextField>(Rect(20, 160, 200, 30));
+    textView = ui::make<ui::TextView>(Rect(20, 200, 200, 40));
+    scroll = ui::make<ui::ScrollView>(Rect(0, 300, 320, 100));
+    scroll->setContentSize(ui::Size(960, 100));
+    for (const std::shared_ptr<View>& v : std::vector<std::shared_ptr<View>>{button, field, textView, scroll})
+      home->view()->addSubview(v);
+  }
+  void TearDown() override {
+    window.reset();
+    ManualClockTest::TearDown();
+  }
+
+ public:  // the cases' inputs reach the scene through the fixture
+  std::shared_ptr<ui::Window> window;
+  std::shared_ptr<ui::NavigationController> nav;
+  std::shared_ptr<ui::DrawerController> deck;
+  std::shared_ptr<ui::Button> button;
+  std::shared_ptr<ui::TextField> field;
+  std::shared_ptr<ui::TextView> textView;
+  std::shared_ptr<ui::ScrollView> scroll;
+  int taps = 0, barTaps = 0;
+};
+
+// While an alert or a sheet is up no touch, key or gesture reaches the screen behind it;
+// once it is answered the same input does.
+TEST_F(HeldInput, AlertsAndSheetsTakeEveryTouchKeyAndGestureUntilAnswered) {
+  struct Input {
+    const char* name;
+    std::function<bool(HeldInput&)> give;  // gives the input; answers whether it took effect
+  };
+  const std::vector<Input> inputs = {
+      {"tap a button",
+       [](HeldInput& t) { return ui::tap(*t.window, Point(70, 120)) == TapResult::Control && t.taps == 1; }},
+      {"tap a bar item", [](HeldInput& t) { return t.nav->navigationBar().tapRightItem() && t.barTaps == 1; }},
+      {"type", [](HeldInput& t) { return t.field->typeText("ab") && t.field->text() == "ab"; }},
+      {"delete a character",
+       [](HeldInput& t) {
+         t.field->setText("ab");
+         return t.field->deleteBackward() && t.field->text() == "a";
+       }},
+      {"clear", [](HeldInput& t) { return t.field->clearText(); }},
+      {"return", [](HeldInput& t) { return t.field->pressReturn(); }},
+      {"type into a text view", [](HeldInput& t) { return t.textView->typeText("x") && t.textView->text() == "x"; }},
+      {"swipe the scroll view", [](HeldInput& t) { return ui::pan(*t.window, Point(160, 350), -100, 0); }},
+      {"fling the scroll view",
+       [](HeldInput& t) { return t.scroll->fling(-100, 0) && t.scroll->contentOffset().x > 0; }},
+      {"pan the drawer open",
+       [](HeldInput& t) {
+         auto& pan = t.deck->panGestureRecognizer();
+         if (!pan.begin(ui::Touch{Point(160, 500), nullptr})) return false;
+         pan.move(Point(100, 0));
+         pan.end();
+         return t.deck->state() == ui::DrawerState::LeftOpen;
+       }},
+  };
+  struct Holder {
+    const char* name;
+    std::function<void(HeldInput&)> show, answer;
+  };
+  const std::vector<Holder> holders = {
+      {"alert", [](HeldInput&) { ui::showAlert("Title", std::nullopt, "OK"); },
+       [](HeldInput&) { ASSERT_TRUE(ui::AlertQueue::shared().tapButton("OK")); }},
+      {"sheet", [](HeldInput& t) { ui::ActionSheet::make("Title", {}, "Cancel", std::nullopt)->showInView(*t.window); },
+       [](HeldInput&) { ASSERT_TRUE(ui::ActionSheet::frontmost()->tapButton("Cancel")); }},
+  };
+  for (const auto& holder : holders) {
+    for (const auto& input : inputs) {
+      SCOPED_TRACE(std::string(holder.name) + ": " + input.name);
+      TearDown();
+      SetUp();
+      holder.show(*this);
+      EXPECT_FALSE(input.give(*this));
+      EXPECT_TRUE(ui::inputHolder(*field));
+      holder.answer(*this);
+      EXPECT_FALSE(ui::inputHolder(*field));
+      EXPECT_TRUE(input.give(*this));
+    }
+  }
+}
+
+// The alert holds even the tap that would only close the open drawer; a sheet takes the
+// touches on its own views, and only while it is up does it hold the rest.
+TEST_F(HeldInput, WhatTheHolderLetsThrough) {
+  deck->openLeft(false);
+  ui::showAlert("Title", std::nullopt, "OK");
+  EXPECT_EQ(ui::tap(*window, Point(300, 300)), TapResult::Held);
+  EXPECT_FALSE(deck->panGestureRecognizer().begin(ui::Touch{Point(300, 300), nullptr}));
+  ASSERT_TRUE(ui::AlertQueue::shared().tapButton("OK"));
+  EXPECT_EQ(ui::tap(*window, Point(300, 300)), TapResult::Gesture);
+  EXPECT_EQ(deck->state(), ui::DrawerState::Closed);
+
+  auto sheet = ui::ActionSheet::make("Title", {}, "Cancel", std::nullopt);
+  auto own = ui::make<ui::Button>(ui::ButtonType::Custom, Rect(20, 400, 100, 40));
+  int ownTaps = 0;
+  own->addTarget(ui::ControlEventTouchUpInside, [&] { ++ownTaps; });
+  sheet->addSubview(own);
+  sheet->showInView(*button);  // over the whole window of the view
+  EXPECT_EQ(ui::inputHolder(*window).sheet, sheet);
+  EXPECT_FALSE(ui::inputHolder(*own));
+  EXPECT_EQ(ui::tap(*window, Point(70, 420)), TapResult::Control);
+  EXPECT_EQ(ownTaps, 1);
+  EXPECT_EQ(ui::tap(*window, Point(70, 120)), TapResult::Nothing) << "the sheet covers the button";
+  // A sheet in another tree holds nothing here.
+  auto elsewhere = std::make_shared<viewstest::TestWindow>();
+  EXPECT_FALSE(ui::inputHolder(*elsewhere));
+  sheet->removeFromSuperview();
+  EXPECT_FALSE(ui::inputHolder(*field));
+  EXPECT_EQ(ui::tap(*window, Point(70, 120)), TapResult::Control);
+  EXPECT_EQ(taps, 1);
 }
 
 }  // namespace
