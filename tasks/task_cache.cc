@@ -16,7 +16,7 @@
 
 #include "platform/base/files.h"
 #include "platform/base/log.h"
-#include "platform/base/strings_file.h"
+#include "platform/base/utf8.h"
 #include "platform/ui/alert_view.h"
 
 namespace {

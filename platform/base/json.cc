@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/base/strings_file.h"
+#include "platform/base/utf8.h"
 
 namespace base {
 
