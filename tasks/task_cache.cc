@@ -23,10 +23,6 @@ namespace {
 
 constexpr const char* kFileName = "ListModelRecord.sqlite";
 
-// A cache file is outside text: these bound what one read takes from it.
-constexpr std::size_t kMaxRows = 100000;
-constexpr std::size_t kMaxTextBytes = 64 * 1024;
-
 using Property = ListModel::Property;
 
 // Columns 1..26 are named after ListModel's properties; every statement below is derived from
@@ -80,12 +76,10 @@ std::int32_t int32Of(std::int64_t n) {
 }
 std::int32_t int32Of(const base::Value& v) { return int32Of(base::integerValue(v)); }
 
-// The library takes a text's length as an int: a longer one is refused as too big rather than
-// cut short.
+// A text longer than a cell holds is refused as too big rather than cut short: what is written
+// is what a read gives back.
 void checkTextSize(const std::string& text) {
-  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-    throw SQLite::Exception("string or blob too big", SQLITE_TOOBIG);
-  }
+  if (text.size() > TaskCache::kMaxTextBytes) throw SQLite::Exception("string or blob too big", SQLITE_TOOBIG);
 }
 
 // Binds one property. A string is bound in place (the record outlives the step); any other
@@ -203,7 +197,7 @@ bool run(SQLite::Database& db, const char* sql, int line) {
 
 // Inserts the records in order, within the caller's transaction if any. Absent when an insert
 // fails (after logging; `firstLog`, when given, goes first); otherwise whether any row was written.
-std::optional<bool> insertRows(SQLite::Database& db, const std::vector<std::shared_ptr<ListModel>>& models,
+std::optional<bool> insertRows(SQLite::Database& db, std::span<const std::shared_ptr<ListModel>> models,
                                const char* firstLog = nullptr) {
   int line = __LINE__;
   try {
@@ -247,8 +241,8 @@ class RowReader {
     std::optional<SQLite::Exception> failure;
     try {
       while (query_.executeStep()) {
-        if (out.size() == kMaxRows) {
-          base::logf("task cache: more than %@ rows; the rest is left unread", std::to_string(kMaxRows));
+        if (out.size() == TaskCache::kMaxRows) {
+          base::logf("task cache: more than %@ rows; the rest is left unread", std::to_string(TaskCache::kMaxRows));
           break;
         }
         out.push_back(readRow(out.size()));
@@ -282,7 +276,7 @@ class RowReader {
         const char* text = cell.getText(nullptr);
         const std::size_t size = static_cast<std::size_t>(cell.getBytes());
         const std::string_view view(text ? text : "", text ? size : 0);
-        if (view.size() <= kMaxTextBytes && base::isValidUtf8(view)) {
+        if (view.size() <= TaskCache::kMaxTextBytes && base::isValidUtf8(view)) {
           slot = base::Json(std::string(view));
           continue;
         }
@@ -330,7 +324,13 @@ bool TaskCache::insertListModel(const std::vector<std::shared_ptr<ListModel>>& m
   if (!run(*db, "BEGIN IMMEDIATE", __LINE__)) return false;
   if (!run(*db, "DELETE FROM ListModel", __LINE__)) return abandon();
   if (!run(*db, "SAVEPOINT rows", __LINE__)) return abandon();
-  const std::optional<bool> inserted = insertRows(*db, models);
+  std::span<const std::shared_ptr<ListModel>> kept(models);
+  if (kept.size() > kMaxRows) {
+    base::logf("task cache: %@ records beyond the first %@ are not kept", std::to_string(kept.size() - kMaxRows),
+               std::to_string(kMaxRows));
+    kept = kept.first(kMaxRows);
+  }
+  const std::optional<bool> inserted = insertRows(*db, kept);
   if (!inserted && !run(*db, "ROLLBACK TO rows", __LINE__)) return abandon();
   // After a refused insert none of the new rows stay and the table is left empty (the list
   // falls back to the answer it holds): never a list cut short, nor the old list shown as new.
@@ -360,7 +360,7 @@ bool TaskCache::insertOneModel(const std::shared_ptr<ListModel>& model) {
     base::log("insert failed");
     return false;
   }
-  if (!insertRows(*db, {model}, "insert failed")) return false;
+  if (!insertRows(*db, std::span(&model, 1), "insert failed")) return false;
   ui::AlertView::make("提示", "保存成功", std::weak_ptr<ui::AlertViewDelegate>(), "确定")->show();
   return true;
 }

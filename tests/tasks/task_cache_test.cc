@@ -98,6 +98,20 @@ TEST_F(TaskCacheTest, ReplacementsKeepOnlyTheLatestListInItsOrder) {
   EXPECT_TRUE(TaskCache::fetchAllListModelFromLocal().empty());
 }
 
+TEST_F(TaskCacheTest, AListLongerThanTheBoundIsWrittenUpToIt) {
+  Records many(TaskCache::kMaxRows + 2);
+  for (std::size_t i = 0; i < many.size(); ++i) {
+    many[i] = std::make_shared<ListModel>();
+    many[i]->idNum = base::Json(i);
+  }
+  ASSERT_TRUE(TaskCache::insertListModel(many));
+  EXPECT_TRUE(log_.contains("task cache: 2 records beyond the first 100000 are not kept"));
+  SQLite::Database db(path().string());
+  EXPECT_EQ(db.execAndGet("SELECT count(*) FROM ListModel").getInt64(), static_cast<std::int64_t>(TaskCache::kMaxRows));
+  EXPECT_EQ(db.execAndGet("SELECT max(idNum) FROM ListModel").getInt64(),
+            static_cast<std::int64_t>(TaskCache::kMaxRows - 1));
+}
+
 TEST_F(TaskCacheTest, AnInsertFailingPartWayLeavesNoPartOfTheList) {
   ASSERT_TRUE(TaskCache::insertListModel({task({{"id", 1}})}));
   {
@@ -186,11 +200,13 @@ TEST_F(TaskCacheTest, CellsOfTheWrongTypeReadAsAbsentTextsOrBoundedNumbers) {
   ASSERT_TRUE(TaskCache::insertListModel({task({{"id", 3}, {"title", "t"}}), task({{"id", 4}, {"title", "好"}})}));
   {
     SQLite::Database db(path().string(), SQLite::OPEN_READWRITE);
-    db.exec(
-        "UPDATE ListModel SET title = X'00FF', summary = CAST(X'C328' AS TEXT), "
-        "memo = printf('%.*c', 70000, 'm'), packageName = 42, priceOut1 = 'abc', "
-        "status = 1000000000000, sort = 3.7, priceIn1 = -1000000000000, detailsUrl = 'http://a' "
-        "WHERE idNum = 3");
+    SQLite::Statement update(db,
+                             "UPDATE ListModel SET title = X'00FF', summary = CAST(X'C328' AS TEXT), "
+                             "memo = printf('%.*c', ?, 'm'), packageName = 42, priceOut1 = 'abc', "
+                             "status = 1000000000000, sort = 3.7, priceIn1 = -1000000000000, detailsUrl = 'http://a' "
+                             "WHERE idNum = 3");
+    update.bind(1, static_cast<std::int64_t>(TaskCache::kMaxTextBytes + 1));
+    update.exec();
   }
   const Records back = TaskCache::fetchAllListModelFromLocal();
   ASSERT_EQ(back.size(), 2u);
@@ -213,6 +229,27 @@ TEST_F(TaskCacheTest, CellsOfTheWrongTypeReadAsAbsentTextsOrBoundedNumbers) {
   std::filesystem::path aside = path();
   aside += ".broken";
   EXPECT_FALSE(std::filesystem::exists(aside));
+}
+
+// Texts up to the bound of a cell are written and read back as they are; a longer one is
+// refused by the writer (the list is not written, the old rows neither) and left out by the
+// reader (above).
+TEST_F(TaskCacheTest, TextsUpToTheBoundRoundTripAndLongerOnesAreRefused) {
+  const std::string longest(TaskCache::kMaxTextBytes, 'p');
+  const std::string chinese = [] {
+    std::string t;
+    while (t.size() < 70 * 1024) t += "拓币任务说明";
+    return t;
+  }();
+  ASSERT_TRUE(TaskCache::insertListModel({task({{"id", 1}, {"payCon", longest}, {"memo", chinese}})}));
+  Records back = TaskCache::fetchAllListModelFromLocal();
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_TRUE(back[0]->payCon == base::Json(longest));
+  EXPECT_EQ(back[0]->memo, base::Json(chinese));
+
+  EXPECT_FALSE(TaskCache::insertListModel({task({{"id", 2}}), task({{"id", 3}, {"payCon", longest + "p"}})}));
+  EXPECT_TRUE(log_.contains("string or blob too big"));
+  EXPECT_TRUE(TaskCache::fetchAllListModelFromLocal().empty());
 }
 
 // The statements are derived from ListModel's table of properties; the table made by the
