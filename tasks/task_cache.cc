@@ -98,18 +98,46 @@ void bindColumn(SQLite::Statement& stmt, int index, const Property& column, cons
   stmt.bind(index, text);
 }
 
-// Moves a file that is not a usable database (with its journal files) aside, keeping it.
+constexpr const char* kJournals[] = {"-journal", "-wal", "-shm"};
+
+std::filesystem::path brokenName(std::filesystem::path path) { return path += ".broken"; }
+
+// Whether `name` is what earlier versions of the client set aside beside an older one: the
+// file's or one of its journals' ".broken-N".
+bool isNumberedAside(const std::string& name) {
+  const auto dash = name.rfind(".broken-");
+  if (dash == std::string::npos || dash + 8 == name.size()) return false;
+  if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(dash + 8), name.end(),
+                   [](unsigned char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  const std::string stem = name.substr(0, dash);
+  return stem == kFileName || std::any_of(std::begin(kJournals), std::end(kJournals),
+                                          [&](const char* j) { return stem == kFileName + std::string(j); });
+}
+
+// Moves a file that is not a usable database aside as "<file>.broken", with its journal files,
+// in place of the one set aside before: only the latest is kept, and what earlier versions of
+// the client kept beside it goes.
 bool moveBrokenFileAside(const std::string& why) {
   const std::filesystem::path path = TaskCache::databasePath();
-  auto moved = base::Files::moveAside(path, "broken");
-  if (!moved) return false;
+  std::error_code ec;
+  std::filesystem::rename(path, brokenName(path), ec);
+  if (ec) return false;
   base::logf("task cache: %@ is not a usable database (%@); kept as %@, starting a new one", path.string(), why,
-             moved->string());
-  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+             brokenName(path).string());
+  for (const char* suffix : kJournals) {
     std::filesystem::path side = path;
     side += suffix;
-    std::error_code ec;
-    if (std::filesystem::exists(side, ec)) (void)base::Files::moveAside(side, "broken");
+    if (std::filesystem::exists(side, ec)) {
+      std::filesystem::rename(side, brokenName(side), ec);
+    } else {
+      std::filesystem::remove(brokenName(side), ec);  // it went with an earlier file
+    }
+  }
+  for (std::filesystem::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code ignored;
+    if (isNumberedAside(it->path().filename().string())) std::filesystem::remove(it->path(), ignored);
   }
   return true;
 }

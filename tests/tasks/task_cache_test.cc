@@ -128,13 +128,23 @@ TEST_F(TaskCacheTest, AnInsertFailingPartWayLeavesNoPartOfTheList) {
 TEST_F(TaskCacheTest, ABrokenFileIsKeptAsideAndReplaced) {
   const std::string garbage(4096, 'x');
   { std::ofstream(path(), std::ios::binary) << garbage; }
+  // What earlier breakages left: the latest replaces them; other files stay.
+  const std::string left[] = {".broken", ".broken-1", ".broken-12", "-journal.broken", "-journal.broken-3"};
+  const std::string others[] = {"ListModelRecord.sqlite.broken-x", "Text.strings.broken-1", "notes"};
+  for (const auto& suffix : left) ASSERT_TRUE(base::Files::writeFileAtomic(path().string() + suffix, "old"));
+  for (const auto& name : others) ASSERT_TRUE(base::Files::writeFileAtomic(path().parent_path() / name, "other"));
 
   EXPECT_TRUE(TaskCache::fetchAllListModelFromLocal().empty());
   EXPECT_TRUE(log_.contains("not a usable database"));
   std::filesystem::path aside = path();
   aside += ".broken";
-  ASSERT_TRUE(std::filesystem::exists(aside));
   EXPECT_EQ(base::Files::readFile(aside), garbage);
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path().parent_path())) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"ListModelRecord.sqlite", "ListModelRecord.sqlite.broken",
+                                          "ListModelRecord.sqlite.broken-x", "Text.strings.broken-1", "notes"}));
 
   ASSERT_TRUE(TaskCache::insertListModel({task({{"id", 7}})}));
   EXPECT_EQ(idNums(TaskCache::fetchAllListModelFromLocal()), (std::vector<std::int64_t>{7}));
@@ -250,6 +260,21 @@ TEST_F(TaskCacheTest, TextsUpToTheBoundRoundTripAndLongerOnesAreRefused) {
   EXPECT_FALSE(TaskCache::insertListModel({task({{"id", 2}}), task({{"id", 3}, {"payCon", longest + "p"}})}));
   EXPECT_TRUE(log_.contains("string or blob too big"));
   EXPECT_TRUE(TaskCache::fetchAllListModelFromLocal().empty());
+}
+
+// The table is made by the statement every version of the client has used: column order,
+// quoting and declared types (the "ingeger" of six columns included) are the file's form.
+TEST_F(TaskCacheTest, TheTableIsMadeByTheClientsOwnStatement) {
+  (void)TaskCache::fetchAllListModelFromLocal();
+  SQLite::Database db(path().string());
+  EXPECT_EQ(db.execAndGet("SELECT sql FROM sqlite_master WHERE name = 'ListModel'").getString(),
+            "CREATE TABLE ListModel ('id' integer primary key autoincrement not null, 'idNum' integer, "
+            "'title' text, 'payCon' text, 'memo' text, 'icoImg' text, 'detailsUrl' text, 'summary' text, "
+            "'packageName' text, 'status' integer, 'taskType' integer, 'sort' integer, 'recommend' ingeger, "
+            "'priceOut5' ingeger, 'priceOut4' ingeger, 'priceOut3' ingeger, 'priceOut2' ingeger, "
+            "'priceOut1' ingeger, 'priceIn5' integer, 'priceIn4' integer, 'priceIn3' integer, "
+            "'priceIn2' integer, 'priceIn1' integer, 'isSteps' integer, 'difficulty' integer, "
+            "'deviceIdType' integer, 'appByte' integer)");
 }
 
 // The statements are derived from ListModel's table of properties; the table made by the
