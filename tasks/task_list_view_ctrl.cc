@@ -45,7 +45,8 @@ TaskListViewCtrl::TaskListViewCtrl(PassKey)
           [this] {
             showErrorHUDWithText(std::string(kTimeOut));
             hideHudAfter(kHideAfterTimeOut);
-          }) {
+          },
+          RetriedRequest::Retry::HoldsScreen) {
   setTitle("做任务");
 }
 
@@ -93,8 +94,8 @@ void TaskListViewCtrl::backToView(ui::View* sender) {
 
 void TaskListViewCtrl::loadData() {
   showHudWithText(std::nullopt);
-  // The handlers hold the screen until they have run: an answer that arrives after the user has
-  // left still replaces the cache.
+  // The handlers, and a retry after a failure, hold the screen until they have run: an answer
+  // that arrives after the user has left still replaces the cache.
   requestListTimes_.post("tasklist.action",
                          ServiceRequest::form({"uid", "deviceId", "platType", "tstamp", "version"},
                                               {"uid", "deviceId", "platType", "tstamp"}),

@@ -167,19 +167,25 @@ TEST_F(TaskListTest, TheAnswerIsHandledAfterTheUserHasLeft) {
   loop().runUntilIdle();
   EXPECT_TRUE(weak.expired());  // and lets it go once it has run
 
-  // A failure after the user has left: the retry is the screen's own and goes with it.
+  // A failure, and the user leaves while the retry waits its 2.0 s: the retry holds the screen
+  // as the handlers do, and its answer replaces the cache.
   front_->service().clearRequests();
-  front_->scriptOnce("tasklist.action", service::Script::fail("offline", 5.0));
+  setTasks({taskJson(9, 0, "新任务")});
+  front_->scriptOnce("tasklist.action", service::Script::fail("offline"));
   openList(1.0);
+  EXPECT_EQ(list_->requestListTimes(), 1);
   nav_->popViewControllerAnimated(false);
   weak = list_;
   list_.reset();
-  loop().fastForwardBy(5.0);
+  loop().runUntilIdle();
+  ASSERT_FALSE(weak.expired());
+  loop().fastForwardBy(1.5);
+  EXPECT_EQ(front_->requestsTo("tasklist.action").size(), 2u);
+  const auto cached = TaskCache::fetchAllListModelFromLocal();
+  ASSERT_EQ(cached.size(), 1u);
+  EXPECT_EQ(cached[0]->title, base::Json("新任务"));
   loop().runUntilIdle();
   EXPECT_TRUE(weak.expired());
-  loop().fastForwardBy(30.0);
-  EXPECT_EQ(front_->requestsTo("tasklist.action").size(), 1u);
-  EXPECT_EQ(TaskCache::fetchAllListModelFromLocal().size(), 2u);  // the cache stays
 }
 
 TEST_F(TaskListTest, ReturningAfterAWallReloadsOnce) {
