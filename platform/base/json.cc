@@ -252,32 +252,32 @@ std::string describe(const Json& v) {
 namespace {
 
 // Why the text would pass a bound of parseJson once parsed; empty when it would not. Counted
-// outside strings, read the way the parser reads them (a backslash takes the next byte): the
-// nesting of brackets, and the values, which are the whole text's own value, one more after
-// each comma, and one more in each array or object that is not empty. On a text the parser
-// accepts these are its nesting and its values; on any other text they are never less than
-// what the parser makes before it fails. Stops at the first bound passed.
+// outside strings, read the way the parser reads them (a string ends at the first quote that
+// no odd run of backslashes escapes): the nesting of brackets, and the values, which are the
+// whole text's own value, one more after each comma, and one more in each array or object that
+// is not empty. On a text the parser accepts these are its nesting and its values; on any
+// other text they are never less than what the parser makes before it fails. Stops at the
+// first bound passed.
 std::string boundFault(std::string_view text, int maxDepth, std::size_t maxValues) {
   int depth = 0;
   std::size_t values = 1;
   bool opened = false;  // the last byte outside strings and whitespace opened an array or object
-  bool inString = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-      }
-      continue;
-    }
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
     if (opened && c != ']' && c != '}') ++values;
     opened = false;
     switch (c) {
       case '"':
-        inString = true;
+        // To the closing quote, found a run at a time (most of an answer's bytes are text).
+        for (;;) {
+          const void* quote = std::memchr(text.data() + i + 1, '"', text.size() - i - 1);
+          if (quote == nullptr) return {};  // never closed: the parser fails on it
+          i = static_cast<std::size_t>(static_cast<const char*>(quote) - text.data());
+          std::size_t slashes = 0;  // the opening quote ends the run at the latest
+          while (text[i - 1 - slashes] == '\\') ++slashes;
+          if (slashes % 2 == 0) break;
+        }
         break;
       case '[':
       case '{':
