@@ -12,14 +12,17 @@
 // Path and floor run in turns, several times each; the figures are the least time of each
 // (a shared machine only ever adds time). After the runs it prints, per size, path/floor, the
 // cost per task, the scroll step, the
-// peak memory of path and floor, and the icon requests per distinct icon URL; then the
-// preference writes that one open-app answer of the home screen causes.
+// peak memory of path and floor, and the icon requests per distinct icon URL; then the peak
+// of the path with each flood answer and the tasks it kept; then the preference writes that
+// one open-app answer of the home screen causes.
 //
 // Peak memory: each of path and floor runs once in a fresh process (this program run again
 // with --measure=path|floor:N); the figure is the growth of ru_maxrss over the run, after the
 // answer text is made (the text itself is the input of both and is not counted). A fresh
 // process is needed: a forked or reused one would hand the run memory that earlier runs freed,
-// which hides peaks.
+// which hides peaks. The same is measured for the path with flood answers (--measure=flood:N):
+// N empty tasks "{}" (a few kB of gzip): a million, as many as the value budget admits, and as
+// many as the answer cap holds (22 million).
 //
 // Preference writes: counted with inotify on the documents folder (the store is written by an
 // atomic rename onto "UserDefaults.json"), from the moment the answer is due until it has
@@ -70,6 +73,7 @@ constexpr const char* kUid = "100001";
 constexpr const char* kBase = "http://service.test";
 constexpr int kIcons = 64;  // distinct icon URLs among the tasks, each on two rows in a row
 const int kSizes[] = {1000, 10000, 50000};
+const int kFloods[] = {1000000, 2999997, 22000000};  // the middle one: as many values as parseJson admits
 
 const char* const kTextKeys[] = {"title", "payCon", "memo", "icoImg", "detailsUrl", "summary", "packageName"};
 const char* const kNumberKeys[] = {"status",    "taskType",  "sort",      "recommend", "priceOut5",
@@ -115,6 +119,15 @@ std::string makeAnswer(int count) {
     out += R"(,"appByte":)" + std::to_string(5000000 + random() % 90000000);
     out += '}';
   }
+  out += "]}";
+  return out;
+}
+
+// A tasklist.action answer of `count` empty tasks.
+std::string makeFlood(int count) {
+  std::string out = R"({"errMsg":"","tasks":[)";
+  out.reserve(out.size() + 3 * static_cast<std::size_t>(count) + 2);
+  for (int i = 0; i < count; ++i) out += i > 0 ? ",{}" : "{}";
   out += "]}";
   return out;
 }
@@ -172,13 +185,18 @@ class World {
 
   static base::RunLoop& loop() { return base::RunLoop::main(); }
 
-  // Pushes a new task list and runs until its answer is handled and its first screen of
-  // cells is laid out.
-  std::shared_ptr<TaskListViewCtrl> openList() {
+  // Pushes a new task list and runs until its answer is handled (a retry after a failure stays
+  // due) and its cells are laid out.
+  std::shared_ptr<TaskListViewCtrl> pushList() {
     auto list = TaskListViewCtrl::initWithNibName();
     nav_->pushViewController(list, false);
     loop().runUntilIdle();
     window_->layoutIfNeeded();
+    return list;
+  }
+  // The same, for an answer whose first screen of cells must be drawn.
+  std::shared_ptr<TaskListViewCtrl> openList() {
+    auto list = pushList();
     if (!list->tableView || list->tableView->visibleCells().empty()) {
       std::fprintf(stderr, "task list: no rows drawn\n");
       std::abort();
@@ -300,6 +318,16 @@ struct Figures {
 };
 std::map<int, Figures>& figures() {
   static std::map<int, Figures> f;
+  return f;
+}
+
+// A flood answer's path: its peak, the tasks the list kept and the answer's size (-1 when not
+// measured).
+struct Flood {
+  long peakKb = -1, kept = -1, bytes = -1;
+};
+std::map<int, Flood>& floods() {
+  static std::map<int, Flood> f;
   return f;
 }
 
@@ -482,10 +510,16 @@ long maxRssKb() {
   return usage.ru_maxrss;
 }
 
-// The child's side: runs the path or the floor once and prints the growth of its peak.
+// The child's side: runs the path or the floor once and prints the growth of its peak (for a
+// flood, then the tasks the list kept and the answer's size).
 int measureChild(const std::string& what, int count) {
-  const std::string answer = makeAnswer(count);
-  if (what == "path") {
+  const std::string answer = what == "flood" ? makeFlood(count) : makeAnswer(count);
+  if (what == "flood") {
+    World world(answer);
+    const long before = maxRssKb();
+    auto list = world.pushList();
+    std::printf("%ld %zu %zu\n", maxRssKb() - before, list->listMutArr().size(), answer.size());
+  } else if (what == "path") {
     World world(answer);
     const long before = maxRssKb();
     auto list = world.openList();
@@ -500,12 +534,12 @@ int measureChild(const std::string& what, int count) {
   return 0;
 }
 
-// Runs this program again to measure one peak; -1 when that fails.
-long measureInChild(const std::string& what, int count) {
+// Runs this program again to measure one peak; the numbers it printed, none when that fails.
+std::vector<long> measureInChild(const std::string& what, int count) {
   int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return -1;
+  if (::pipe(pipeFds) != 0) return {};
   const pid_t child = ::fork();
-  if (child < 0) return -1;
+  if (child < 0) return {};
   if (child == 0) {
     ::dup2(pipeFds[1], STDOUT_FILENO);
     ::close(pipeFds[0]);
@@ -522,9 +556,19 @@ long measureInChild(const std::string& what, int count) {
   ::close(pipeFds[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || out.empty()) return -1;
-  return std::stol(out);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  std::vector<long> numbers;
+  for (const char* at = out.c_str(); *at != '\0';) {
+    char* end = nullptr;
+    const long n = std::strtol(at, &end, 10);
+    if (end == at) break;
+    numbers.push_back(n);
+    at = end;
+  }
+  return numbers;
 }
+
+long numberAt(const std::vector<long>& numbers, std::size_t i) { return i < numbers.size() ? numbers[i] : -1; }
 
 // ---- preference writes of one open-app answer ----
 
@@ -596,6 +640,10 @@ void printSummary() {
     std::printf("scroll step at %d over at %d: %.2f (processor time %.2f)\n", kSizes[2], kSizes[0],
                 large.stepUs / small.stepUs, large.stepCpuUs / small.stepCpuUs);
   }
+  for (const auto& [n, flood] : floods()) {
+    std::printf("flood answer of %d empty tasks (%.1f MiB): path peak %ld MiB, %ld tasks kept\n", n,
+                static_cast<double>(flood.bytes) / (1 << 20), flood.peakKb / 1024, flood.kept);
+  }
   std::printf("preference writes caused by one open-app answer of the home screen: %d\n", openAppPreferenceWrites());
 }
 
@@ -621,8 +669,12 @@ int main(int argc, char** argv) {
   }
   argc = kept;
   for (int n : memory ? std::vector<int>(std::begin(kSizes), std::end(kSizes)) : std::vector<int>{}) {
-    figures()[n].pathPeakKb = measureInChild("path", n);
-    figures()[n].floorPeakKb = measureInChild("floor", n);
+    figures()[n].pathPeakKb = numberAt(measureInChild("path", n), 0);
+    figures()[n].floorPeakKb = numberAt(measureInChild("floor", n), 0);
+  }
+  for (int n : memory ? std::vector<int>(std::begin(kFloods), std::end(kFloods)) : std::vector<int>{}) {
+    const std::vector<long> out = measureInChild("flood", n);
+    floods()[n] = {numberAt(out, 0), numberAt(out, 1), numberAt(out, 2)};
   }
   registerBenchmarks();
   benchmark::Initialize(&argc, argv);

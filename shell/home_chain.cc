@@ -13,6 +13,7 @@
 #include "platform/base/files.h"
 #include "platform/base/log.h"
 #include "platform/base/strings_file.h"
+#include "platform/base/utf8.h"
 #include "platform/device/device.h"
 #include "platform/net/http_client.h"
 #include "platform/ui/application.h"

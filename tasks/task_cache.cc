@@ -16,16 +16,12 @@
 
 #include "platform/base/files.h"
 #include "platform/base/log.h"
-#include "platform/base/strings_file.h"
+#include "platform/base/utf8.h"
 #include "platform/ui/alert_view.h"
 
 namespace {
 
 constexpr const char* kFileName = "ListModelRecord.sqlite";
-
-// A cache file is outside text: these bound what one read takes from it.
-constexpr std::size_t kMaxRows = 100000;
-constexpr std::size_t kMaxTextBytes = 64 * 1024;
 
 using Property = ListModel::Property;
 
@@ -80,12 +76,10 @@ std::int32_t int32Of(std::int64_t n) {
 }
 std::int32_t int32Of(const base::Value& v) { return int32Of(base::integerValue(v)); }
 
-// The library takes a text's length as an int: a longer one is refused as too big rather than
-// cut short.
+// A text longer than a cell holds is refused as too big rather than cut short: what is written
+// is what a read gives back.
 void checkTextSize(const std::string& text) {
-  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-    throw SQLite::Exception("string or blob too big", SQLITE_TOOBIG);
-  }
+  if (text.size() > TaskCache::kMaxTextBytes) throw SQLite::Exception("string or blob too big", SQLITE_TOOBIG);
 }
 
 // Binds one property. A string is bound in place (the record outlives the step); any other
@@ -104,18 +98,46 @@ void bindColumn(SQLite::Statement& stmt, int index, const Property& column, cons
   stmt.bind(index, text);
 }
 
-// Moves a file that is not a usable database (with its journal files) aside, keeping it.
+constexpr const char* kJournals[] = {"-journal", "-wal", "-shm"};
+
+std::filesystem::path brokenName(std::filesystem::path path) { return path += ".broken"; }
+
+// Whether `name` is what earlier versions of the client set aside beside an older one: the
+// file's or one of its journals' ".broken-N".
+bool isNumberedAside(const std::string& name) {
+  const auto dash = name.rfind(".broken-");
+  if (dash == std::string::npos || dash + 8 == name.size()) return false;
+  if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(dash + 8), name.end(),
+                   [](unsigned char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  const std::string stem = name.substr(0, dash);
+  return stem == kFileName || std::any_of(std::begin(kJournals), std::end(kJournals),
+                                          [&](const char* j) { return stem == kFileName + std::string(j); });
+}
+
+// Moves a file that is not a usable database aside as "<file>.broken", with its journal files,
+// in place of the one set aside before: only the latest is kept, and what earlier versions of
+// the client kept beside it goes.
 bool moveBrokenFileAside(const std::string& why) {
   const std::filesystem::path path = TaskCache::databasePath();
-  auto moved = base::Files::moveAside(path, "broken");
-  if (!moved) return false;
+  std::error_code ec;
+  std::filesystem::rename(path, brokenName(path), ec);
+  if (ec) return false;
   base::logf("task cache: %@ is not a usable database (%@); kept as %@, starting a new one", path.string(), why,
-             moved->string());
-  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+             brokenName(path).string());
+  for (const char* suffix : kJournals) {
     std::filesystem::path side = path;
     side += suffix;
-    std::error_code ec;
-    if (std::filesystem::exists(side, ec)) (void)base::Files::moveAside(side, "broken");
+    if (std::filesystem::exists(side, ec)) {
+      std::filesystem::rename(side, brokenName(side), ec);
+    } else {
+      std::filesystem::remove(brokenName(side), ec);  // it went with an earlier file
+    }
+  }
+  for (std::filesystem::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code ignored;
+    if (isNumberedAside(it->path().filename().string())) std::filesystem::remove(it->path(), ignored);
   }
   return true;
 }
@@ -203,7 +225,7 @@ bool run(SQLite::Database& db, const char* sql, int line) {
 
 // Inserts the records in order, within the caller's transaction if any. Absent when an insert
 // fails (after logging; `firstLog`, when given, goes first); otherwise whether any row was written.
-std::optional<bool> insertRows(SQLite::Database& db, const std::vector<std::shared_ptr<ListModel>>& models,
+std::optional<bool> insertRows(SQLite::Database& db, std::span<const std::shared_ptr<ListModel>> models,
                                const char* firstLog = nullptr) {
   int line = __LINE__;
   try {
@@ -247,8 +269,8 @@ class RowReader {
     std::optional<SQLite::Exception> failure;
     try {
       while (query_.executeStep()) {
-        if (out.size() == kMaxRows) {
-          base::logf("task cache: more than %@ rows; the rest is left unread", std::to_string(kMaxRows));
+        if (out.size() == TaskCache::kMaxRows) {
+          base::logf("task cache: more than %@ rows; the rest is left unread", std::to_string(TaskCache::kMaxRows));
           break;
         }
         out.push_back(readRow(out.size()));
@@ -282,7 +304,7 @@ class RowReader {
         const char* text = cell.getText(nullptr);
         const std::size_t size = static_cast<std::size_t>(cell.getBytes());
         const std::string_view view(text ? text : "", text ? size : 0);
-        if (view.size() <= kMaxTextBytes && base::isValidUtf8(view)) {
+        if (view.size() <= TaskCache::kMaxTextBytes && base::isValidUtf8(view)) {
           slot = base::Json(std::string(view));
           continue;
         }
@@ -330,7 +352,13 @@ bool TaskCache::insertListModel(const std::vector<std::shared_ptr<ListModel>>& m
   if (!run(*db, "BEGIN IMMEDIATE", __LINE__)) return false;
   if (!run(*db, "DELETE FROM ListModel", __LINE__)) return abandon();
   if (!run(*db, "SAVEPOINT rows", __LINE__)) return abandon();
-  const std::optional<bool> inserted = insertRows(*db, models);
+  std::span<const std::shared_ptr<ListModel>> kept(models);
+  if (kept.size() > kMaxRows) {
+    base::logf("task cache: %@ records beyond the first %@ are not kept", std::to_string(kept.size() - kMaxRows),
+               std::to_string(kMaxRows));
+    kept = kept.first(kMaxRows);
+  }
+  const std::optional<bool> inserted = insertRows(*db, kept);
   if (!inserted && !run(*db, "ROLLBACK TO rows", __LINE__)) return abandon();
   // After a refused insert none of the new rows stay and the table is left empty (the list
   // falls back to the answer it holds): never a list cut short, nor the old list shown as new.
@@ -360,7 +388,7 @@ bool TaskCache::insertOneModel(const std::shared_ptr<ListModel>& model) {
     base::log("insert failed");
     return false;
   }
-  if (!insertRows(*db, {model}, "insert failed")) return false;
+  if (!insertRows(*db, std::span(&model, 1), "insert failed")) return false;
   ui::AlertView::make("提示", "保存成功", std::weak_ptr<ui::AlertViewDelegate>(), "确定")->show();
   return true;
 }

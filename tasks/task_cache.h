@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -23,12 +24,21 @@ class Database;
 // stored (absent when stored absent or null); number properties come back as 32-bit integers,
 // 0 when they were absent. A file that is not a database (or is damaged), or whose ListModel
 // is not a table with the cache's columns, is logged, moved aside as
-// "ListModelRecord.sqlite.broken" (kept, never deleted) and replaced with a fresh one. A read
-// takes at most 100000 rows; a text cell that is not UTF-8 text of at most 64 KiB (a blob,
-// broken UTF-8) reads as absent, and an integer cell is held to 32 bits; both are logged.
+// "ListModelRecord.sqlite.broken" (in place of the one set aside before) and replaced with a
+// fresh one. Rows and texts are bounded the same way in both directions (kMaxRows,
+// kMaxTextBytes); a text cell that is not UTF-8 text within the bound (a blob, broken UTF-8)
+// reads as absent, and an integer cell is held to 32 bits; both are logged.
 class TaskCache {
  public:
   TaskCache() = delete;
+
+  // The most rows the cache holds: a longer list is written up to it, a read stops there, and
+  // the task list makes no more records of an answer.
+  static constexpr std::size_t kMaxRows = 100000;
+  // The longest text a cell holds, as long as the largest answer (by default): every text of
+  // an answer is written and read back; a longer one is refused by the writer (the list is not
+  // written) and left out by the reader.
+  static constexpr std::size_t kMaxTextBytes = std::size_t{64} << 20;
 
   // The table as every version of the client has made it (the declared type "ingeger" of the
   // priceOut columns has numeric affinity, so their integers read back exactly).
@@ -43,13 +53,13 @@ class TaskCache {
 
   static std::filesystem::path databasePath();
 
-  // Replaces every row with the records, in order, in one transaction on one connection: a
-  // process stopped part-way leaves the old rows or the new ones. False for an empty array,
-  // when the file cannot be opened, when emptying fails (the old rows stay) or when an insert
-  // fails (the new rows are all dropped, so the table is empty rather than holding part of the
-  // list).
+  // Replaces every row with the records (the first kMaxRows of them), in order, in one
+  // transaction on one connection: a process stopped part-way leaves the old rows or the new
+  // ones. False for an empty array, when the file cannot be opened, when emptying fails (the
+  // old rows stay) or when an insert fails (the new rows are all dropped, so the table is empty
+  // rather than holding part of the list).
   static bool insertListModel(const std::vector<std::shared_ptr<ListModel>>& models);
-  // Every row in insertion order; empty when the file cannot be opened.
+  // Every row in insertion order, up to kMaxRows; empty when the file cannot be opened.
   static std::vector<std::shared_ptr<ListModel>> fetchAllListModelFromLocal();
   // Empties the table on a connection of its own (the row counter keeps growing).
   static bool deleteTable();

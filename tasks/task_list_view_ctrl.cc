@@ -1,5 +1,6 @@
 #include "tasks/task_list_view_ctrl.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/bind.h"
@@ -45,7 +46,8 @@ TaskListViewCtrl::TaskListViewCtrl(PassKey)
           [this] {
             showErrorHUDWithText(std::string(kTimeOut));
             hideHudAfter(kHideAfterTimeOut);
-          }) {
+          },
+          RetriedRequest::Retry::HoldsScreen) {
   setTitle("做任务");
 }
 
@@ -93,8 +95,8 @@ void TaskListViewCtrl::backToView(ui::View* sender) {
 
 void TaskListViewCtrl::loadData() {
   showHudWithText(std::nullopt);
-  // The handlers hold the screen until they have run: an answer that arrives after the user has
-  // left still replaces the cache.
+  // The handlers, and a retry after a failure, hold the screen until they have run: an answer
+  // that arrives after the user has left still replaces the cache.
   requestListTimes_.post("tasklist.action",
                          ServiceRequest::form({"uid", "deviceId", "platType", "tstamp", "version"},
                                               {"uid", "deviceId", "platType", "tstamp"}),
@@ -126,14 +128,16 @@ void TaskListViewCtrl::onListAnswer(base::Json answer) {
   requestListTimes_.succeeded();
   std::vector<std::shared_ptr<ListModel>> list;
   if (tasks && tasks->is_array()) {
-    list.reserve(tasks->size());
-    for (auto& entry : *tasks) {
-      if (!entry.is_object()) {
-        base::logf("LIST_URL - skipped an entry that is not a task: %@", base::describe(entry));
-        continue;
-      }
-      list.push_back(BaseModel::initWithContent<ListModel>(std::move(entry)));
+    // One record per entry, in order; an entry that is not a dictionary makes a record with
+    // every property absent. No more records than the cache keeps.
+    auto& entries = tasks->get_ref<base::Json::array_t&>();
+    const std::size_t kept = std::min(entries.size(), TaskCache::kMaxRows);
+    if (kept < entries.size()) {
+      base::logf("LIST_URL - %@ tasks beyond the first %@ are not kept", std::to_string(entries.size() - kept),
+                 std::to_string(kept));
     }
+    list.reserve(kept);
+    for (std::size_t i = 0; i < kept; ++i) list.push_back(BaseModel::initWithContent<ListModel>(std::move(entries[i])));
   }
   listMutArr_ = std::move(list);
   (void)TaskCache::insertListModel(listMutArr_);

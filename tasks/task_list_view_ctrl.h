@@ -44,7 +44,8 @@ class TaskListViewCtrl : public ui::ViewController,
   void viewWillAppear(bool animated) override;
 
   // The list request; a failure retries after 2.0 s, the seventh ends in "请求超时". The answer
-  // is handled (and the cache replaced) also when the user has left the screen meanwhile.
+  // is handled (and the cache replaced), and a failure retried, also when the user has left the
+  // screen meanwhile.
   void loadData();
   // A fresh table in place of the previous one.
   void initSubViews();
@@ -83,7 +84,7 @@ class TaskListViewCtrl : public ui::ViewController,
   std::vector<std::shared_ptr<ListModel>> listMutArr_;
   // The rows the table shows: the cache's, or the last answer's when the cache reads empty.
   std::vector<std::shared_ptr<ListModel>> rows_;
-  // The list request under the retry rule; a pending retry goes with the screen.
+  // The list request under the retry rule; a pending retry holds the screen.
   RetriedRequest requestListTimes_;
   std::shared_ptr<TaskDetailViewCtrl> baseTaskVc_;
 };

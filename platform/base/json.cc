@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/base/strings_file.h"
+#include "platform/base/utf8.h"
 
 namespace base {
 
@@ -251,47 +251,57 @@ std::string describe(const Json& v) {
 
 namespace {
 
-// The deepest nesting of brackets outside strings, or -1 as soon as it passes `limit`. The
-// scan reads strings the way the parser does (a backslash takes the next byte), so on a text
-// the parser accepts it sees the same nesting, and on any other text it never sees less
-// than the parser reaches before it fails.
-int bracketDepth(std::string_view text, int limit) {
+// Why the text would pass a bound of parseJson once parsed; empty when it would not. Counted
+// outside strings, read the way the parser reads them (a string ends at the first quote that
+// no odd run of backslashes escapes): the nesting of brackets, and the values, which are the
+// whole text's own value, one more after each comma, and one more in each array or object that
+// is not empty. On a text the parser accepts these are its nesting and its values; on any
+// other text they are never less than what the parser makes before it fails. Stops at the
+// first bound passed.
+std::string boundFault(std::string_view text, int maxDepth, std::size_t maxValues) {
   int depth = 0;
-  int deepest = 0;
-  bool inString = false;
+  std::size_t values = 1;
+  bool opened = false;  // the last byte outside strings and whitespace opened an array or object
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-      }
-      continue;
-    }
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+    if (opened && c != ']' && c != '}') ++values;
+    opened = false;
     switch (c) {
       case '"':
-        inString = true;
+        // To the closing quote, found a run at a time (most of an answer's bytes are text).
+        for (;;) {
+          const void* quote = std::memchr(text.data() + i + 1, '"', text.size() - i - 1);
+          if (quote == nullptr) return {};  // never closed: the parser fails on it
+          i = static_cast<std::size_t>(static_cast<const char*>(quote) - text.data());
+          std::size_t slashes = 0;  // the opening quote ends the run at the latest
+          while (text[i - 1 - slashes] == '\\') ++slashes;
+          if (slashes % 2 == 0) break;
+        }
         break;
       case '[':
       case '{':
-        if (++depth > limit) return -1;
-        deepest = std::max(deepest, depth);
+        if (++depth > maxDepth) return "JSON nested deeper than " + std::to_string(maxDepth) + " levels";
+        opened = true;
         break;
       case ']':
       case '}':
         if (depth > 0) --depth;
         break;
+      case ',':
+        ++values;
+        break;
       default:
         break;
     }
+    if (values > maxValues) return "JSON holds more than " + std::to_string(maxValues) + " values";
   }
-  return deepest;
+  return {};
 }
 
 }  // namespace
 
-Value parseJson(std::string_view text, std::string* error, int maxDepth) {
+Value parseJson(std::string_view text, std::string* error, int maxDepth, std::size_t maxValues) {
   auto fail = [error](std::string why) -> Value {
     if (error) *error = std::move(why);
     return std::nullopt;
@@ -301,9 +311,8 @@ Value parseJson(std::string_view text, std::string* error, int maxDepth) {
   if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
     return fail("JSON text holds a NUL byte at offset " + std::to_string(nul));
   }
-  if (bracketDepth(text, maxDepth) < 0) {
-    return fail("JSON nested deeper than " + std::to_string(maxDepth) + " levels");
-  }
+  // Refused before anything is made of it.
+  if (std::string why = boundFault(text, maxDepth, maxValues); !why.empty()) return fail(std::move(why));
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::exception& e) {

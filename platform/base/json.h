@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,11 +59,22 @@ std::string describe(const Json& v);  // the same, without copying the value
 // (copying, logging, freeing) far from the end of the stack.
 inline constexpr int kMaxJsonDepth = 256;
 
-// Parses JSON text; absent (with `error` filled) when the whole text is not one
-// valid JSON value (trailing whitespace aside; a NUL byte anywhere is refused),
-// when arrays and objects nest deeper than `maxDepth`, or when a number lies
-// outside the range of a double. Never throws for any input.
-Value parseJson(std::string_view text, std::string* error = nullptr, int maxDepth = kMaxJsonDepth);
+// The most values that parseJson accepts: scalars, arrays and objects, the whole text's own
+// value among them (an object's keys go with their values). The answer cap bounds bytes, not
+// what they become: 64 MiB of "{}," would be 22 million values and over 1.5 GB once parsed.
+// The largest task list the client keeps, 100,000 tasks of 26 properties each, is 2.7 million
+// values; the budget admits it with room for a few more keys per task, and a parsed value
+// takes at most about 150 bytes (an empty object as an object's member), so whatever shape an
+// admitted text has, it becomes less than 500 MB.
+inline constexpr std::size_t kMaxJsonValues = 3'000'000;
+
+// Parses JSON text; absent (with `error` filled) when the whole text is not one valid JSON
+// value (trailing whitespace aside; a NUL byte anywhere is refused), when arrays and objects
+// nest deeper than `maxDepth`, when it holds more than `maxValues` values, or when a number
+// lies outside the range of a double. A text past a bound is refused before anything is made
+// of it. Never throws for any input.
+Value parseJson(std::string_view text, std::string* error = nullptr, int maxDepth = kMaxJsonDepth,
+                std::size_t maxValues = kMaxJsonValues);
 
 // The nesting depth of a value: 0 for a scalar, 1 for an array or object of
 // scalars, and so on. Walks the value without recursion.

@@ -98,6 +98,20 @@ TEST_F(TaskCacheTest, ReplacementsKeepOnlyTheLatestListInItsOrder) {
   EXPECT_TRUE(TaskCache::fetchAllListModelFromLocal().empty());
 }
 
+TEST_F(TaskCacheTest, AListLongerThanTheBoundIsWrittenUpToIt) {
+  Records many(TaskCache::kMaxRows + 2);
+  for (std::size_t i = 0; i < many.size(); ++i) {
+    many[i] = std::make_shared<ListModel>();
+    many[i]->idNum = base::Json(i);
+  }
+  ASSERT_TRUE(TaskCache::insertListModel(many));
+  EXPECT_TRUE(log_.contains("task cache: 2 records beyond the first 100000 are not kept"));
+  SQLite::Database db(path().string());
+  EXPECT_EQ(db.execAndGet("SELECT count(*) FROM ListModel").getInt64(), static_cast<std::int64_t>(TaskCache::kMaxRows));
+  EXPECT_EQ(db.execAndGet("SELECT max(idNum) FROM ListModel").getInt64(),
+            static_cast<std::int64_t>(TaskCache::kMaxRows - 1));
+}
+
 TEST_F(TaskCacheTest, AnInsertFailingPartWayLeavesNoPartOfTheList) {
   ASSERT_TRUE(TaskCache::insertListModel({task({{"id", 1}})}));
   {
@@ -114,13 +128,23 @@ TEST_F(TaskCacheTest, AnInsertFailingPartWayLeavesNoPartOfTheList) {
 TEST_F(TaskCacheTest, ABrokenFileIsKeptAsideAndReplaced) {
   const std::string garbage(4096, 'x');
   { std::ofstream(path(), std::ios::binary) << garbage; }
+  // What earlier breakages left: the latest replaces them; other files stay.
+  const std::string left[] = {".broken", ".broken-1", ".broken-12", "-journal.broken", "-journal.broken-3"};
+  const std::string others[] = {"ListModelRecord.sqlite.broken-x", "Text.strings.broken-1", "notes"};
+  for (const auto& suffix : left) ASSERT_TRUE(base::Files::writeFileAtomic(path().string() + suffix, "old"));
+  for (const auto& name : others) ASSERT_TRUE(base::Files::writeFileAtomic(path().parent_path() / name, "other"));
 
   EXPECT_TRUE(TaskCache::fetchAllListModelFromLocal().empty());
   EXPECT_TRUE(log_.contains("not a usable database"));
   std::filesystem::path aside = path();
   aside += ".broken";
-  ASSERT_TRUE(std::filesystem::exists(aside));
   EXPECT_EQ(base::Files::readFile(aside), garbage);
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path().parent_path())) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"ListModelRecord.sqlite", "ListModelRecord.sqlite.broken",
+                                          "ListModelRecord.sqlite.broken-x", "Text.strings.broken-1", "notes"}));
 
   ASSERT_TRUE(TaskCache::insertListModel({task({{"id", 7}})}));
   EXPECT_EQ(idNums(TaskCache::fetchAllListModelFromLocal()), (std::vector<std::int64_t>{7}));
@@ -186,11 +210,13 @@ TEST_F(TaskCacheTest, CellsOfTheWrongTypeReadAsAbsentTextsOrBoundedNumbers) {
   ASSERT_TRUE(TaskCache::insertListModel({task({{"id", 3}, {"title", "t"}}), task({{"id", 4}, {"title", "好"}})}));
   {
     SQLite::Database db(path().string(), SQLite::OPEN_READWRITE);
-    db.exec(
-        "UPDATE ListModel SET title = X'00FF', summary = CAST(X'C328' AS TEXT), "
-        "memo = printf('%.*c', 70000, 'm'), packageName = 42, priceOut1 = 'abc', "
-        "status = 1000000000000, sort = 3.7, priceIn1 = -1000000000000, detailsUrl = 'http://a' "
-        "WHERE idNum = 3");
+    SQLite::Statement update(db,
+                             "UPDATE ListModel SET title = X'00FF', summary = CAST(X'C328' AS TEXT), "
+                             "memo = printf('%.*c', ?, 'm'), packageName = 42, priceOut1 = 'abc', "
+                             "status = 1000000000000, sort = 3.7, priceIn1 = -1000000000000, detailsUrl = 'http://a' "
+                             "WHERE idNum = 3");
+    update.bind(1, static_cast<std::int64_t>(TaskCache::kMaxTextBytes + 1));
+    update.exec();
   }
   const Records back = TaskCache::fetchAllListModelFromLocal();
   ASSERT_EQ(back.size(), 2u);
@@ -213,6 +239,42 @@ TEST_F(TaskCacheTest, CellsOfTheWrongTypeReadAsAbsentTextsOrBoundedNumbers) {
   std::filesystem::path aside = path();
   aside += ".broken";
   EXPECT_FALSE(std::filesystem::exists(aside));
+}
+
+// Texts up to the bound of a cell are written and read back as they are; a longer one is
+// refused by the writer (the list is not written, the old rows neither) and left out by the
+// reader (above).
+TEST_F(TaskCacheTest, TextsUpToTheBoundRoundTripAndLongerOnesAreRefused) {
+  const std::string longest(TaskCache::kMaxTextBytes, 'p');
+  const std::string chinese = [] {
+    std::string t;
+    while (t.size() < 70 * 1024) t += "拓币任务说明";
+    return t;
+  }();
+  ASSERT_TRUE(TaskCache::insertListModel({task({{"id", 1}, {"payCon", longest}, {"memo", chinese}})}));
+  Records back = TaskCache::fetchAllListModelFromLocal();
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_TRUE(back[0]->payCon == base::Json(longest));
+  EXPECT_EQ(back[0]->memo, base::Json(chinese));
+
+  EXPECT_FALSE(TaskCache::insertListModel({task({{"id", 2}}), task({{"id", 3}, {"payCon", longest + "p"}})}));
+  EXPECT_TRUE(log_.contains("string or blob too big"));
+  EXPECT_TRUE(TaskCache::fetchAllListModelFromLocal().empty());
+}
+
+// The table is made by the statement every version of the client has used: column order,
+// quoting and declared types (the "ingeger" of six columns included) are the file's form.
+TEST_F(TaskCacheTest, TheTableIsMadeByTheClientsOwnStatement) {
+  (void)TaskCache::fetchAllListModelFromLocal();
+  SQLite::Database db(path().string());
+  EXPECT_EQ(db.execAndGet("SELECT sql FROM sqlite_master WHERE name = 'ListModel'").getString(),
+            "CREATE TABLE ListModel ('id' integer primary key autoincrement not null, 'idNum' integer, "
+            "'title' text, 'payCon' text, 'memo' text, 'icoImg' text, 'detailsUrl' text, 'summary' text, "
+            "'packageName' text, 'status' integer, 'taskType' integer, 'sort' integer, 'recommend' ingeger, "
+            "'priceOut5' ingeger, 'priceOut4' ingeger, 'priceOut3' ingeger, 'priceOut2' ingeger, "
+            "'priceOut1' ingeger, 'priceIn5' integer, 'priceIn4' integer, 'priceIn3' integer, "
+            "'priceIn2' integer, 'priceIn1' integer, 'isSteps' integer, 'difficulty' integer, "
+            "'deviceIdType' integer, 'appByte' integer)");
 }
 
 // The statements are derived from ListModel's table of properties; the table made by the

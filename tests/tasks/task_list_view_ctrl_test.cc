@@ -112,13 +112,19 @@ TEST_F(TaskListTest, AMalformedAnswerKeepsTheListAndTheCacheAndIsRetried) {
     EXPECT_EQ(list_->requestListTimes(), 0);
   }
 
-  // Entries that are not tasks are skipped; the others keep their order.
-  front_->scriptOnce("tasklist.action",
-                     service::Script::json({{"tasks", {taskJson(2, 0, "注册"), "junk", 5, taskJson(3, 0, "注册二")}}}));
+  // An entry that is not a dictionary is a task with every property absent, in its place.
+  front_->scriptOnce(
+      "tasklist.action",
+      service::Script::json({{"tasks", {taskJson(2, 0, "注册"), "junk", 5, nullptr, taskJson(3, 0, "注册二")}}}));
   list_->loadData();
   loop().fastForwardBy(2.5);
-  EXPECT_EQ(rowTitles(), (std::vector<std::string>{"注册", "注册二"}));
-  EXPECT_EQ(TaskCache::fetchAllListModelFromLocal().size(), 2u);
+  EXPECT_EQ(rowTitles(), (std::vector<std::string>{"注册", "", "", "", "注册二"}));
+  ASSERT_EQ(list_->listMutArr().size(), 5u);
+  for (const auto& p : ListModel::properties()) EXPECT_FALSE((list_->listMutArr()[1].get()->*p.member).has_value());
+  const auto cached = TaskCache::fetchAllListModelFromLocal();
+  ASSERT_EQ(cached.size(), 5u);
+  EXPECT_EQ(cached[3]->idNum, base::Json(0));
+  EXPECT_FALSE(cached[3]->title.has_value());
 }
 
 TEST_F(TaskListTest, RowsComeFromTheAnswerWhenTheCacheCannotBeRead) {
@@ -167,19 +173,47 @@ TEST_F(TaskListTest, TheAnswerIsHandledAfterTheUserHasLeft) {
   loop().runUntilIdle();
   EXPECT_TRUE(weak.expired());  // and lets it go once it has run
 
-  // A failure after the user has left: the retry is the screen's own and goes with it.
+  // A failure, and the user leaves while the retry waits its 2.0 s: the retry holds the screen
+  // as the handlers do, and its answer replaces the cache.
   front_->service().clearRequests();
-  front_->scriptOnce("tasklist.action", service::Script::fail("offline", 5.0));
+  setTasks({taskJson(9, 0, "新任务")});
+  front_->scriptOnce("tasklist.action", service::Script::fail("offline"));
   openList(1.0);
+  EXPECT_EQ(list_->requestListTimes(), 1);
   nav_->popViewControllerAnimated(false);
   weak = list_;
   list_.reset();
-  loop().fastForwardBy(5.0);
+  loop().runUntilIdle();
+  ASSERT_FALSE(weak.expired());
+  loop().fastForwardBy(1.5);
+  EXPECT_EQ(front_->requestsTo("tasklist.action").size(), 2u);
+  const auto cached = TaskCache::fetchAllListModelFromLocal();
+  ASSERT_EQ(cached.size(), 1u);
+  EXPECT_EQ(cached[0]->title, base::Json("新任务"));
   loop().runUntilIdle();
   EXPECT_TRUE(weak.expired());
-  loop().fastForwardBy(30.0);
-  EXPECT_EQ(front_->requestsTo("tasklist.action").size(), 1u);
-  EXPECT_EQ(TaskCache::fetchAllListModelFromLocal().size(), 2u);  // the cache stays
+}
+
+// An answer of a million tasks (a few MB of text, far within the answer cap): the list and the
+// cache keep the first ones, as many as the cache reads; the largest list kept parses.
+TEST_F(TaskListTest, AHugeAnswerKeepsNoMoreTasksThanTheCacheReads) {
+  EXPECT_LE(TaskCache::kMaxRows * (ListModel::properties().size() + 1) + 3, base::kMaxJsonValues);
+
+  std::string text = R"({"errMsg":"","tasks":[)";
+  for (std::size_t i = 0; i < 1000000; ++i) {
+    if (i > 0) text += ',';
+    text += i + 1 == TaskCache::kMaxRows ? R"({"id":7})" : i == TaskCache::kMaxRows ? R"({"id":8})" : "{}";
+  }
+  text += "]}";
+  front_->scriptOnce("tasklist.action", service::Script::raw(200, "application/json", std::move(text)));
+  base::LogCapture log;
+  openList();
+  ASSERT_EQ(list_->listMutArr().size(), TaskCache::kMaxRows);
+  EXPECT_EQ(list_->listMutArr().back()->idNumValue(), 7);
+  EXPECT_TRUE(log.contains("LIST_URL - 900000 tasks beyond the first 100000 are not kept"));
+  const auto cached = TaskCache::fetchAllListModelFromLocal();
+  ASSERT_EQ(cached.size(), TaskCache::kMaxRows);
+  EXPECT_EQ(cached.back()->idNumValue(), 7);
 }
 
 TEST_F(TaskListTest, ReturningAfterAWallReloadsOnce) {

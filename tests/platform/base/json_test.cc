@@ -112,6 +112,57 @@ TEST(ParseJson, NestingIsBoundedSoEveryLaterWalkIsSafe) {
   EXPECT_EQ(base::jsonDepth(base::Json(1)), 0);
 }
 
+// The values of a parsed value: itself and everything inside it (an object's keys go with
+// their values).
+std::size_t valueCount(const base::Json& value) {
+  std::size_t count = 0;
+  std::vector<const base::Json*> pending{&value};
+  while (!pending.empty()) {
+    const base::Json* v = pending.back();
+    pending.pop_back();
+    ++count;
+    if (v->is_structured()) {
+      for (const auto& child : *v) pending.push_back(&child);
+    }
+  }
+  return count;
+}
+
+TEST(ParseJson, ValuesAreBoundedBeforeAnythingIsMade) {
+  // Each text parses with a budget of exactly its values and is refused with one less.
+  const std::string texts[] = {
+      "0",
+      "[]",
+      " [ \r\n\t] ",
+      "{}",
+      "[0]",
+      "[[],[],[]]",
+      "[{}, {} ,{ }]",
+      " [ 1 , [ 2 ] , { \"k\" : [ ] } ] ",
+      "{\"a\":1,\"b\":[],\"c\":{\"d\":[1,2,\"x,y\"]}}",
+      "[\"a,b\",\"[\\\",{\",\"]\"]",  // commas and brackets inside strings are text
+  };
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text);
+    const base::Value v = base::parseJson(text);
+    ASSERT_TRUE(v.has_value());
+    const std::size_t values = valueCount(*v);
+    EXPECT_TRUE(base::parseJson(text, nullptr, base::kMaxJsonDepth, values).has_value());
+    std::string error;
+    EXPECT_FALSE(base::parseJson(text, &error, base::kMaxJsonDepth, values - 1).has_value());
+    EXPECT_EQ(error, "JSON holds more than " + std::to_string(values - 1) + " values");
+  }
+
+  // A small text of many values: one past the default budget, so it is refused.
+  std::string many = "[{}";
+  many.reserve(3 * base::kMaxJsonValues);
+  for (std::size_t i = 1; i < base::kMaxJsonValues; ++i) many += ",{}";
+  many += ']';
+  std::string error;
+  EXPECT_FALSE(base::parseJson(many, &error).has_value());
+  EXPECT_NE(error.find("more than"), std::string::npos) << error;
+}
+
 TEST(ParseJson, NumbersOutOfRangeAreAFailureNotACrash) {
   const std::string refused[] = {
       "1e400", "-1e400", "[-1e+9999]", "{\"total\":1E400}", "[1.5e309]", "-0.1e99999999999999999999",
