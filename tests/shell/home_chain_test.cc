@@ -1,5 +1,6 @@
 // The home screen's start-up request chain against the in-process service front.
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -557,6 +558,41 @@ TEST_F(HomeTest, TextDictionaryStaysWhileTheDownloadRuns) {
     runChain(5);
     ASSERT_EQ(sent("Text.strings"), 1u);
     EXPECT_EQ(base::Files::readFile(file), std::optional<std::string>("\"qqTitle\" = \"old\";"));
+  }
+}
+
+// A long banner list loads its images a few at a time, so the rest of the chain is not
+// crowded out (with every image at once, 1,100 banners use up the usual 1,024 open files).
+TEST_F(HomeTest, LongBannerListLeavesRoomForTheRestOfTheChain) {
+  constexpr int kBanners = 1100;
+  base::Json list = base::Json::array();
+  for (int i = 0; i < kBanners; ++i)
+    list.push_back({{"id", i}, {"img", "http://img.test/dl/banner.png?b=" + std::to_string(i)}, {"title", "B"}});
+  transport_->scriptAlways("adlist.action", Script::json(list));
+  transport_->scriptAlways("banner.png", Script::raw(200, "image/png", "PNG", 1.0));
+  transport_->scriptAlways("checkstatus.action", Script::json({{"errMsg", ""}, {"message", "done"}}));
+  auto& cache = ui::ImageCache::shared();
+  showHome();
+  loop().fastForwardBy(2.0);
+  ASSERT_EQ(home_->banners().size(), static_cast<std::size_t>(kBanners));
+  EXPECT_EQ(cache.downloadsInFlight(), ui::ImageCache::kMaxDownloads);
+  loop().fastForwardBy(2.0);
+  EXPECT_EQ(base::Files::readFile(base::Files::documentsDir() / "Text.strings"),
+            std::optional<std::string>("\"about\" = \"x\";"));
+  ASSERT_EQ(ui::AlertQueue::shared().history().size(), 1u) << "the task-status answer was heard";
+  EXPECT_EQ(sent("checkversion.action"), 1u);
+
+  std::size_t most = 0;
+  for (int second = 0; second < 600 && cache.downloadsInFlight() + cache.downloadsQueued() > 0; ++second) {
+    most = std::max(most, cache.downloadsInFlight());
+    loop().fastForwardBy(1.0);
+  }
+  EXPECT_EQ(most, ui::ImageCache::kMaxDownloads);
+  EXPECT_EQ(sent("banner.png"), static_cast<std::size_t>(kBanners)) << "each image once, the copies included";
+  for (const auto& page : home_->carousel()->subviews()) {
+    const auto* image = dynamic_cast<const ui::ImageView*>(page.get());
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->image()) << image->name();
   }
 }
 
