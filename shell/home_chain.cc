@@ -30,10 +30,11 @@ std::filesystem::path textStringsPath() { return base::Files::documentsDir() / k
 
 std::string textDictionaryUrl() { return ServiceRequest::url("dl/Text.strings") + "?" + Tool::GetTimeStampStr(); }
 
-// Why `bytes` cannot be the text dictionary; empty when they can.
+// Why `bytes` cannot be the text dictionary; empty when they can. A dictionary without an entry
+// (an empty answer, a byte-order mark alone) would only blank every text and minimum.
 std::string textDictionaryFault(const std::string& bytes) {
   std::string why;
-  if (base::parseStrings(bytes, &why)) return {};
+  if (const auto table = base::parseStrings(bytes, &why)) return table->empty() ? "no entry in it" : std::string();
   return why.empty() ? std::string("not a .strings dictionary") : why;
 }
 
@@ -41,8 +42,11 @@ void keepOldTextDictionary(const std::string& why) {
   base::logf("Text.strings: the new dictionary is not used, the old one stays: %@", why);
 }
 
+void logFailedTextDownload(const std::string& why) { base::logf("Text.strings: the download failed: %@", why); }
+
 // Puts a finished download of the text dictionary in place of "Text.strings" when it reads as a
-// ".strings" dictionary; otherwise removes it and keeps the old dictionary. True when replaced.
+// ".strings" dictionary with an entry; otherwise removes it and keeps the old dictionary. True
+// when replaced.
 bool replaceTextStrings(const std::filesystem::path& download) {
   std::error_code ec;
   std::string why = "the download cannot be read";
@@ -199,11 +203,11 @@ void MainCenterViewCtrl::loadDataSuccess() {
 
 // ---- 4. the text dictionary ----
 // A new dictionary replaces "Text.strings" only once it is complete and reads as a ".strings"
-// dictionary: a failed, cut or garbled download leaves the previous dictionary in place. The
-// download goes into "Text.strings.new" beside the old one and is checked there; the body of
-// the GET (before system 7) is checked as it came and written in one step. The file is always
-// named "Text.strings" in the documents folder, whatever name the answer suggests: the server
-// never chooses a path here.
+// dictionary with an entry: a failed, cut, garbled or empty download leaves the previous
+// dictionary in place, and the log says why. The download goes into "Text.strings.new" beside
+// the old one and is checked there; the body of the GET (before system 7) is checked as it
+// came and written in one step. The file is always named "Text.strings" in the documents
+// folder, whatever name the answer suggests: the server never chooses a path here.
 
 void MainCenterViewCtrl::downloadTextString() {
   const std::string path = textStringsPath().string();
@@ -213,6 +217,7 @@ void MainCenterViewCtrl::downloadTextString() {
     if (r.ok()) {
       saved = replaceTextStrings(temp);
     } else {
+      logFailedTextDownload(r.error);
       std::error_code ec;
       std::filesystem::remove(temp, ec);  // the transport leaves none; an earlier run's may be there
     }
@@ -226,7 +231,10 @@ void MainCenterViewCtrl::downloadTextStringWithIOS_6() {
   request.timeoutSeconds = kTextGetTimeout;
   const auto path = textStringsPath();
   textDownload_ = net::transport().send(std::move(request), [path](net::Response r) {
-    if (!r.ok() || r.status < 200 || r.status > 299) return;  // a failed transfer is ignored
+    // A failed transfer changes nothing; the log says why.
+    if (!r.ok() || r.status < 200 || r.status > 299) {
+      return logFailedTextDownload(r.ok() ? "status " + std::to_string(r.status) : r.error);
+    }
     if (!base::isValidUtf8(r.body)) {
       base::log("Text.strings: the answer is not UTF-8 text, not saved");
       return;

@@ -490,25 +490,40 @@ TEST_F(HomeTest, VersionCheckRetriesSilently) {
 
 // The text dictionary: the new one is saved under "Text.strings" whatever the answer suggests;
 // before system 7 a plain GET whose body is written as UTF-8 text. The dictionary is replaced
-// only by a complete download that reads as a ".strings" dictionary; whatever goes wrong, the
-// previous one stays (the exchange screen reads its minimums from it).
+// only by a complete download that reads as a ".strings" dictionary with at least one entry;
+// whatever goes wrong, the previous one stays (the exchange screen reads its minimums from it)
+// and the log says why.
 TEST_F(HomeTest, TextDictionaryDownload) {
   const std::string oldDictionary = "\"qqTitle\" = \"old\";";
   const std::string newDictionary = "\"qqTitle\" = \"Q币\";";
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string timedOut =
+      "Timeout was reached: Operation timed out after 60000 milliseconds with 0 bytes received";
+  const std::string noEntry = "Text.strings: the new dictionary is not used, the old one stays: no entry in it";
   struct Case {
     const char* system;
     Script answer;
     bool replaced;
+    std::string logged = {};
   };
   const std::vector<Case> cases = {
       {"7.1", Script::raw(200, "application/octet-stream", newDictionary), true},
-      {"7.1", Script::fail("connection reset"), false},
-      {"7.1", Script::raw(500, "text/html", "<html>busy</html>"), false},
+      {"7.1", Script::fail("connection reset"), false, "Text.strings: the download failed: connection reset"},
+      {"7.1", Script::fail("answer larger than 65536 bytes"), false,
+       "Text.strings: the download failed: answer larger than 65536 bytes"},
+      {"7.1", Script::fail(timedOut), false, "Text.strings: the download failed: " + timedOut},
+      {"7.1", Script::raw(500, "text/html", "<html>busy</html>"), false,
+       "Text.strings: the download failed: status 500"},
       {"7.1", Script::raw(200, "text/html", "<html>maintenance</html>"), false},
+      {"7.1", Script::raw(200, "application/octet-stream", ""), false, noEntry},
+      {"7.1", Script::raw(200, "application/octet-stream", bom), false, noEntry},
       {"6.1", Script::raw(200, "text/plain", newDictionary), true},
-      {"6.1", Script::raw(404, "text/plain", "missing"), false},
+      {"6.1", Script::raw(404, "text/plain", "missing"), false, "Text.strings: the download failed: status 404"},
+      {"6.1", Script::fail(timedOut), false, "Text.strings: the download failed: " + timedOut},
       {"6.1", Script::raw(200, "text/plain", std::string("\xff\xfe\x00x", 4)), false},
       {"6.1", Script::raw(200, "text/plain", "\"qqTitle\" = "), false},
+      {"6.1", Script::raw(200, "text/plain", ""), false, noEntry},
+      {"6.1", Script::raw(200, "text/plain", bom), false, noEntry},
   };
   for (const auto& c : cases) {
     for (bool hadOne : {true, false}) {
@@ -534,6 +549,9 @@ TEST_F(HomeTest, TextDictionaryDownload) {
       }
       if (std::string(c.system) == "6.1") {
         EXPECT_EQ(logs.contains("....."), c.replaced);
+      }
+      if (!c.logged.empty()) {
+        EXPECT_TRUE(logs.contains(c.logged));
       }
       std::vector<std::string> files;
       for (const auto& e : std::filesystem::directory_iterator(base::Files::documentsDir())) {
