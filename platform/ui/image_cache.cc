@@ -1,11 +1,10 @@
 #include "platform/ui/image_cache.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cctype>
 
 #include "platform/base/files.h"
+#include "platform/base/md5.h"
 #include "platform/base/run_loop.h"
 #include "platform/net/http_client.h"
 #include "platform/ui/image_view.h"
@@ -19,18 +18,7 @@ ImageCache& ImageCache::shared() {
   return c;
 }
 
-std::string ImageCache::keyForURL(const std::string& url) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_Digest(url.data(), url.size(), digest, &len, EVP_md5(), nullptr);
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned i = 0; i < len; ++i) {
-    out.push_back(hex[digest[i] >> 4]);
-    out.push_back(hex[digest[i] & 0xF]);
-  }
-  return out;
-}
+std::string ImageCache::keyForURL(const std::string& url) { return base::md5Hex(url); }
 
 bool ImageCache::isLoadableURL(const std::string& url) {
   if (url.size() > 8192) return false;
