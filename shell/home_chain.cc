@@ -9,6 +9,7 @@
 #include "core/bind.h"
 #include "core/open_app_report.h"
 #include "core/request.h"
+#include "core/text_dictionary.h"
 #include "core/tool.h"
 #include "platform/base/files.h"
 #include "platform/base/log.h"
@@ -20,13 +21,10 @@
 
 namespace {
 
-constexpr const char* kTextStrings = "Text.strings";
 constexpr double kTextDownloadTimeout = 60.0;
 constexpr double kTextGetTimeout = 20.0;
 // The download's own name beside "Text.strings" until it has been checked.
 constexpr const char* kTextDownloadSuffix = ".new";
-
-std::filesystem::path textStringsPath() { return base::Files::documentsDir() / kTextStrings; }
 
 std::string textDictionaryUrl() { return ServiceRequest::url("dl/Text.strings") + "?" + Tool::GetTimeStampStr(); }
 
@@ -52,7 +50,7 @@ bool replaceTextStrings(const std::filesystem::path& download) {
   std::string why = "the download cannot be read";
   if (const auto bytes = base::Files::readFile(download)) why = textDictionaryFault(*bytes);
   if (why.empty()) {
-    std::filesystem::rename(download, textStringsPath(), ec);
+    std::filesystem::rename(download, textDictionaryPath(), ec);
     if (!ec) return true;
     why = ec.message();
   }
@@ -210,7 +208,7 @@ void MainCenterViewCtrl::loadDataSuccess() {
 // folder, whatever name the answer suggests: the server never chooses a path here.
 
 void MainCenterViewCtrl::downloadTextString() {
-  const std::string path = textStringsPath().string();
+  const std::string path = textDictionaryPath().string();
   const std::string temp = path + kTextDownloadSuffix;
   textDownload_ = net::download(textDictionaryUrl(), temp, kTextDownloadTimeout, [path, temp](const net::Response& r) {
     bool saved = false;
@@ -229,7 +227,7 @@ void MainCenterViewCtrl::downloadTextStringWithIOS_6() {
   net::GetRequest request;
   request.url = textDictionaryUrl();
   request.timeoutSeconds = kTextGetTimeout;
-  const auto path = textStringsPath();
+  const auto path = textDictionaryPath();
   textDownload_ = net::transport().send(std::move(request), [path](net::Response r) {
     // A failed transfer changes nothing; the log says why.
     if (!r.ok() || r.status < 200 || r.status > 299) {
