@@ -5,8 +5,8 @@
 #include "account/form_keyboard.h"
 #include "core/bind.h"
 #include "core/request.h"
+#include "core/text_dictionary.h"
 #include "core/tool.h"
-#include "platform/base/files.h"
 #include "platform/base/log.h"
 #include "platform/base/strings_file.h"
 #include "platform/device/device.h"
@@ -173,7 +173,7 @@ void FeedbackViewCtrl::viewDidLoad() {
 }
 
 void FeedbackViewCtrl::readTextDictionary() {
-  const auto path = base::Files::documentsDir() / "Text.strings";
+  const auto path = textDictionaryPath();
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return;
   auto table = base::readStringsFile(path);

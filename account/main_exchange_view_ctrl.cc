@@ -8,8 +8,8 @@
 
 #include "account/form_keyboard.h"
 #include "core/bind.h"
+#include "core/text_dictionary.h"
 #include "core/tool.h"
-#include "platform/base/files.h"
 #include "platform/base/log.h"
 #include "platform/base/strings_file.h"
 #include "platform/device/device.h"
@@ -255,7 +255,7 @@ void MainExchangeViewCtrl::backToView(ui::View* sender) {
 }
 
 void MainExchangeViewCtrl::getAllDetail() {
-  const auto path = base::Files::documentsDir() / "Text.strings";
+  const auto path = textDictionaryPath();
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return;
   // A file that is not a readable dictionary reads as an empty one.

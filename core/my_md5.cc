@@ -1,24 +1,8 @@
 #include "core/my_md5.h"
 
-#include <openssl/evp.h>
+#include <string_view>
 
-#include <cstring>
+#include "platform/base/md5.h"
 
-std::string MyMD5::md5(const std::string& text) {
-  // The text ends at its first NUL, as a C string would.
-  const std::size_t length = std::strlen(text.c_str());
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int digestLength = 0;
-  if (EVP_Digest(text.data(), length, digest, &digestLength, EVP_md5(), nullptr) != 1 || digestLength != 16) {
-    // Cannot happen with a working libcrypto; answer a digest-shaped text rather than garbage.
-    return std::string(32, '0');
-  }
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(32);
-  for (unsigned int i = 0; i < digestLength; ++i) {
-    out.push_back(kHex[digest[i] >> 4]);
-    out.push_back(kHex[digest[i] & 0x0f]);
-  }
-  return out;
-}
+// The text ends at its first NUL, as a C string would.
+std::string MyMD5::md5(const std::string& text) { return base::md5Hex(std::string_view(text.c_str())); }

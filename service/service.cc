@@ -10,8 +10,6 @@
 #include "service/endpoints_taskscreens.h"
 #include "service/fixture_util.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -141,19 +139,6 @@ Answer finishTips(Service& s, const RecordedRequest& r) {
 }
 
 }  // namespace
-
-std::string md5Hex(const std::string& text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(text.data(), text.size(), digest, &size, EVP_md5(), nullptr);
-  static const char* kHex = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < size; ++i) {
-    out.push_back(kHex[digest[i] >> 4]);
-    out.push_back(kHex[digest[i] & 0x0F]);
-  }
-  return out;
-}
 
 net::Fields decodeForm(const std::string& body) {
   net::Fields fields;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/json.h"
+#include "platform/base/md5.h"
 #include "platform/net/percent.h"
 #include "platform/net/transport.h"
 
@@ -17,8 +18,8 @@ namespace service {
 inline constexpr const char* kDefaultSignKey = "5A3C9E1F7B2D4086AC1E";
 inline constexpr const char* kJsonContentType = "application/json; charset=utf-8";
 
-// Lower-case hexadecimal MD5 of the bytes of `text`.
-std::string md5Hex(const std::string& text);
+// Lower-case hexadecimal MD5 of the bytes of a text.
+using base::md5Hex;
 
 // Decodes a form body ("a=1&b=%20x&bare") into fields, in wire order; a pair
 // without "=" is a field without a value. Malformed escapes stay as they are.

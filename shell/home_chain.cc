@@ -9,6 +9,7 @@
 #include "core/bind.h"
 #include "core/open_app_report.h"
 #include "core/request.h"
+#include "core/text_dictionary.h"
 #include "core/tool.h"
 #include "platform/base/files.h"
 #include "platform/base/log.h"
@@ -21,20 +22,18 @@
 
 namespace {
 
-constexpr const char* kTextStrings = "Text.strings";
 constexpr double kTextDownloadTimeout = 60.0;
 constexpr double kTextGetTimeout = 20.0;
 // The download's own name beside "Text.strings" until it has been checked.
 constexpr const char* kTextDownloadSuffix = ".new";
 
-std::filesystem::path textStringsPath() { return base::Files::documentsDir() / kTextStrings; }
-
 std::string textDictionaryUrl() { return ServiceRequest::url("dl/Text.strings") + "?" + Tool::GetTimeStampStr(); }
 
-// Why `bytes` cannot be the text dictionary; empty when they can.
+// Why `bytes` cannot be the text dictionary; empty when they can. A dictionary without an entry
+// (an empty answer, a byte-order mark alone) would only blank every text and minimum.
 std::string textDictionaryFault(const std::string& bytes) {
   std::string why;
-  if (base::parseStrings(bytes, &why)) return {};
+  if (const auto table = base::parseStrings(bytes, &why)) return table->empty() ? "no entry in it" : std::string();
   return why.empty() ? std::string("not a .strings dictionary") : why;
 }
 
@@ -42,14 +41,17 @@ void keepOldTextDictionary(const std::string& why) {
   base::logf("Text.strings: the new dictionary is not used, the old one stays: %@", why);
 }
 
+void logFailedTextDownload(const std::string& why) { base::logf("Text.strings: the download failed: %@", why); }
+
 // Puts a finished download of the text dictionary in place of "Text.strings" when it reads as a
-// ".strings" dictionary; otherwise removes it and keeps the old dictionary. True when replaced.
+// ".strings" dictionary with an entry; otherwise removes it and keeps the old dictionary. True
+// when replaced.
 bool replaceTextStrings(const std::filesystem::path& download) {
   std::error_code ec;
   std::string why = "the download cannot be read";
   if (const auto bytes = base::Files::readFile(download)) why = textDictionaryFault(*bytes);
   if (why.empty()) {
-    std::filesystem::rename(download, textStringsPath(), ec);
+    std::filesystem::rename(download, textDictionaryPath(), ec);
     if (!ec) return true;
     why = ec.message();
   }
@@ -200,20 +202,21 @@ void MainCenterViewCtrl::loadDataSuccess() {
 
 // ---- 4. the text dictionary ----
 // A new dictionary replaces "Text.strings" only once it is complete and reads as a ".strings"
-// dictionary: a failed, cut or garbled download leaves the previous dictionary in place. The
-// download goes into "Text.strings.new" beside the old one and is checked there; the body of
-// the GET (before system 7) is checked as it came and written in one step. The file is always
-// named "Text.strings" in the documents folder, whatever name the answer suggests: the server
-// never chooses a path here.
+// dictionary with an entry: a failed, cut, garbled or empty download leaves the previous
+// dictionary in place, and the log says why. The download goes into "Text.strings.new" beside
+// the old one and is checked there; the body of the GET (before system 7) is checked as it
+// came and written in one step. The file is always named "Text.strings" in the documents
+// folder, whatever name the answer suggests: the server never chooses a path here.
 
 void MainCenterViewCtrl::downloadTextString() {
-  const std::string path = textStringsPath().string();
+  const std::string path = textDictionaryPath().string();
   const std::string temp = path + kTextDownloadSuffix;
   textDownload_ = net::download(textDictionaryUrl(), temp, kTextDownloadTimeout, [path, temp](const net::Response& r) {
     bool saved = false;
     if (r.ok()) {
       saved = replaceTextStrings(temp);
     } else {
+      logFailedTextDownload(r.error);
       std::error_code ec;
       std::filesystem::remove(temp, ec);  // the transport leaves none; an earlier run's may be there
     }
@@ -225,9 +228,12 @@ void MainCenterViewCtrl::downloadTextStringWithIOS_6() {
   net::GetRequest request;
   request.url = textDictionaryUrl();
   request.timeoutSeconds = kTextGetTimeout;
-  const auto path = textStringsPath();
+  const auto path = textDictionaryPath();
   textDownload_ = net::transport().send(std::move(request), [path](net::Response r) {
-    if (!r.ok() || r.status < 200 || r.status > 299) return;  // a failed transfer is ignored
+    // A failed transfer changes nothing; the log says why.
+    if (!r.ok() || r.status < 200 || r.status > 299) {
+      return logFailedTextDownload(r.ok() ? "status " + std::to_string(r.status) : r.error);
+    }
     if (!base::isValidUtf8(r.body)) {
       base::log("Text.strings: the answer is not UTF-8 text, not saved");
       return;

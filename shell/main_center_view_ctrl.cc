@@ -213,8 +213,9 @@ void MainCenterViewCtrl::fillBanners() {
   if (!carousel_ || banners_.empty()) return;
 
   if (placeholder_) placeholder_->removeFromSuperview();
-  // The pages of an earlier list go: the new list replaces them all.
-  for (const auto& old : bannerPages_) old->removeFromSuperview();
+  // The pages of an earlier list go: the new list replaces them all. Last first, so each
+  // leaves from the end of the carousel's subviews however long the list.
+  for (auto old = bannerPages_.rbegin(); old != bannerPages_.rend(); ++old) (*old)->removeFromSuperview();
   bannerPages_.clear();
 
   const double w = carousel_->bounds().width();

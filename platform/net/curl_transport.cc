@@ -219,6 +219,10 @@ void CurlTransport::Impl::finish(CURL* easy, CURLcode result) {
       r.body.clear();
     } else if (t->writeFailed) {
       r.error = "cannot write " + t->target;
+    } else if (result == CURLE_UNSUPPORTED_PROTOCOL && r.status >= 300 && r.status <= 399) {
+      // libcurl only names the scheme it would not follow.
+      const auto location = r.headers.find("location");
+      r.error = "redirect refused" + (location == r.headers.end() ? std::string() : " to " + location->second);
     } else {
       r.error = curl_easy_strerror(result);
       if (t->errorBuffer[0]) r.error += std::string(": ") + t->errorBuffer;

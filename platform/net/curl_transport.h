@@ -21,7 +21,8 @@ namespace net {
 // decompression, may hold at most maxAnswerBytes(); a larger one fails the
 // transfer (downloads to a file too).
 //
-// A GET follows up to 5 redirects, within redirectProtocolsFor() its URL. A
+// A GET follows up to 5 redirects, within redirectProtocolsFor() its URL (a
+// redirect elsewhere fails as "redirect refused to <location>"). A
 // POST follows none and goes out on a connection of its own that is closed
 // afterwards, so libcurl never sends it a second time by itself (it re-sends a
 // request only when a reused connection turns out dead): sending again is the

@@ -1,11 +1,10 @@
 #include "platform/ui/image_cache.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cctype>
 
 #include "platform/base/files.h"
+#include "platform/base/md5.h"
 #include "platform/base/run_loop.h"
 #include "platform/net/http_client.h"
 #include "platform/ui/image_view.h"
@@ -19,18 +18,7 @@ ImageCache& ImageCache::shared() {
   return c;
 }
 
-std::string ImageCache::keyForURL(const std::string& url) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_Digest(url.data(), url.size(), digest, &len, EVP_md5(), nullptr);
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned i = 0; i < len; ++i) {
-    out.push_back(hex[digest[i] >> 4]);
-    out.push_back(hex[digest[i] & 0xF]);
-  }
-  return out;
-}
+std::string ImageCache::keyForURL(const std::string& url) { return base::md5Hex(url); }
 
 bool ImageCache::isLoadableURL(const std::string& url) {
   if (url.size() > 8192) return false;
@@ -85,6 +73,11 @@ ImageCache::LoadToken ImageCache::answerLater(std::optional<Image> image, std::s
 
 ImageCache::LoadToken ImageCache::downloadImage(const std::string& url, bool refreshCached, Progress progress,
                                                 Completed completed) {
+  return load(url, refreshCached, std::move(progress), std::move(completed));
+}
+
+ImageCache::LoadToken ImageCache::load(const std::string& url, bool refreshCached, Progress progress,
+                                       Completed completed, const ImageView* viewKey, std::weak_ptr<ImageView> view) {
   if (!isLoadableURL(url)) return answerLater(std::nullopt, "unsupported image URL", std::move(completed));
   if (!refreshCached) {
     if (auto it = memory_.find(url); it != memory_.end()) return answerLater(it->second, "", std::move(completed));
@@ -98,19 +91,42 @@ ImageCache::LoadToken ImageCache::downloadImage(const std::string& url, bool ref
   waiting_[token] = url;
   if (progress) progress(0, -1);
   auto [it, fresh] = downloads_.try_emplace(url);
-  it->second.waiters.push_back(Waiter{token, std::move(progress), std::move(completed)});
-  if (!fresh) return token;  // one transfer per URL: this waiter joins the one under way
-
-  const std::uint64_t id = nextDownload_++;
-  it->second.id = id;
-  std::error_code ec;
-  fs::create_directories(diskFolder(), ec);
-  auto handle = net::download(url, partialPathFor(pathForURL(url)).string(), kTimeout,
-                              [this, url, id](const net::Response& r) { finishDownload(url, id, r); });
-  // The transport answers on the loop, never inside the call, so the entry is still there.
-  if (auto again = downloads_.find(url); again != downloads_.end() && again->second.id == id)
-    again->second.handle = std::move(handle);
+  it->second.waiters.push_back(Waiter{token, std::move(progress), std::move(completed), viewKey, std::move(view)});
+  if (!fresh) return token;  // one transfer per URL: this waiter joins the one under way or waiting
+  it->second.id = nextDownload_++;
+  queue_.emplace(it->second.id, url);
+  startQueued();
   return token;
+}
+
+bool ImageCache::dropGoneViews(Download& download) {
+  auto gone = [](const Waiter& w) { return w.viewKey && w.view.expired(); };
+  for (const Waiter& w : download.waiters) {
+    if (!gone(w)) continue;
+    waiting_.erase(w.token);
+    if (auto v = viewLoads_.find(w.viewKey); v != viewLoads_.end() && v->second.token == w.token) viewLoads_.erase(v);
+  }
+  std::erase_if(download.waiters, gone);
+  return !download.waiters.empty();
+}
+
+void ImageCache::startQueued() {
+  while (!queue_.empty() && downloads_.size() - queue_.size() < kMaxDownloads) {
+    const auto next = queue_.begin();
+    const std::uint64_t id = next->first;
+    const std::string url = std::move(next->second);
+    queue_.erase(next);
+    auto it = downloads_.find(url);
+    if (!dropGoneViews(it->second)) {
+      downloads_.erase(it);  // no one wants it any more: it is never sent
+      continue;
+    }
+    std::error_code ec;
+    fs::create_directories(diskFolder(), ec);
+    // The transport answers on the loop, never inside the call, so the entry is still there.
+    it->second.handle = net::download(url, partialPathFor(pathForURL(url)).string(), kTimeout,
+                                      [this, url, id](const net::Response& r) { finishDownload(url, id, r); });
+  }
 }
 
 void ImageCache::finishDownload(const std::string& url, std::uint64_t id, const net::Response& r) {
@@ -119,6 +135,7 @@ void ImageCache::finishDownload(const std::string& url, std::uint64_t id, const 
   Download download = std::move(it->second);
   downloads_.erase(it);
   dropHandle(std::move(download.handle));  // the transport is still inside this call
+  startQueued();
 
   const fs::path target = pathForURL(url), partial = partialPathFor(target);
   std::error_code ec;
@@ -161,12 +178,16 @@ void ImageCache::cancel(LoadToken token) {
   waiters.erase(std::remove_if(waiters.begin(), waiters.end(), [token](const Waiter& x) { return x.token == token; }),
                 waiters.end());
   if (!waiters.empty()) return;
-  // No one waits any more: the transfer stops and leaves nothing behind.
+  // No one waits any more: a waiting URL is never sent; a running transfer stops, leaves
+  // nothing behind and makes room for the next.
   net::Handle handle = std::move(it->second.handle);
+  const bool running = queue_.erase(it->second.id) == 0;
   downloads_.erase(it);
+  if (!running) return;
   handle.reset();
   std::error_code ec;
   fs::remove(partialPathFor(pathForURL(url)), ec);
+  startQueued();
 }
 
 void ImageCache::clearDisk() {
@@ -194,6 +215,7 @@ std::uintmax_t ImageCache::diskSize() const {
 
 void ImageCache::reset() {
   downloads_.clear();
+  queue_.clear();
   waiting_.clear();
   viewLoads_.clear();
   memory_.clear();
@@ -218,7 +240,7 @@ void setImageWithURL(ImageView& view, const std::optional<std::string>& url, std
     if (auto v = weak.lock(); v && img) v->setImage(img);
     if (completed) completed(img, error);
   };
-  *token = url ? cache.downloadImage(*url, false, {}, std::move(done))
+  *token = url ? cache.load(*url, false, {}, std::move(done), key, weak)
                : cache.answerLater(std::nullopt, "no image URL", std::move(done));
   cache.viewLoads_[key] = ImageCache::ViewLoad{weak, *token};
 }

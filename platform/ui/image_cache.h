@@ -23,9 +23,14 @@ class ImageView;
 // main loop, never inside the call.
 //
 // Every load is a waiter with a token. Waiters for a URL that is already being
-// downloaded share that one transfer: each still gets its own progress and completion
-// (a failure reaches them all). A cancelled waiter never hears back; the transfer stops
-// when its last waiter is cancelled.
+// downloaded (or waits to be) share that one transfer: each still gets its own progress
+// and completion (a failure reaches them all). A cancelled waiter never hears back; the
+// transfer stops when its last waiter is cancelled.
+//
+// At most kMaxDownloads transfers run at a time; the other URLs wait in the order they
+// were first asked for and start as running ones end. A waiting URL whose every waiter
+// has been cancelled, or whose every waiter is an image view that has gone, is dropped
+// without a transfer.
 class ImageCache {
  public:
   using Progress = std::function<void(std::int64_t receivedSize, std::int64_t expectedSize)>;
@@ -33,6 +38,7 @@ class ImageCache {
   using Completed = std::function<void(std::optional<Image> image, const std::string& error)>;
   using LoadToken = std::uint64_t;  // never 0
   static constexpr double kTimeout = 60.0;
+  static constexpr std::size_t kMaxDownloads = 6;
 
   static ImageCache& shared();
 
@@ -51,8 +57,9 @@ class ImageCache {
   LoadToken downloadImage(const std::string& url, bool refreshCached, Progress progress, Completed completed);
   // Forgets a waiter (unknown or finished tokens are ignored): its completion never runs.
   void cancel(LoadToken token);
-  // URLs being downloaded now.
-  std::size_t downloadsInFlight() const { return downloads_.size(); }
+  // URLs being downloaded now, and URLs waiting for their turn.
+  std::size_t downloadsInFlight() const { return downloads_.size() - queue_.size(); }
+  std::size_t downloadsQueued() const { return queue_.size(); }
 
   void clearMemory() { memory_.clear(); }
   void clearDisk();
@@ -70,10 +77,12 @@ class ImageCache {
     LoadToken token;
     Progress progress;
     Completed completed;
+    const ImageView* viewKey = nullptr;  // the image view the load is for, if any
+    std::weak_ptr<ImageView> view;
   };
   struct Download {
     std::uint64_t id = 0;
-    net::Handle handle;
+    net::Handle handle;  // none while the URL waits for its turn
     std::vector<Waiter> waiters;
   };
   struct ViewLoad {
@@ -82,13 +91,20 @@ class ImageCache {
   };
   // Answers a new waiter on the loop (unless cancelled before).
   LoadToken answerLater(std::optional<Image> image, std::string error, Completed completed);
+  LoadToken load(const std::string& url, bool refreshCached, Progress progress, Completed completed,
+                 const ImageView* viewKey = nullptr, std::weak_ptr<ImageView> view = {});
+  // Starts waiting URLs while fewer than kMaxDownloads transfers run.
+  void startQueued();
+  // Forgets the waiters of a waiting URL whose image view has gone; true when some remain.
+  bool dropGoneViews(Download& download);
   void finishDownload(const std::string& url, std::uint64_t id, const net::Response& r);
   static void dropHandle(net::Handle handle);
   // Where a download of the image kept at `target` is written until it is complete.
   static std::filesystem::path partialPathFor(const std::filesystem::path& target);
 
   std::map<std::string, Image> memory_;
-  std::map<std::string, Download> downloads_;       // by URL
+  std::map<std::string, Download> downloads_;       // by URL, running or waiting
+  std::map<std::uint64_t, std::string> queue_;      // waiting URLs by download id: first asked, first started
   std::map<LoadToken, std::string> waiting_;        // live waiters: the URL each waits for
   std::map<const ImageView*, ViewLoad> viewLoads_;  // the load each image view waits for
   LoadToken nextToken_ = 1;

@@ -130,10 +130,11 @@ void View::notifyWindowChange(View& v, View* oldWindow, View* newWindow, bool af
 void View::detachFromSuperview() {
   if (!superview_) return;
   auto& siblings = superview_->subviews_;
-  auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& s) { return s.get() == this; });
+  // Looked for from the end: views taken away last added first leave at no cost.
+  auto it = std::find_if(siblings.rbegin(), siblings.rend(), [&](const auto& s) { return s.get() == this; });
   superview_->setNeedsLayout();
   superview_ = nullptr;
-  if (it != siblings.end()) siblings.erase(it);  // may drop the last owner: callers hold one
+  if (it != siblings.rend()) siblings.erase(std::next(it).base());  // may drop the last owner: callers hold one
 }
 
 void View::attach(std::shared_ptr<View> view, std::size_t index) {

@@ -1,5 +1,6 @@
 // The home screen's start-up request chain against the in-process service front.
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -489,25 +490,40 @@ TEST_F(HomeTest, VersionCheckRetriesSilently) {
 
 // The text dictionary: the new one is saved under "Text.strings" whatever the answer suggests;
 // before system 7 a plain GET whose body is written as UTF-8 text. The dictionary is replaced
-// only by a complete download that reads as a ".strings" dictionary; whatever goes wrong, the
-// previous one stays (the exchange screen reads its minimums from it).
+// only by a complete download that reads as a ".strings" dictionary with at least one entry;
+// whatever goes wrong, the previous one stays (the exchange screen reads its minimums from it)
+// and the log says why.
 TEST_F(HomeTest, TextDictionaryDownload) {
   const std::string oldDictionary = "\"qqTitle\" = \"old\";";
   const std::string newDictionary = "\"qqTitle\" = \"Q币\";";
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string timedOut =
+      "Timeout was reached: Operation timed out after 60000 milliseconds with 0 bytes received";
+  const std::string noEntry = "Text.strings: the new dictionary is not used, the old one stays: no entry in it";
   struct Case {
     const char* system;
     Script answer;
     bool replaced;
+    std::string logged = {};
   };
   const std::vector<Case> cases = {
       {"7.1", Script::raw(200, "application/octet-stream", newDictionary), true},
-      {"7.1", Script::fail("connection reset"), false},
-      {"7.1", Script::raw(500, "text/html", "<html>busy</html>"), false},
+      {"7.1", Script::fail("connection reset"), false, "Text.strings: the download failed: connection reset"},
+      {"7.1", Script::fail("answer larger than 65536 bytes"), false,
+       "Text.strings: the download failed: answer larger than 65536 bytes"},
+      {"7.1", Script::fail(timedOut), false, "Text.strings: the download failed: " + timedOut},
+      {"7.1", Script::raw(500, "text/html", "<html>busy</html>"), false,
+       "Text.strings: the download failed: status 500"},
       {"7.1", Script::raw(200, "text/html", "<html>maintenance</html>"), false},
+      {"7.1", Script::raw(200, "application/octet-stream", ""), false, noEntry},
+      {"7.1", Script::raw(200, "application/octet-stream", bom), false, noEntry},
       {"6.1", Script::raw(200, "text/plain", newDictionary), true},
-      {"6.1", Script::raw(404, "text/plain", "missing"), false},
+      {"6.1", Script::raw(404, "text/plain", "missing"), false, "Text.strings: the download failed: status 404"},
+      {"6.1", Script::fail(timedOut), false, "Text.strings: the download failed: " + timedOut},
       {"6.1", Script::raw(200, "text/plain", std::string("\xff\xfe\x00x", 4)), false},
       {"6.1", Script::raw(200, "text/plain", "\"qqTitle\" = "), false},
+      {"6.1", Script::raw(200, "text/plain", ""), false, noEntry},
+      {"6.1", Script::raw(200, "text/plain", bom), false, noEntry},
   };
   for (const auto& c : cases) {
     for (bool hadOne : {true, false}) {
@@ -534,6 +550,9 @@ TEST_F(HomeTest, TextDictionaryDownload) {
       if (std::string(c.system) == "6.1") {
         EXPECT_EQ(logs.contains("....."), c.replaced);
       }
+      if (!c.logged.empty()) {
+        EXPECT_TRUE(logs.contains(c.logged));
+      }
       std::vector<std::string> files;
       for (const auto& e : std::filesystem::directory_iterator(base::Files::documentsDir())) {
         if (e.path().filename().string().find("Text") != std::string::npos) files.push_back(e.path().filename());
@@ -557,6 +576,41 @@ TEST_F(HomeTest, TextDictionaryStaysWhileTheDownloadRuns) {
     runChain(5);
     ASSERT_EQ(sent("Text.strings"), 1u);
     EXPECT_EQ(base::Files::readFile(file), std::optional<std::string>("\"qqTitle\" = \"old\";"));
+  }
+}
+
+// A long banner list loads its images a few at a time, so the rest of the chain is not
+// crowded out (with every image at once, 1,100 banners use up the usual 1,024 open files).
+TEST_F(HomeTest, LongBannerListLeavesRoomForTheRestOfTheChain) {
+  constexpr int kBanners = 1100;
+  base::Json list = base::Json::array();
+  for (int i = 0; i < kBanners; ++i)
+    list.push_back({{"id", i}, {"img", "http://img.test/dl/banner.png?b=" + std::to_string(i)}, {"title", "B"}});
+  transport_->scriptAlways("adlist.action", Script::json(list));
+  transport_->scriptAlways("banner.png", Script::raw(200, "image/png", "PNG", 1.0));
+  transport_->scriptAlways("checkstatus.action", Script::json({{"errMsg", ""}, {"message", "done"}}));
+  auto& cache = ui::ImageCache::shared();
+  showHome();
+  loop().fastForwardBy(2.0);
+  ASSERT_EQ(home_->banners().size(), static_cast<std::size_t>(kBanners));
+  EXPECT_EQ(cache.downloadsInFlight(), ui::ImageCache::kMaxDownloads);
+  loop().fastForwardBy(2.0);
+  EXPECT_EQ(base::Files::readFile(base::Files::documentsDir() / "Text.strings"),
+            std::optional<std::string>("\"about\" = \"x\";"));
+  ASSERT_EQ(ui::AlertQueue::shared().history().size(), 1u) << "the task-status answer was heard";
+  EXPECT_EQ(sent("checkversion.action"), 1u);
+
+  std::size_t most = 0;
+  for (int second = 0; second < 600 && cache.downloadsInFlight() + cache.downloadsQueued() > 0; ++second) {
+    most = std::max(most, cache.downloadsInFlight());
+    loop().fastForwardBy(1.0);
+  }
+  EXPECT_EQ(most, ui::ImageCache::kMaxDownloads);
+  EXPECT_EQ(sent("banner.png"), static_cast<std::size_t>(kBanners)) << "each image once, the copies included";
+  for (const auto& page : home_->carousel()->subviews()) {
+    const auto* image = dynamic_cast<const ui::ImageView*>(page.get());
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->image()) << image->name();
   }
 }
 

@@ -541,7 +541,7 @@ TEST_F(CurlTransportTest, RedirectsStayWithinTheAllowedSchemes) {
   EXPECT_EQ(readAll(target), "\"k\" = \"v\";");
   fs::remove(target);
   got = fetch(server.url("/to-file"), target);
-  EXPECT_NE(got.error, "");
+  EXPECT_EQ(got.error, "redirect refused to file:///etc/hostname");
   EXPECT_FALSE(fs::exists(target));
   EXPECT_EQ(server.requests(), 3);
 }

@@ -390,6 +390,77 @@ TEST_F(OverlaysTest, WaitersForOneURLShareOneDownload) {
   EXPECT_EQ(rows[2]->image()->url(), url);
 }
 
+// A few transfers at a time; the other URLs wait in the order first asked for. A waiting URL
+// that no one wants any more (its waiters cancelled, or their image views gone) is never sent.
+TEST_F(OverlaysTest, ImageDownloadsRunAFewAtATimeAndUnwantedOnesNeverStart) {
+  auto held = std::make_shared<HeldTransport>();
+  net::setTransport(held);
+  auto& cache = ui::ImageCache::shared();
+  constexpr std::size_t kMax = ui::ImageCache::kMaxDownloads;
+  auto url = [](int i) { return "https://img.example.com/" + std::to_string(i) + ".png"; };
+  auto sentURLs = [&held] {
+    std::vector<std::string> out;
+    for (const auto& h : held->held) out.push_back(net::urlOf(h.request));
+    return out;
+  };
+  std::vector<std::string> heard;
+  auto load = [&](int i) {
+    return cache.downloadImage(url(i), false, {}, [&heard, i](std::optional<ui::Image> img, const std::string& e) {
+      heard.push_back(std::to_string(i) + (img ? ":image" : ":" + e));
+    });
+  };
+
+  std::vector<ui::ImageCache::LoadToken> tokens;
+  for (int i = 0; i < 10; ++i) tokens.push_back(load(i));
+  load(8);  // joins the waiting URL
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < kMax; ++i) expected.push_back(url(static_cast<int>(i)));
+  EXPECT_EQ(sentURLs(), expected);
+  EXPECT_EQ(cache.downloadsInFlight(), kMax);
+  EXPECT_EQ(cache.downloadsQueued(), 4u);
+
+  cache.cancel(tokens[9]);  // waiting, no one else wants it: never sent
+  held->answer(0, 200);     // a finished transfer makes room for the next, success or not
+  held->answer(1, 404);
+  loop().runUntilIdle();
+  cache.cancel(tokens[2]);  // a running transfer given up also makes room
+  EXPECT_TRUE(held->cancelled(2));
+  expected.insert(expected.end(), {url(6), url(7), url(8)});
+  EXPECT_EQ(sentURLs(), expected);
+  EXPECT_EQ(cache.downloadsQueued(), 0u);
+  for (std::size_t i = 3; i < held->held.size(); ++i) held->answer(i, 200);
+  loop().runUntilIdle();
+  EXPECT_EQ(sentURLs().size(), 9u) << "the cancelled waiting URL was never sent";
+  EXPECT_EQ(heard, (std::vector<std::string>{"0:image", "1:HTTP status 404", "3:image", "4:image", "5:image", "6:image",
+                                             "7:image", "8:image", "8:image"}));
+
+  // Image views: the slots are taken, so each view's load waits.
+  cache.reset();
+  cache.clearDisk();
+  held->held.clear();
+  for (int i = 0; i < static_cast<int>(kMax); ++i) load(100 + i);
+  auto replaced = std::make_shared<ui::ImageView>();
+  auto gone = std::make_shared<ui::ImageView>();
+  auto left = std::make_shared<ui::ImageView>(), stays = std::make_shared<ui::ImageView>();
+  ui::setImageWithURL(*replaced, url(200));
+  ui::setImageWithURL(*replaced, url(201));  // the latest URL of a view wins: 200 is not wanted
+  ui::setImageWithURL(*gone, url(202));
+  ui::setImageWithURL(*left, url(203));
+  ui::setImageWithURL(*stays, url(203));
+  gone.reset();
+  left.reset();
+  for (std::size_t i = 0; i < kMax; ++i) held->answer(i, 200);
+  loop().runUntilIdle();
+  const std::vector<std::string> sent = sentURLs();
+  EXPECT_EQ(std::vector<std::string>(sent.begin() + kMax, sent.end()), (std::vector<std::string>{url(201), url(203)}));
+  held->answer(kMax, 200);
+  held->answer(kMax + 1, 200);
+  loop().runUntilIdle();
+  EXPECT_EQ(replaced->image()->url(), url(201));
+  EXPECT_EQ(stays->image()->url(), url(203));
+  EXPECT_EQ(cache.downloadsInFlight() + cache.downloadsQueued(), 0u);
+}
+
 TEST_F(OverlaysTest, WebViewKeepsTitleAndVisibleTextAndReportsFailures) {
   struct Events : ui::WebViewDelegate {
     std::vector<std::string> got;
