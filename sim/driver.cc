@@ -183,6 +183,19 @@ std::shared_ptr<ui::View> overlayAt(ui::View& root, ui::Point p) {
   return nullptr;
 }
 
+// The view that takes a tap at `p` (root coordinates) aimed at `target`: of the views on the
+// way up from the hit one, the outermost that does not hold the target — a panel, popup or HUD
+// laid over it. Null when the tap lands on the target, inside it or on a view that holds it.
+std::shared_ptr<ui::View> coverOf(ui::View& root, ui::Point p, const ui::View& target) {
+  const auto hit = root.hitTest(root.convertPointFrom(p, nullptr));
+  if (!hit || hit->isDescendantOfView(&target) || target.isDescendantOfView(hit.get()))
+    return nullptr;
+  ui::View* cover = hit.get();
+  while (cover->superview() && cover->superview() != &root && !target.isDescendantOfView(cover->superview()))
+    cover = cover->superview();
+  return cover->shared_from_this();
+}
+
 }  // namespace
 
 // --- parsing ---
@@ -347,7 +360,7 @@ Outcome Driver::tapAt(ui::View& root, ui::Point p, const std::string& label, con
     return held(root).value_or(refused("an alert or a sheet holds the tap at " + label));
   if (result == ui::TapResult::Nothing) {
     // Something laid over the target (or over the point) took the tap.
-    if (auto overlay = overlayAt(root, p); overlay && !(target && target->isDescendantOfView(overlay.get()))) {
+    if (auto overlay = target ? coverOf(root, p, *target) : overlayAt(root, p)) {
       if (auto refusal = held(root)) return *refusal;  // a sheet: how to answer it
       std::string line = overlay->renderLine();
       if (line.empty()) line = overlay->name().empty() ? "a view" : "#" + overlay->name();

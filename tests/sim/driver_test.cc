@@ -379,6 +379,21 @@ TEST_F(SimDriverTest, ATapTakenByAnOverlayNamesIt) {
   popup->removeFromSuperview();
   EXPECT_TRUE(d.execute("tap Go").ok);
   EXPECT_EQ(taps, 1);
+
+  // A panel of the screen slid down over the button, as the quiz's question panel slides over
+  // its ad: a tap aimed at the button behind it, by text or by name, names the panel; a tap on
+  // the panel's own text is no tap behind it.
+  auto panel = ui::make<ui::View>(ui::Rect(0, 0, 320, 130));
+  panel->setName("answerView");
+  auto question = ui::make<ui::Label>(ui::Rect(0, 0, 320, 30));
+  question->setText("哪种咖啡最浓?");
+  panel->addSubview(question);
+  go->setName("goButton");
+  home->view()->addSubview(panel);
+  EXPECT_EQ(d.execute("tap Go").message, "#answerView lies over \"Go\" and takes the tap");
+  EXPECT_EQ(d.execute("tap #goButton").message, "#answerView lies over #goButton and takes the tap");
+  EXPECT_EQ(d.execute("tap 哪种咖啡最浓?").message, "nothing takes a tap at \"哪种咖啡最浓?\"");
+  EXPECT_EQ(taps, 1);
 }
 
 using SimSessionTest = testsupport::ManualClockTest;
