@@ -1,9 +1,7 @@
 #include "account/main_exchange_view_ctrl.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <limits>
 #include <utility>
 
 #include "account/form_keyboard.h"
@@ -39,11 +37,6 @@ const Page kPages[] = {
     {"-输入要兑换金额数目(单位:元):", "-输入要兑换的支付宝账号:", "alipayAccount"},
     {"-输入要赠送的拓币数目(单位:万):", "-输入要赠送的人拓瑞ID号:", "toUid"},
 };
-
-std::int32_t clampInt32(std::int64_t v) {
-  return static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
 
 std::string decimal(std::int32_t v) { return std::to_string(v); }
 
@@ -209,7 +202,9 @@ std::shared_ptr<MainExchangeViewCtrl> MainExchangeViewCtrl::self() {
   return std::static_pointer_cast<MainExchangeViewCtrl>(shared_from_this());
 }
 
-std::int32_t MainExchangeViewCtrl::intValue(const std::string& text) { return clampInt32(base::readInteger(text)); }
+std::int32_t MainExchangeViewCtrl::intValue(const std::string& text) {
+  return base::clampToInt32(base::readInteger(text));
+}
 
 void MainExchangeViewCtrl::showAlertOk(const std::string& title, const std::string& message) {
   ui::showAlert(title, message, "确定");
@@ -323,14 +318,14 @@ void MainExchangeViewCtrl::getExchangeAndAccount() {
 }
 
 void MainExchangeViewCtrl::getWantToExchange() {
-  const std::int32_t exchange = clampInt32(Tool::GetExchange());
+  const std::int32_t exchange = base::clampToInt32(Tool::GetExchange());
   if (canExchLab) canExchLab->setText(decimal(exchange));
   const std::int32_t q = exchange / kPointsPerCoin;
   if (q >= 2 && wantTo) wantTo->setText(decimal(q));
 }
 
 void MainExchangeViewCtrl::getWantToPresent() {
-  const std::int32_t donation = clampInt32(Tool::GetDonation());
+  const std::int32_t donation = base::clampToInt32(Tool::GetDonation());
   if (canExchLab) canExchLab->setText(decimal(donation));
   const std::int32_t q = donation / kPointsPerGiftUnit;
   if (q >= 2 && wantTo) wantTo->setText(decimal(q));
@@ -415,7 +410,7 @@ void MainExchangeViewCtrl::commit(ui::View* sender) {
   if (!Tool::checkIsNum(amountText)) return showAlertOk("提示", "请输入数字");
 
   const std::int32_t amount = intValue(amountText);
-  const std::int32_t exchange = clampInt32(Tool::GetExchange());
+  const std::int32_t exchange = base::clampToInt32(Tool::GetExchange());
   switch (typy_) {
     case 1: {
       if (amount > exchange / kPointsPerCoin) return showAlertOk("不能提交", "超过自身拥有可兑换的拓币");

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <limits>
 
 #include "core/bind.h"
 #include "core/daily_image_purge.h"
@@ -20,14 +19,6 @@
 namespace {
 
 const ui::Color kTaskRed = ui::Color::rgb255(6, 75, 77);
-
-// An amount read the way a 32-bit integer reading does: saturated to the 32-bit range.
-std::int64_t amount32(const base::Value& v) {
-  const std::int64_t n = base::integerValue(v);
-  if (n > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  if (n < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-  return n;
-}
 
 // A value of the hand-off as text: "(null)" when the record has none.
 std::string textOrNull(const base::Value& v) {
@@ -96,7 +87,7 @@ void KVTCell::layoutSubviews() {
   std::int64_t sum = 0;
   for (const auto* amount : {&listModel_->priceOut1, &listModel_->priceOut2, &listModel_->priceOut3,
                              &listModel_->priceOut4, &listModel_->priceOut5}) {
-    sum += amount32(*amount);
+    sum += base::int32Value(*amount);
   }
   // The sum is a 32-bit integer: it wraps as one.
   const std::string text = rewardText(static_cast<std::int32_t>(static_cast<std::uint32_t>(sum)));
@@ -221,7 +212,7 @@ void KVTCell::showTaskView() {
   taskScore_ = ui::make<ui::Label>(ui::Rect(110, 5, 100, 30));
   taskScore_->setFont(ui::Font::systemFont(15));
   taskScore_->setTextColor(kTaskRed);
-  taskScore_->setText(std::to_string(static_cast<std::int32_t>(amount32(listModel_->priceOut1))));
+  taskScore_->setText(std::to_string(base::int32Value(listModel_->priceOut1)));
   rewardRow->addSubview(taskScore_);
   taskBg_->addSubview(rewardRow);
 
@@ -271,8 +262,8 @@ void KVTCell::openAppStoreUrl(ui::View* sender) {
 void KVTCell::openAppStoreUrl() {
   if (!listModel_) return;
   const auto& facts = device::Device::facts();
-  const std::string tid = std::to_string(static_cast<std::int32_t>(amount32(listModel_->idNum)));
-  const std::string taskType = std::to_string(static_cast<std::int32_t>(amount32(listModel_->taskType)));
+  const std::string tid = std::to_string(base::int32Value(listModel_->idNum));
+  const std::string taskType = std::to_string(base::int32Value(listModel_->taskType));
   // Signed with the task type before the platform type; the address lists them the other way round.
   const net::Fields fields = ServiceRequest::form(
       {"uid",
