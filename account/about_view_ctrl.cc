@@ -19,11 +19,6 @@ constexpr double kBarsHeight = 64;  // status bar and navigation bar
 constexpr double kRowHeight = 20;
 constexpr double kLinkFont = 10;
 
-std::shared_ptr<ui::DrawerController> deckOf(const ui::ViewController& screen) {
-  if (auto deck = screen.drawerController()) return deck;
-  return std::dynamic_pointer_cast<ui::DrawerController>(Tool::appDlg()->mainDeckCtrl);
-}
-
 // The stored QQ group as "%@" shows it; nothing when none is stored.
 std::string qqGroupText() {
   const base::Value group = Tool::GetQqGroup();
@@ -61,11 +56,11 @@ void AboutUSViewCtrl::viewDidLoad() {
 }
 
 void AboutUSViewCtrl::openLeftView() {
-  if (auto deck = deckOf(*this)) deck->toggleLeft(true);
+  if (auto deck = Tool::appDlg()->deckOf(*this)) deck->toggleLeft(true);
 }
 
 void AboutUSViewCtrl::openRightView() {
-  if (auto deck = deckOf(*this)) deck->toggleRight(true);
+  if (auto deck = Tool::appDlg()->deckOf(*this)) deck->toggleRight(true);
 }
 
 void AboutUSViewCtrl::initSubViews() {

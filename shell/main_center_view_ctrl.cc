@@ -132,19 +132,12 @@ void MainCenterViewCtrl::initSubViews() {
   if (auto nav = navigationController(); nav && nav->topViewController().get() == this) nav->updateNavigationBar();
 }
 
-namespace {
-std::shared_ptr<ui::DrawerController> deckOf(const ui::ViewController& screen) {
-  if (auto deck = screen.drawerController()) return deck;
-  return std::dynamic_pointer_cast<ui::DrawerController>(Tool::appDlg()->mainDeckCtrl);
-}
-}  // namespace
-
 void MainCenterViewCtrl::openLeftView() {
-  if (auto deck = deckOf(*this)) deck->toggleLeft(true);
+  if (auto deck = Tool::appDlg()->deckOf(*this)) deck->toggleLeft(true);
 }
 
 void MainCenterViewCtrl::openRightView() {
-  if (auto deck = deckOf(*this)) deck->toggleRight(true);
+  if (auto deck = Tool::appDlg()->deckOf(*this)) deck->toggleRight(true);
 }
 
 // ---- header, carousel and table ----

@@ -25,20 +25,14 @@ constexpr ui::Color kMenuColor = ui::Color::rgb255(6, 75, 77);
 
 bool atLeastSystem7() { return device::Device::systemVersionNumber() >= 7.0; }
 
-// The deck that holds the menu (its parent), else the application's one.
-std::shared_ptr<ui::DrawerController> deckOf(const ui::ViewController& menu) {
-  if (auto deck = menu.drawerController()) return deck;
-  return std::dynamic_pointer_cast<ui::DrawerController>(Tool::appDlg()->mainDeckCtrl);
-}
-
 void closeDrawer(const ui::ViewController& menu) {
-  if (auto deck = deckOf(menu)) deck->close(true);
+  if (auto deck = Tool::appDlg()->deckOf(menu)) deck->close(true);
 }
 
 // Makes a new stack holding `screen` the deck's centre; the previous centre and everything
 // pushed on it go. The home screen is taken out of its old stack and shown at the root.
 void replaceCenter(const ui::ViewController& menu, std::shared_ptr<ui::ViewController> screen) {
-  auto deck = deckOf(menu);
+  auto deck = Tool::appDlg()->deckOf(menu);
   if (!deck || !screen) return;
   if (screen->parentViewController()) {
     // The home screen still sits in the stack being replaced: that stack leaves first (with its
