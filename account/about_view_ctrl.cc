@@ -33,9 +33,7 @@ AboutUSViewCtrl::AboutUSViewCtrl(PassKey, std::string nibName) : ui::ViewControl
   setTitle("关于我们");
 }
 
-std::shared_ptr<AboutUSViewCtrl> AboutUSViewCtrl::make() {
-  return std::make_shared<AboutUSViewCtrl>(PassKey(), std::string());
-}
+std::shared_ptr<AboutUSViewCtrl> AboutUSViewCtrl::make() { return create(std::string()); }
 
 std::string AboutUSViewCtrl::siteAddress() { return base::Settings::get("productSite", kDefaultSite); }
 
@@ -48,7 +46,7 @@ void AboutUSViewCtrl::loadView() {
 }
 
 void AboutUSViewCtrl::viewDidLoad() {
-  std::weak_ptr<AboutUSViewCtrl> weak = std::static_pointer_cast<AboutUSViewCtrl>(shared_from_this());
+  auto weak = weakSelf();
   navigationItem().leftBarButtonItem =
       ui::BarButtonItem::withCustomView(ui::tappableBarImage("user", bindWeak(weak, &AboutUSViewCtrl::openLeftView)));
   navigationItem().rightBarButtonItem =
@@ -66,7 +64,7 @@ void AboutUSViewCtrl::openRightView() {
 void AboutUSViewCtrl::initSubViews() {
   const ui::Rect screen = ui::Screen::bounds();
   const double w = screen.width();
-  std::weak_ptr<AboutUSViewCtrl> weak = std::static_pointer_cast<AboutUSViewCtrl>(shared_from_this());
+  auto weak = weakSelf();
 
   if (scrollView_) scrollView_->removeFromSuperview();  // built again: the new page replaces the old
   scrollView_ = ui::make<ui::ScrollView>(ui::Rect(0, 0, w, screen.height() - kBarsHeight));

@@ -60,7 +60,7 @@ std::optional<std::string> storedAccount(const std::string& key) {
 void buildExchangeNib(ui::ViewController& vc) {
   auto* screen = dynamic_cast<MainExchangeViewCtrl*>(&vc);
   if (!screen) return;
-  auto shared = std::static_pointer_cast<MainExchangeViewCtrl>(screen->shared_from_this());
+  auto shared = sharedFrom(*screen);
   std::weak_ptr<MainExchangeViewCtrl> weak = shared;
   auto root = screen->view();
   const double width = ui::Screen::bounds().width();
@@ -70,7 +70,7 @@ void buildExchangeNib(ui::ViewController& vc) {
   scroll = ui::make<ui::ScrollView>(ui::Rect(0, 64, width, ui::Screen::bounds().height() - 64));
   scroll->setName("exchangeScroll");
   scroll->setContentSize(ui::Size(width, 480 - 64));
-  scroll->setDelegate(std::static_pointer_cast<ui::ScrollViewDelegate>(shared));
+  scroll->setDelegate(shared);
   root->addSubview(scroll);
   auto add = [&](std::shared_ptr<ui::View> v) { scroll->addSubview(std::move(v)); };
 
@@ -165,7 +165,7 @@ void buildExchangeNib(ui::ViewController& vc) {
     row.field->setKeyboardType(row.keyboard);
     row.field->setReturnKeyType(&row == &rows[2] ? ui::ReturnKeyType::Done : ui::ReturnKeyType::Next);
     row.field->setName(row.name);
-    row.field->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(shared));
+    row.field->setDelegate(shared);
     add(row.field);
     y += 55;
   }
@@ -182,7 +182,7 @@ void buildExchangeNib(ui::ViewController& vc) {
 }  // namespace
 
 std::shared_ptr<MainExchangeViewCtrl> MainExchangeViewCtrl::initWithNibName(std::string nibName) {
-  return std::make_shared<MainExchangeViewCtrl>(PassKey(), std::move(nibName));
+  return create(std::move(nibName));
 }
 
 MainExchangeViewCtrl::MainExchangeViewCtrl(PassKey, std::string nibName)
@@ -196,10 +196,6 @@ MainExchangeViewCtrl::~MainExchangeViewCtrl() { base::NotificationCenter::defaul
 
 void MainExchangeViewCtrl::registerNib() {
   if (!ui::Nib::exists(kNibName)) ui::Nib::registerBuilder(kNibName, buildExchangeNib);
-}
-
-std::shared_ptr<MainExchangeViewCtrl> MainExchangeViewCtrl::self() {
-  return std::static_pointer_cast<MainExchangeViewCtrl>(shared_from_this());
 }
 
 std::int32_t MainExchangeViewCtrl::intValue(const std::string& text) {
@@ -456,8 +452,7 @@ void MainExchangeViewCtrl::showConfirmation(const std::string& title, const std:
   const std::string amountText = wantTo ? wantTo->text() : std::string();
   const std::string accountText = distination ? distination->text() : std::string();
   const std::string message = base::format(firstLine, {amountText}) + "\n\"" + accountText + "\"\n" + lastLine;
-  auto alert =
-      ui::AlertView::make(title, message, std::static_pointer_cast<ui::AlertViewDelegate>(self()), "取消", {"确定"});
+  auto alert = ui::AlertView::make(title, message, self(), "取消", {"确定"});
   alert->show();
 }
 
@@ -490,9 +485,7 @@ void MainExchangeViewCtrl::scrollToField(double margin) {
 
 void MainExchangeViewCtrl::scorlToBottom() { scrollToField(0); }
 
-void MainExchangeViewCtrl::textFieldDidBeginEditing(ui::TextField& f) {
-  activityTextField_ = std::static_pointer_cast<ui::TextField>(f.shared_from_this());
-}
+void MainExchangeViewCtrl::textFieldDidBeginEditing(ui::TextField& f) { activityTextField_ = sharedFrom(f); }
 
 bool MainExchangeViewCtrl::textFieldShouldReturn(ui::TextField& f) {
   std::shared_ptr<ui::TextField> next;

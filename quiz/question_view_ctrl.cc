@@ -52,19 +52,13 @@ std::vector<std::string> splitOptions(const std::string& text) {
 }  // namespace
 
 std::shared_ptr<QuestionViewCtrl> QuestionViewCtrl::init() {
-  auto screen = std::make_shared<QuestionViewCtrl>(PassKey());
+  auto screen = create();
   screen->setTitle("答问题赢奖励");
   screen->view();
   return screen;
 }
 
 QuestionViewCtrl::QuestionViewCtrl(PassKey) : HudCarrier([this] { return view(); }) {}
-
-std::shared_ptr<QuestionViewCtrl> QuestionViewCtrl::self() {
-  return std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
-}
-
-std::weak_ptr<QuestionViewCtrl> QuestionViewCtrl::weakSelf() { return self(); }
 
 QuestionViewCtrl::~QuestionViewCtrl() {
   // The popup lives on the window, not in this screen's view: it goes with the screen, so

@@ -38,10 +38,10 @@ void fitTextView(ui::TextView& view) {
 
 std::shared_ptr<KVTCell> KVTCell::initWithStyle(ui::TableViewCellStyle style,
                                                 std::optional<std::string> reuseIdentifier) {
-  return std::make_shared<KVTCell>(style, std::move(reuseIdentifier));
+  return create(style, std::move(reuseIdentifier));
 }
 
-KVTCell::KVTCell(ui::TableViewCellStyle style, std::optional<std::string> reuseIdentifier)
+KVTCell::KVTCell(PassKey, ui::TableViewCellStyle style, std::optional<std::string> reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
   setSelectionStyle(ui::TableViewCellSelectionStyle::None);
   setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
@@ -133,7 +133,7 @@ void KVTCell::purgeImageCacheDaily() { DailyImagePurge::purgeImageCacheDaily(); 
 void KVTCell::loadIcon() {
   const std::string url = base::textValue(listModel_->icoImg);
   const std::uint64_t load = ++iconLoad_;
-  std::weak_ptr<KVTCell> weak = std::static_pointer_cast<KVTCell>(shared_from_this());
+  auto weak = weakSelf();
   auto setIcon = [weak, load](std::optional<ui::Image> image) {
     auto self = weak.lock();
     if (!self || self->iconLoad_ != load) return;
@@ -164,7 +164,7 @@ void KVTCell::showTaskView() {
   }
   const ui::Rect screen = ui::Screen::bounds();
   const double W = screen.width(), H = screen.height();
-  std::weak_ptr<KVTCell> weak = std::static_pointer_cast<KVTCell>(shared_from_this());
+  auto weak = weakSelf();
 
   taskBaseBg_ = ui::make<ui::View>(ui::Rect(0, 0, W, H));
   taskBaseBg_->setBackgroundColor(ui::Color(0, 0, 0, 0.3));

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/factory_made.h"
 #include "core/list_model.h"
 #include "platform/base/json.h"
 #include "platform/ui/button.h"
@@ -19,12 +20,12 @@
 // icon through the image cache and purges that cache at most once a day. For a download task
 // the cell also shows the download popup, whose button hands a signed "appclick.action"
 // address to the system browser.
-class KVTCell : public ui::TableViewCell {
+class KVTCell : public ui::TableViewCell, public FactoryMade<KVTCell> {
  public:
-  // Same as the constructor; every caller passes the default style.
+  // Every caller passes the default style.
   static std::shared_ptr<KVTCell> initWithStyle(ui::TableViewCellStyle style,
                                                 std::optional<std::string> reuseIdentifier);
-  KVTCell(ui::TableViewCellStyle style, std::optional<std::string> reuseIdentifier);
+  KVTCell(PassKey, ui::TableViewCellStyle style, std::optional<std::string> reuseIdentifier);
 
   // ---- row views (built once, in the content view) ----
   std::shared_ptr<ui::ImageView> icon;  // 10, 10, 40, 40

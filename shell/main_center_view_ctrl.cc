@@ -41,9 +41,7 @@ constexpr HomeRow kRows[] = {
 
 }  // namespace
 
-std::shared_ptr<MainCenterViewCtrl> MainCenterViewCtrl::make(std::string nibName) {
-  return std::make_shared<MainCenterViewCtrl>(PassKey{}, std::move(nibName));
-}
+std::shared_ptr<MainCenterViewCtrl> MainCenterViewCtrl::make(std::string nibName) { return create(std::move(nibName)); }
 
 MainCenterViewCtrl::MainCenterViewCtrl(PassKey, std::string nibName)
     : ui::ViewController(std::move(nibName)),
@@ -70,12 +68,6 @@ std::shared_ptr<MainCenterViewCtrl> MainCenterViewCtrl::sharedInstance() {
   static const std::shared_ptr<MainCenterViewCtrl> instance = make(std::string());
   return instance;
 }
-
-std::shared_ptr<MainCenterViewCtrl> MainCenterViewCtrl::self() {
-  return std::static_pointer_cast<MainCenterViewCtrl>(shared_from_this());
-}
-
-std::weak_ptr<MainCenterViewCtrl> MainCenterViewCtrl::weakSelf() { return self(); }
 
 void MainCenterViewCtrl::setTitle(std::string title) {
   ui::ViewController::setTitle(std::move(title));
