@@ -60,25 +60,12 @@ void MyFavoriteCell::setAdModel(std::shared_ptr<ADModel> model) {
 
 void MyFavoriteCell::loadImage(const std::string& url) {
   // A reused cell drops the spinner of its earlier item and forgets that item's load.
-  if (spinner_) spinner_->removeFromSuperview();
-  const std::uint64_t serial = ++loadSerial_;
   image->setImage(std::nullopt);
-
-  auto spinner = ui::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::White);
-  const ui::Rect b = image->bounds();
-  spinner->setFrame(ui::Rect(b.width() / 2 - 15, b.height() / 2 - 15, 30, 30));
-  image->addSubview(spinner);
-  spinner->startAnimating();
-  spinner_ = spinner;
-
-  auto weak = weakSelf();
-  std::weak_ptr<ui::ActivityIndicatorView> weakSpinner = spinner;
-  auto settle = [weak, weakSpinner, serial](std::optional<ui::Image> loaded, bool show) {
-    if (auto s = weakSpinner.lock()) s->stopAnimating();
-    auto cell = weak.lock();
-    if (!cell || cell->loadSerial_ != serial) return;  // the cell shows another item now
-    if (show) cell->image->setImage(std::move(loaded));
-  };
+  auto settle = imageLoad_.start(weakSelf(),
+                                 [](MyFavoriteCell& cell, std::optional<ui::Image> loaded, bool show) {
+                                   if (show) cell.image->setImage(std::move(loaded));
+                                 },
+                                 *image, {ui::ActivityIndicatorStyle::White, ui::Size(30, 30)});
 
   auto& cache = ui::ImageCache::shared();
   if (cache.diskImageExists(url)) {

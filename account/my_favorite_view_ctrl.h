@@ -9,8 +9,8 @@
 #include "core/ad_model.h"
 #include "core/factory_made.h"
 #include "core/hud_helpers.h"
+#include "core/image_load.h"
 #include "platform/base/json.h"
-#include "platform/ui/activity_indicator.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/collection_view.h"
@@ -43,8 +43,7 @@ class MyFavoriteCell : public ui::CollectionViewCell, public FactoryMade<MyFavor
  private:
   std::shared_ptr<ADModel> adModel_;
   std::string imageUrl_;
-  std::shared_ptr<ui::ActivityIndicatorView> spinner_;
-  std::uint64_t loadSerial_ = 0;
+  ImageLoad imageLoad_;
 };
 
 // The favourites screen: the ads the user saved, as a grid of images; a tap enlarges an

@@ -335,34 +335,23 @@ void QuestionViewCtrl::showQuestionAnswer(const base::Json& answer) {
 void QuestionViewCtrl::loadAdImage(const std::optional<std::string>& url) {
   // A new load on the image view replaces one still running for an earlier question (that one
   // never reports back), so its spinner goes now.
-  if (auto stale = questionImg_->viewWithName("questionImgSpinner")) stale->removeFromSuperview();
   if (!url) {
     // This question has no ad: the view drops the image of the question before, and the load
     // it may still wait for.
+    adLoad_.stop();
     ui::setImageWithURL(*questionImg_, std::nullopt);
     return;
   }
   // A large white spinner in the middle of the ad while it loads.
-  auto spinner = ui::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::WhiteLarge);
-  spinner->setCenter(questionImg_->bounds().center());
-  spinner->setName("questionImgSpinner");
-  questionImg_->addSubview(spinner);
-  spinner->startAnimating();
-
-  auto weak = weakSelf();
-  std::weak_ptr<ui::ActivityIndicatorView> weakSpinner = spinner;
-  ui::setImageWithURL(*questionImg_, *url, ui::Image::named("placeholder"),
-                      [weak, weakSpinner](std::optional<ui::Image> image, const std::string& error) {
-                        if (auto s = weakSpinner.lock()) {
-                          s->stopAnimating();
-                          s->removeFromSuperview();
-                        }
-                        auto self = weak.lock();
-                        if (!self) return;
-                        if (!error.empty()) base::logf("QuestionViewCtrl - ad image not loaded: %@", error);
-                        self->questionImg_->setImage(image);
-                        self->setButtonsHidden(false);
-                      });
+  auto shown =
+      adLoad_.start(weakSelf(),
+                    [](QuestionViewCtrl& self, std::optional<ui::Image> image, const std::string& error) {
+                      if (!error.empty()) base::logf("QuestionViewCtrl - ad image not loaded: %@", error);
+                      self.questionImg_->setImage(std::move(image));
+                      self.setButtonsHidden(false);
+                    },
+                    *questionImg_, {ui::ActivityIndicatorStyle::WhiteLarge, std::nullopt, "questionImgSpinner"});
+  ui::setImageWithURL(*questionImg_, *url, ui::Image::named("placeholder"), shown);
 }
 
 // ---- the answer ----

@@ -7,6 +7,7 @@
 
 #include "core/factory_made.h"
 #include "core/hud_helpers.h"
+#include "core/image_load.h"
 #include "core/list_model.h"
 #include "platform/base/json.h"
 #include "platform/base/run_loop.h"
@@ -126,6 +127,7 @@ class QuestionViewCtrl : public ui::ViewController, public HudCarrier, public Fa
   bool isSuccess_ = false;
 
   std::shared_ptr<ui::ImageView> questionImg_;
+  ImageLoad adLoad_;  // the ad image of the question on screen
   std::shared_ptr<ui::Button> merchantBut_, collectBut_;
   std::shared_ptr<ui::View> answerView_;
   std::shared_ptr<ui::Label> question_, finish_;

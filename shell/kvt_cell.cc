@@ -132,13 +132,8 @@ void KVTCell::purgeImageCacheDaily() { DailyImagePurge::purgeImageCacheDaily(); 
 
 void KVTCell::loadIcon() {
   const std::string url = base::textValue(listModel_->icoImg);
-  const std::uint64_t load = ++iconLoad_;
-  auto weak = weakSelf();
-  auto setIcon = [weak, load](std::optional<ui::Image> image) {
-    auto self = weak.lock();
-    if (!self || self->iconLoad_ != load) return;
-    self->icon->setImage(std::move(image));
-  };
+  auto setIcon = iconLoad_.start(
+      weakSelf(), [](KVTCell& cell, std::optional<ui::Image> image) { cell.icon->setImage(std::move(image)); });
   loadTaskIcon(
       url,
       [setIcon](std::optional<ui::Image> image, bool fromDisk) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/factory_made.h"
+#include "core/image_load.h"
 #include "core/list_model.h"
 #include "platform/base/json.h"
 #include "platform/ui/button.h"
@@ -84,6 +85,6 @@ class KVTCell : public ui::TableViewCell, public FactoryMade<KVTCell> {
   std::shared_ptr<ui::ImageView> taskImg_;
   std::shared_ptr<ui::Label> taskTitle_, taskScore_;
   std::shared_ptr<ui::TextView> taskInfo_;
-  // Counts icon loads, so that a load started for an earlier record cannot overwrite the icon.
-  std::uint64_t iconLoad_ = 0;
+  // A load started for an earlier record cannot overwrite the icon.
+  ImageLoad iconLoad_;
 };

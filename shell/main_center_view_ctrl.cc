@@ -5,10 +5,10 @@
 
 #include "account/main_exchange_view_ctrl.h"
 #include "core/bind.h"
+#include "core/image_load.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
 #include "platform/device/device.h"
-#include "platform/ui/activity_indicator.h"
 #include "platform/ui/bar_items.h"
 #include "platform/ui/drawer_controller.h"
 #include "platform/ui/image_cache.h"
@@ -219,18 +219,7 @@ void MainCenterViewCtrl::fillBanners() {
     imageView->setUserInteractionEnabled(true);
     imageView->setTag(kBannerTagBase + i);
     imageView->setName("banner" + std::to_string(i));
-    auto spinner = ui::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Gray);
-    spinner->setCenter(ui::Point(w / 2, h / 2));
-    imageView->addSubview(spinner);
-    spinner->startAnimating();
-    std::weak_ptr<ui::ActivityIndicatorView> weakSpinner = spinner;
-    ui::setImageWithURL(*imageView, img, std::nullopt,
-                        [weakSpinner](const std::optional<ui::Image>&, const std::string&) {
-                          if (auto s = weakSpinner.lock()) {
-                            s->stopAnimating();
-                            s->removeFromSuperview();
-                          }
-                        });
+    ui::setImageWithURL(*imageView, img, std::nullopt, spinOver(*imageView, {ui::ActivityIndicatorStyle::Gray}));
     imageView->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
         bindWeak(weak, [](MainCenterViewCtrl& s, ui::GestureRecognizer&) { s.goToWeb(); })));
   }

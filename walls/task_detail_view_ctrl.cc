@@ -403,14 +403,10 @@ void TaskDetailViewCtrl::purgeImageCacheDaily() { DailyImagePurge::purgeImageCac
 
 void TaskDetailViewCtrl::loadIcon() {
   const std::string url = base::textValue(listModel_ ? listModel_->icoImg : base::Value());
-  const std::uint64_t load = ++iconLoad_;
-  auto weak = weakSelf();
-  auto setIcon = [weak, load](std::optional<ui::Image> image) {
-    auto self = weak.lock();
-    if (!self || self->iconLoad_ != load || !self->icon) return;
-    if (image) self->icon->setImage(std::move(image));  // a failed load leaves the icon empty
-  };
-  loadTaskIcon(url, [setIcon](std::optional<ui::Image> image, bool) { setIcon(std::move(image)); });
+  loadTaskIcon(url, iconLoad_.start(weakSelf(), [](TaskDetailViewCtrl& self, std::optional<ui::Image> image, bool) {
+    // A failed load leaves the icon empty.
+    if (self.icon && image) self.icon->setImage(std::move(image));
+  }));
 }
 
 // ---------------------------------------------------------------- actions

@@ -8,6 +8,7 @@
 
 #include "core/factory_made.h"
 #include "core/hud_helpers.h"
+#include "core/image_load.h"
 #include "core/list_model.h"
 #include "platform/base/json.h"
 #include "platform/base/notification_center.h"
@@ -167,7 +168,7 @@ class TaskDetailViewCtrl : public ui::ViewController, public HudCarrier, public 
   void adwoSummaryReady();
 
   std::shared_ptr<ListModel> listModel_;
-  std::uint64_t iconLoad_ = 0;
+  ImageLoad iconLoad_;
   std::shared_ptr<sdk::DomobManager> domob_;
   std::shared_ptr<sdk::GuoMobWall> guoMob_;
   std::shared_ptr<sdk::LimeiWall> limei_;
