@@ -19,11 +19,6 @@ constexpr double kBarsHeight = 64;  // status bar and navigation bar
 constexpr double kRowHeight = 20;
 constexpr double kLinkFont = 10;
 
-std::shared_ptr<ui::DrawerController> deckOf(const ui::ViewController& screen) {
-  if (auto deck = screen.drawerController()) return deck;
-  return std::dynamic_pointer_cast<ui::DrawerController>(Tool::appDlg()->mainDeckCtrl);
-}
-
 // The stored QQ group as "%@" shows it; nothing when none is stored.
 std::string qqGroupText() {
   const base::Value group = Tool::GetQqGroup();
@@ -38,9 +33,7 @@ AboutUSViewCtrl::AboutUSViewCtrl(PassKey, std::string nibName) : ui::ViewControl
   setTitle("关于我们");
 }
 
-std::shared_ptr<AboutUSViewCtrl> AboutUSViewCtrl::make() {
-  return std::make_shared<AboutUSViewCtrl>(PassKey(), std::string());
-}
+std::shared_ptr<AboutUSViewCtrl> AboutUSViewCtrl::make() { return create(std::string()); }
 
 std::string AboutUSViewCtrl::siteAddress() { return base::Settings::get("productSite", kDefaultSite); }
 
@@ -53,7 +46,7 @@ void AboutUSViewCtrl::loadView() {
 }
 
 void AboutUSViewCtrl::viewDidLoad() {
-  std::weak_ptr<AboutUSViewCtrl> weak = std::static_pointer_cast<AboutUSViewCtrl>(shared_from_this());
+  auto weak = weakSelf();
   navigationItem().leftBarButtonItem =
       ui::BarButtonItem::withCustomView(ui::tappableBarImage("user", bindWeak(weak, &AboutUSViewCtrl::openLeftView)));
   navigationItem().rightBarButtonItem =
@@ -61,17 +54,17 @@ void AboutUSViewCtrl::viewDidLoad() {
 }
 
 void AboutUSViewCtrl::openLeftView() {
-  if (auto deck = deckOf(*this)) deck->toggleLeft(true);
+  if (auto deck = Tool::appDlg()->deckOf(*this)) deck->toggleLeft(true);
 }
 
 void AboutUSViewCtrl::openRightView() {
-  if (auto deck = deckOf(*this)) deck->toggleRight(true);
+  if (auto deck = Tool::appDlg()->deckOf(*this)) deck->toggleRight(true);
 }
 
 void AboutUSViewCtrl::initSubViews() {
   const ui::Rect screen = ui::Screen::bounds();
   const double w = screen.width();
-  std::weak_ptr<AboutUSViewCtrl> weak = std::static_pointer_cast<AboutUSViewCtrl>(shared_from_this());
+  auto weak = weakSelf();
 
   if (scrollView_) scrollView_->removeFromSuperview();  // built again: the new page replaces the old
   scrollView_ = ui::make<ui::ScrollView>(ui::Rect(0, 0, w, screen.height() - kBarsHeight));

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/factory_made.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/scroll_view.h"
@@ -18,12 +19,7 @@
 //
 //   auto about = AboutUSViewCtrl::make();
 //   about->initSubViews();
-class AboutUSViewCtrl : public ui::ViewController {
-  // Construction goes through the factory only, so every screen in use is a complete one.
-  struct PassKey {
-    explicit PassKey() = default;
-  };
-
+class AboutUSViewCtrl : public ui::ViewController, public FactoryMade<AboutUSViewCtrl> {
  public:
   // The microblog pages and the WeChat account (the web site is the setting "productSite").
   static constexpr const char* kSinaWeiboUrl = "http://weibo.com/mulanapp";

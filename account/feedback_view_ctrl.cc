@@ -32,7 +32,7 @@ void refuse(const std::string& message) { ui::showAlert("不能发送", message,
 void buildFeedbackNib(ui::ViewController& vc) {
   auto* screen = dynamic_cast<FeedbackViewCtrl*>(&vc);
   if (!screen) return;
-  auto self = std::static_pointer_cast<FeedbackViewCtrl>(screen->shared_from_this());
+  auto self = sharedFrom(*screen);
   auto root = screen->view();
   const double width = ui::Screen::bounds().width();
 
@@ -56,7 +56,7 @@ void buildFeedbackNib(ui::ViewController& vc) {
   screen->questionText = ui::make<ui::TextView>(ui::Rect(10, 50, width - 20, 100));
   screen->questionText->setName("questionText");
   screen->questionText->setBorderWidth(1);
-  screen->questionText->setDelegate(std::static_pointer_cast<ui::TextViewDelegate>(self));
+  screen->questionText->setDelegate(self);
   add(screen->questionText);
 
   screen->tipLab = ui::make<ui::Label>(ui::Rect(10, 152, width - 20, 20));
@@ -86,7 +86,7 @@ void buildFeedbackNib(ui::ViewController& vc) {
     row.field->setBorderStyle(ui::TextBorderStyle::RoundedRect);
     row.field->setKeyboardType(row.keyboard);
     row.field->setReturnKeyType(&row == &rows[3] ? ui::ReturnKeyType::Done : ui::ReturnKeyType::Next);
-    row.field->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(self));
+    row.field->setDelegate(self);
     add(row.field);
     y += 35;
   }
@@ -118,9 +118,7 @@ void buildFeedbackNib(ui::ViewController& vc) {
 
 }  // namespace
 
-std::shared_ptr<FeedbackViewCtrl> FeedbackViewCtrl::init(std::string nibName) {
-  return std::make_shared<FeedbackViewCtrl>(PassKey(), std::move(nibName));
-}
+std::shared_ptr<FeedbackViewCtrl> FeedbackViewCtrl::init(std::string nibName) { return create(std::move(nibName)); }
 
 FeedbackViewCtrl::FeedbackViewCtrl(PassKey, std::string nibName) : ui::ViewController(std::move(nibName)) {
   registerNib();
@@ -129,10 +127,6 @@ FeedbackViewCtrl::FeedbackViewCtrl(PassKey, std::string nibName) : ui::ViewContr
 }
 
 FeedbackViewCtrl::~FeedbackViewCtrl() { base::NotificationCenter::defaultCenter().removeObserver(this); }
-
-std::shared_ptr<FeedbackViewCtrl> FeedbackViewCtrl::self() {
-  return std::static_pointer_cast<FeedbackViewCtrl>(shared_from_this());
-}
 
 void FeedbackViewCtrl::registerNib() {
   if (!ui::Nib::exists(kNibName)) ui::Nib::registerBuilder(kNibName, buildFeedbackNib);
@@ -190,8 +184,8 @@ void FeedbackViewCtrl::readTextDictionary() {
 
 void FeedbackViewCtrl::changeType(ui::View* sender) {
   (void)sender;
-  auto sheet = ui::ActionSheet::make("反馈类型", std::static_pointer_cast<ui::ActionSheetDelegate>(self()), "取消",
-                                     std::nullopt, {"应用运行错误", "其他问题", "意见与建议"});
+  auto sheet =
+      ui::ActionSheet::make("反馈类型", self(), "取消", std::nullopt, {"应用运行错误", "其他问题", "意见与建议"});
   sheet->showInView(*view());
 }
 
@@ -326,7 +320,7 @@ void FeedbackViewCtrl::scrollToBottom() {
 }
 
 void FeedbackViewCtrl::textFieldDidBeginEditing(ui::TextField& f) {
-  activeField_ = std::static_pointer_cast<ui::TextField>(f.shared_from_this());
+  activeField_ = sharedFrom(f);
   textFieldFlag_ = 2;
 }
 

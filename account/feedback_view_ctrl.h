@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/factory_made.h"
 #include "platform/base/json.h"
 #include "platform/base/notification_center.h"
 #include "platform/ui/action_sheet.h"
@@ -26,12 +27,8 @@
 class FeedbackViewCtrl : public ui::ViewController,
                          public ui::TextFieldDelegate,
                          public ui::TextViewDelegate,
-                         public ui::ActionSheetDelegate {
-  // Construction goes through the factory only, so every screen in use is a complete one.
-  struct PassKey {
-    explicit PassKey() = default;
-  };
-
+                         public ui::ActionSheetDelegate,
+                         public FactoryMade<FeedbackViewCtrl> {
  public:
   static constexpr const char* kNibName = "FeedbackViewCtrl";
   static constexpr int kMaxContentLength = 200;  // UTF-16 code units
@@ -97,7 +94,6 @@ class FeedbackViewCtrl : public ui::ViewController,
  private:
   void readTextDictionary();
   void onFeedbackAnswer(const base::Json& answer);
-  std::shared_ptr<FeedbackViewCtrl> self();
 
   std::string typeTitle_ = "兑换类型";
   std::optional<std::string> hotline_;

@@ -1,9 +1,7 @@
 #include "account/main_exchange_view_ctrl.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <limits>
 #include <utility>
 
 #include "account/form_keyboard.h"
@@ -40,11 +38,6 @@ const Page kPages[] = {
     {"-输入要赠送的拓币数目(单位:万):", "-输入要赠送的人拓瑞ID号:", "toUid"},
 };
 
-std::int32_t clampInt32(std::int64_t v) {
-  return static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
 std::string decimal(std::int32_t v) { return std::to_string(v); }
 
 // Puts a prompt label right above its row image.
@@ -67,7 +60,7 @@ std::optional<std::string> storedAccount(const std::string& key) {
 void buildExchangeNib(ui::ViewController& vc) {
   auto* screen = dynamic_cast<MainExchangeViewCtrl*>(&vc);
   if (!screen) return;
-  auto shared = std::static_pointer_cast<MainExchangeViewCtrl>(screen->shared_from_this());
+  auto shared = sharedFrom(*screen);
   std::weak_ptr<MainExchangeViewCtrl> weak = shared;
   auto root = screen->view();
   const double width = ui::Screen::bounds().width();
@@ -77,7 +70,7 @@ void buildExchangeNib(ui::ViewController& vc) {
   scroll = ui::make<ui::ScrollView>(ui::Rect(0, 64, width, ui::Screen::bounds().height() - 64));
   scroll->setName("exchangeScroll");
   scroll->setContentSize(ui::Size(width, 480 - 64));
-  scroll->setDelegate(std::static_pointer_cast<ui::ScrollViewDelegate>(shared));
+  scroll->setDelegate(shared);
   root->addSubview(scroll);
   auto add = [&](std::shared_ptr<ui::View> v) { scroll->addSubview(std::move(v)); };
 
@@ -172,7 +165,7 @@ void buildExchangeNib(ui::ViewController& vc) {
     row.field->setKeyboardType(row.keyboard);
     row.field->setReturnKeyType(&row == &rows[2] ? ui::ReturnKeyType::Done : ui::ReturnKeyType::Next);
     row.field->setName(row.name);
-    row.field->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(shared));
+    row.field->setDelegate(shared);
     add(row.field);
     y += 55;
   }
@@ -189,7 +182,7 @@ void buildExchangeNib(ui::ViewController& vc) {
 }  // namespace
 
 std::shared_ptr<MainExchangeViewCtrl> MainExchangeViewCtrl::initWithNibName(std::string nibName) {
-  return std::make_shared<MainExchangeViewCtrl>(PassKey(), std::move(nibName));
+  return create(std::move(nibName));
 }
 
 MainExchangeViewCtrl::MainExchangeViewCtrl(PassKey, std::string nibName)
@@ -205,11 +198,9 @@ void MainExchangeViewCtrl::registerNib() {
   if (!ui::Nib::exists(kNibName)) ui::Nib::registerBuilder(kNibName, buildExchangeNib);
 }
 
-std::shared_ptr<MainExchangeViewCtrl> MainExchangeViewCtrl::self() {
-  return std::static_pointer_cast<MainExchangeViewCtrl>(shared_from_this());
+std::int32_t MainExchangeViewCtrl::intValue(const std::string& text) {
+  return base::clampToInt32(base::readInteger(text));
 }
-
-std::int32_t MainExchangeViewCtrl::intValue(const std::string& text) { return clampInt32(base::readInteger(text)); }
 
 void MainExchangeViewCtrl::showAlertOk(const std::string& title, const std::string& message) {
   ui::showAlert(title, message, "确定");
@@ -323,14 +314,14 @@ void MainExchangeViewCtrl::getExchangeAndAccount() {
 }
 
 void MainExchangeViewCtrl::getWantToExchange() {
-  const std::int32_t exchange = clampInt32(Tool::GetExchange());
+  const std::int32_t exchange = base::clampToInt32(Tool::GetExchange());
   if (canExchLab) canExchLab->setText(decimal(exchange));
   const std::int32_t q = exchange / kPointsPerCoin;
   if (q >= 2 && wantTo) wantTo->setText(decimal(q));
 }
 
 void MainExchangeViewCtrl::getWantToPresent() {
-  const std::int32_t donation = clampInt32(Tool::GetDonation());
+  const std::int32_t donation = base::clampToInt32(Tool::GetDonation());
   if (canExchLab) canExchLab->setText(decimal(donation));
   const std::int32_t q = donation / kPointsPerGiftUnit;
   if (q >= 2 && wantTo) wantTo->setText(decimal(q));
@@ -415,7 +406,7 @@ void MainExchangeViewCtrl::commit(ui::View* sender) {
   if (!Tool::checkIsNum(amountText)) return showAlertOk("提示", "请输入数字");
 
   const std::int32_t amount = intValue(amountText);
-  const std::int32_t exchange = clampInt32(Tool::GetExchange());
+  const std::int32_t exchange = base::clampToInt32(Tool::GetExchange());
   switch (typy_) {
     case 1: {
       if (amount > exchange / kPointsPerCoin) return showAlertOk("不能提交", "超过自身拥有可兑换的拓币");
@@ -461,8 +452,7 @@ void MainExchangeViewCtrl::showConfirmation(const std::string& title, const std:
   const std::string amountText = wantTo ? wantTo->text() : std::string();
   const std::string accountText = distination ? distination->text() : std::string();
   const std::string message = base::format(firstLine, {amountText}) + "\n\"" + accountText + "\"\n" + lastLine;
-  auto alert =
-      ui::AlertView::make(title, message, std::static_pointer_cast<ui::AlertViewDelegate>(self()), "取消", {"确定"});
+  auto alert = ui::AlertView::make(title, message, self(), "取消", {"确定"});
   alert->show();
 }
 
@@ -495,9 +485,7 @@ void MainExchangeViewCtrl::scrollToField(double margin) {
 
 void MainExchangeViewCtrl::scorlToBottom() { scrollToField(0); }
 
-void MainExchangeViewCtrl::textFieldDidBeginEditing(ui::TextField& f) {
-  activityTextField_ = std::static_pointer_cast<ui::TextField>(f.shared_from_this());
-}
+void MainExchangeViewCtrl::textFieldDidBeginEditing(ui::TextField& f) { activityTextField_ = sharedFrom(f); }
 
 bool MainExchangeViewCtrl::textFieldShouldReturn(ui::TextField& f) {
   std::shared_ptr<ui::TextField> next;

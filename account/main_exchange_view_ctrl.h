@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/factory_made.h"
 #include "core/hud_helpers.h"
 #include "platform/base/json.h"
 #include "platform/base/notification_center.h"
@@ -29,12 +30,8 @@ class MainExchangeViewCtrl : public ui::ViewController,
                              public ui::TextFieldDelegate,
                              public ui::ScrollViewDelegate,
                              public ui::AlertViewDelegate,
-                             public HudCarrier {
-  // Construction goes through the factory only, so every screen in use is a complete one.
-  struct PassKey {
-    explicit PassKey() = default;
-  };
-
+                             public HudCarrier,
+                             public FactoryMade<MainExchangeViewCtrl> {
  public:
   static constexpr const char* kNibName = "MainExchangeViewCtrl";
   // Points per Q coin or yuan, and per gift unit (万).
@@ -142,7 +139,6 @@ class MainExchangeViewCtrl : public ui::ViewController,
   bool handledRefusal(const base::Json& answer);
   void scrollToField(double margin);
   void showAlertOk(const std::string& title, const std::string& message);
-  std::shared_ptr<MainExchangeViewCtrl> self();
 
   std::int32_t typy_ = 0;
   std::int32_t qqAtLease_ = 0, alAtLease_ = 0, prAtLease_ = 0;

@@ -24,7 +24,9 @@ constexpr double kHideAfterDelete = 2.0;
 
 // ---- MyFavoriteCell ----
 
-MyFavoriteCell::MyFavoriteCell(ui::Rect frame) : ui::CollectionViewCell(frame) {
+std::shared_ptr<MyFavoriteCell> MyFavoriteCell::initWithFrame(ui::Rect frame) { return create(frame); }
+
+MyFavoriteCell::MyFavoriteCell(PassKey, ui::Rect frame) : ui::CollectionViewCell(frame) {
   contentView()->setBackgroundColor(ui::Color::clear());
   ui::Rect f = this->frame();
   f.size.height = kHeight;
@@ -58,25 +60,12 @@ void MyFavoriteCell::setAdModel(std::shared_ptr<ADModel> model) {
 
 void MyFavoriteCell::loadImage(const std::string& url) {
   // A reused cell drops the spinner of its earlier item and forgets that item's load.
-  if (spinner_) spinner_->removeFromSuperview();
-  const std::uint64_t serial = ++loadSerial_;
   image->setImage(std::nullopt);
-
-  auto spinner = ui::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::White);
-  const ui::Rect b = image->bounds();
-  spinner->setFrame(ui::Rect(b.width() / 2 - 15, b.height() / 2 - 15, 30, 30));
-  image->addSubview(spinner);
-  spinner->startAnimating();
-  spinner_ = spinner;
-
-  std::weak_ptr<MyFavoriteCell> weak = std::static_pointer_cast<MyFavoriteCell>(shared_from_this());
-  std::weak_ptr<ui::ActivityIndicatorView> weakSpinner = spinner;
-  auto settle = [weak, weakSpinner, serial](std::optional<ui::Image> loaded, bool show) {
-    if (auto s = weakSpinner.lock()) s->stopAnimating();
-    auto cell = weak.lock();
-    if (!cell || cell->loadSerial_ != serial) return;  // the cell shows another item now
-    if (show) cell->image->setImage(std::move(loaded));
-  };
+  auto settle = imageLoad_.start(weakSelf(),
+                                 [](MyFavoriteCell& cell, std::optional<ui::Image> loaded, bool show) {
+                                   if (show) cell.image->setImage(std::move(loaded));
+                                 },
+                                 *image, {ui::ActivityIndicatorStyle::White, ui::Size(30, 30)});
 
   auto& cache = ui::ImageCache::shared();
   if (cache.diskImageExists(url)) {
@@ -97,12 +86,8 @@ void MyFavoriteCell::loadImage(const std::string& url) {
 
 // ---- MyFavoriteViewCtrl ----
 
-std::shared_ptr<MyFavoriteViewCtrl> MyFavoriteViewCtrl::self() {
-  return std::static_pointer_cast<MyFavoriteViewCtrl>(shared_from_this());
-}
-
 std::shared_ptr<MyFavoriteViewCtrl> MyFavoriteViewCtrl::init() {
-  auto screen = std::make_shared<MyFavoriteViewCtrl>(PassKey());
+  auto screen = create();
   screen->view();  // loads the view now: the list request goes out at creation
   screen->view()->setBackgroundColor(ui::Color::white());
   return screen;
@@ -138,9 +123,9 @@ void MyFavoriteViewCtrl::initSubView() {
   layout.scrollDirection = ui::ScrollDirection::Vertical;
   collectionView_ = ui::make<ui::CollectionView>(ui::Rect(0, 0, screen.width(), screen.height() - kBarsHeight), layout);
   collectionView_->setBackgroundColor(ui::Color::white());
-  collectionView_->registerClass<MyFavoriteCell>(kCellIdentifier);
-  collectionView_->setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self()));
-  collectionView_->setDelegate(std::static_pointer_cast<ui::CollectionViewDelegate>(self()));
+  collectionView_->registerClass(kCellIdentifier, [] { return MyFavoriteCell::initWithFrame(); });
+  collectionView_->setDataSource(self());
+  collectionView_->setDelegate(self());
   view()->addSubview(collectionView_);
 }
 
@@ -153,7 +138,7 @@ int MyFavoriteViewCtrl::numberOfItemsInSection(ui::CollectionView& c, int sectio
 std::shared_ptr<ui::CollectionViewCell> MyFavoriteViewCtrl::cellForItemAtIndexPath(ui::CollectionView& c,
                                                                                    const ui::IndexPath& ip) {
   auto cell = std::dynamic_pointer_cast<MyFavoriteCell>(c.dequeueReusableCellWithReuseIdentifier(kCellIdentifier, ip));
-  if (!cell) cell = std::make_shared<MyFavoriteCell>();
+  if (!cell) cell = MyFavoriteCell::initWithFrame();
   cell->deleteBut->removeAllTargets();  // a reused cell keeps one action, not one per use
   cell->deleteBut->addTarget(
       ui::ControlEventTouchUpInside,
@@ -233,9 +218,7 @@ void MyFavoriteViewCtrl::buttonAction(ui::View& sender) {
   deleteKey_ = deleteIndex_ >= 0 && static_cast<std::size_t>(deleteIndex_) < keys_.size()
                    ? keys_[static_cast<std::size_t>(deleteIndex_)]
                    : 0;
-  ui::AlertView::make("删除收藏广告", std::nullopt, std::static_pointer_cast<ui::AlertViewDelegate>(self()), "取消",
-                      {"确定"})
-      ->show();
+  ui::AlertView::make("删除收藏广告", std::nullopt, self(), "取消", {"确定"})->show();
 }
 
 void MyFavoriteViewCtrl::clickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {

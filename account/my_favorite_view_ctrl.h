@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "core/ad_model.h"
+#include "core/factory_made.h"
 #include "core/hud_helpers.h"
+#include "core/image_load.h"
 #include "platform/base/json.h"
-#include "platform/ui/activity_indicator.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/collection_view.h"
@@ -17,11 +18,12 @@
 #include "platform/ui/view_controller.h"
 
 // One favourite in the grid: the ad's image over a "删除收藏" button.
-class MyFavoriteCell : public ui::CollectionViewCell {
+class MyFavoriteCell : public ui::CollectionViewCell, public FactoryMade<MyFavoriteCell> {
  public:
   static constexpr double kHeight = 190;
-  MyFavoriteCell() : MyFavoriteCell(ui::Rect(0, 0, 96, kHeight)) {}
-  explicit MyFavoriteCell(ui::Rect frame);
+  // The collection view makes its cells with this (the height is always kHeight).
+  static std::shared_ptr<MyFavoriteCell> initWithFrame(ui::Rect frame = ui::Rect(0, 0, 96, kHeight));
+  MyFavoriteCell(PassKey, ui::Rect frame);
 
   void initSubViews();
   void initButton();
@@ -41,8 +43,7 @@ class MyFavoriteCell : public ui::CollectionViewCell {
  private:
   std::shared_ptr<ADModel> adModel_;
   std::string imageUrl_;
-  std::shared_ptr<ui::ActivityIndicatorView> spinner_;
-  std::uint64_t loadSerial_ = 0;
+  ImageLoad imageLoad_;
 };
 
 // The favourites screen: the ads the user saved, as a grid of images; a tap enlarges an
@@ -55,12 +56,8 @@ class MyFavoriteViewCtrl : public ui::ViewController,
                            public ui::CollectionViewDataSource,
                            public ui::CollectionViewDelegate,
                            public ui::AlertViewDelegate,
-                           public HudCarrier {
-  // Construction goes through the factory only, so every screen in use is a complete one.
-  struct PassKey {
-    explicit PassKey() = default;
-  };
-
+                           public HudCarrier,
+                           public FactoryMade<MyFavoriteViewCtrl> {
  public:
   static constexpr const char* kCellIdentifier = "cell";
   static constexpr int kDeleteTagBase = 1000;
@@ -117,7 +114,6 @@ class MyFavoriteViewCtrl : public ui::ViewController,
   int indexOfKey(std::uint64_t key) const;
   void onListAnswer(const base::Json& answer);
   void onDeleteAnswer(std::uint64_t key, const base::Json& answer);
-  std::shared_ptr<MyFavoriteViewCtrl> self();
 
   std::vector<base::Json> adArray_;
   // One key per entry of adArray_, so that a deletion removes the entry it was asked for even

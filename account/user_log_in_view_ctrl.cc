@@ -44,9 +44,7 @@ bool isAccountValue(const base::Json& value) { return value.is_string() || value
 
 }  // namespace
 
-std::shared_ptr<UserLogInViewCtrl> UserLogInViewCtrl::make(std::string nibName) {
-  return std::make_shared<UserLogInViewCtrl>(PassKey{}, std::move(nibName));
-}
+std::shared_ptr<UserLogInViewCtrl> UserLogInViewCtrl::make(std::string nibName) { return create(std::move(nibName)); }
 
 UserLogInViewCtrl::UserLogInViewCtrl(PassKey, std::string nibName)
     : ui::ViewController(std::move(nibName)),
@@ -59,10 +57,6 @@ UserLogInViewCtrl::UserLogInViewCtrl(PassKey, std::string nibName)
 
 void UserLogInViewCtrl::registerNib() {
   if (!ui::Nib::exists(kNibName)) ui::Nib::registerBuilder(kNibName, &UserLogInViewCtrl::buildNib);
-}
-
-std::shared_ptr<UserLogInViewCtrl> UserLogInViewCtrl::self() {
-  return std::static_pointer_cast<UserLogInViewCtrl>(shared_from_this());
 }
 
 void UserLogInViewCtrl::buildNib(ui::ViewController& controller) {
@@ -112,9 +106,7 @@ void UserLogInViewCtrl::viewDidLoad() {
 
 void UserLogInViewCtrl::dissmissSelf() { dismissViewControllerAnimated(true); }
 
-void UserLogInViewCtrl::textFieldDidBeginEditing(ui::TextField& field) {
-  activityTextField_ = std::static_pointer_cast<ui::TextField>(field.shared_from_this());
-}
+void UserLogInViewCtrl::textFieldDidBeginEditing(ui::TextField& field) { activityTextField_ = sharedFrom(field); }
 
 bool UserLogInViewCtrl::textFieldShouldReturn(ui::TextField& field) {
   if (&field == userAccount_.get()) {

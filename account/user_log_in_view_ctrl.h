@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/factory_made.h"
 #include "core/hud_helpers.h"
 #include "core/retry_counter.h"
 #include "platform/base/json.h"
@@ -14,12 +15,10 @@
 // presented by the first-launch screen inside a BaseNavCtrl. It sends account and password to
 // "login.action", stores the payout accounts and the user identifier of the answer and ends
 // the first-launch screens through the application delegate's launchEnd.
-class UserLogInViewCtrl : public ui::ViewController, public ui::TextFieldDelegate, public HudCarrier {
-  // Made only through make(): the key can only be had inside the class.
-  struct PassKey {
-    explicit PassKey() = default;
-  };
-
+class UserLogInViewCtrl : public ui::ViewController,
+                          public ui::TextFieldDelegate,
+                          public HudCarrier,
+                          public FactoryMade<UserLogInViewCtrl> {
  public:
   static constexpr const char* kNibName = "UserLogInViewCtrl";
   // Seconds the HUD stays after the server refused the login, and after the seventh failure.
@@ -58,7 +57,6 @@ class UserLogInViewCtrl : public ui::ViewController, public ui::TextFieldDelegat
 
  private:
   static void buildNib(ui::ViewController& controller);
-  std::shared_ptr<UserLogInViewCtrl> self();
   void loginAnswered(const base::Json& answer);
   void timedOut();
 

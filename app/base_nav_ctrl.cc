@@ -12,8 +12,7 @@ void NavigationBarAppearance::reset() { shared() = NavigationBarAppearance{}; }
 
 void BaseNavCtrl::viewDidLoad() {
   ui::NavigationController::viewDidLoad();
-  setDelegate(
-      std::weak_ptr<ui::NavigationControllerDelegate>(std::static_pointer_cast<BaseNavCtrl>(shared_from_this())));
+  setDelegate(weakSelf());
 
   const bool system7 = device::Device::systemVersionNumber() >= 7.0;
   ui::NavigationBar& bar = navigationBar();

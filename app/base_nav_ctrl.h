@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/factory_made.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/navigation_controller.h"
 
@@ -21,17 +22,14 @@ struct NavigationBarAppearance {
 
 // The navigation controller of the deck's centre stack, of the stacks the menus open and of
 // the login screen: a plain navigation stack with the client's bar look, its own delegate.
-class BaseNavCtrl : public ui::NavigationController, public ui::NavigationControllerDelegate {
-  // Made only through make(): the key can only be had inside the class.
-  struct PassKey {
-    explicit PassKey() = default;
-  };
-
+class BaseNavCtrl : public ui::NavigationController,
+                    public ui::NavigationControllerDelegate,
+                    public FactoryMade<BaseNavCtrl> {
  public:
   explicit BaseNavCtrl(PassKey) {}
   // Made with `root` as its first screen.
   static std::shared_ptr<BaseNavCtrl> make(std::shared_ptr<ui::ViewController> root) {
-    auto nav = std::make_shared<BaseNavCtrl>(PassKey{});
+    auto nav = create();
     nav->initWithRootViewController(std::move(root));
     return nav;
   }

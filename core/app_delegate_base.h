@@ -6,6 +6,7 @@
 #include <string>
 
 namespace ui {
+class DrawerController;
 class Window;
 class ViewController;
 }  // namespace ui
@@ -32,8 +33,11 @@ class AppDelegateBase {
   // The default instance has no window and only logs.
   virtual void exitApplication();
 
+  // The deck that holds `screen`, else the application's deck (null before it is built).
+  std::shared_ptr<ui::DrawerController> deckOf(const ui::ViewController& screen) const;
+
   std::shared_ptr<ui::Window> window;
-  std::shared_ptr<ui::ViewController> mainDeckCtrl;  // the side-drawer deck, once built
+  std::shared_ptr<ui::DrawerController> mainDeckCtrl;  // the side-drawer deck, once built
   std::shared_ptr<ui::ViewController> center;        // the home screen, once the deck is built
   bool isReachable = false;
   std::optional<std::string> wbtoken;  // Weibo access token of the last authorisation answer

@@ -21,6 +21,7 @@ class ListModel : public RecordModel<ListModel> {
   std::int64_t idNumValue() const { return integerOf(idNum); }
   std::int64_t taskTypeValue() const { return integerOf(taskType); }
   std::int64_t statusValue() const { return integerOf(status); }
-  // Sum of priceOut1..priceOut5 read as integers (the reward the cell shows).
+  // Sum of priceOut1..priceOut5 read as 64-bit integers, saturating (the register task's
+  // reward). The task cell shows a sum of its own: the 32-bit readings, wrapping in 32 bits.
   std::int64_t priceOutSum() const;
 };

@@ -48,7 +48,7 @@ class RetryCounter {
 //   TaskListViewCtrl() : list_("LIST_URL - Error: %@", [this] { loadData(); }, [this] { showTimeOut(); }) {}
 //   void TaskListViewCtrl::loadData() {
 //     list_.post("tasklist.action", ServiceRequest::form(...),
-//                bindStrong(self(), &TaskListViewCtrl::onListAnswer), shared_from_this());
+//                bindStrong(self(), &TaskListViewCtrl::onListAnswer), self());
 //   }
 //   void TaskListViewCtrl::onListAnswer(const base::Json& a) { list_.succeeded(); ... }
 //

@@ -18,7 +18,7 @@ std::string productSite() { return base::Settings::get("productSite", ""); }
 }  // namespace
 
 std::shared_ptr<MerchantView> MerchantView::initWithFrame(ui::Rect frame) {
-  auto view = std::make_shared<MerchantView>(PassKey(), frame);
+  auto view = create(frame);
   view->initSubViews();
   view->showAnimation();
   return view;
@@ -93,10 +93,6 @@ std::shared_ptr<ui::Label> MerchantView::makeValue(ui::Rect frame, ui::Color col
   label->addGestureRecognizer(onTap(action));
   addSubview(label);
   return label;
-}
-
-std::weak_ptr<MerchantView> MerchantView::weakSelf() {
-  return std::static_pointer_cast<MerchantView>(shared_from_this());
 }
 
 std::shared_ptr<ui::TapGestureRecognizer> MerchantView::onTap(void (MerchantView::*action)()) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/factory_made.h"
 #include "platform/ui/button.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/label.h"
@@ -17,12 +18,7 @@
 //   auto popup = MerchantView::initWithFrame(ui::Rect(0, H / 2 - 100, W, 200));  // pops in
 //   popup->setMerchantModel(model);  // the labels take it at the next layout pass
 //   window->addSubview(popup);
-class MerchantView : public ui::View {
-  // Only initWithFrame() makes the popup (it must build its views and pop in).
-  struct PassKey {
-    explicit PassKey() = default;
-  };
-
+class MerchantView : public ui::View, public FactoryMade<MerchantView> {
  public:
   // Tag of the full address view, made on the first tap of the address value.
   static constexpr int kAddressViewTag = 99;
@@ -73,7 +69,6 @@ class MerchantView : public ui::View {
   std::string renderLine() const override { return "[merchant]"; }
 
  private:
-  std::weak_ptr<MerchantView> weakSelf();
   void initSubViews();
   // A tap recogniser that calls the handler while the popup exists.
   std::shared_ptr<ui::TapGestureRecognizer> onTap(void (MerchantView::*action)());

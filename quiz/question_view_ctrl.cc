@@ -52,19 +52,13 @@ std::vector<std::string> splitOptions(const std::string& text) {
 }  // namespace
 
 std::shared_ptr<QuestionViewCtrl> QuestionViewCtrl::init() {
-  auto screen = std::make_shared<QuestionViewCtrl>(PassKey());
+  auto screen = create();
   screen->setTitle("答问题赢奖励");
   screen->view();
   return screen;
 }
 
 QuestionViewCtrl::QuestionViewCtrl(PassKey) : HudCarrier([this] { return view(); }) {}
-
-std::shared_ptr<QuestionViewCtrl> QuestionViewCtrl::self() {
-  return std::static_pointer_cast<QuestionViewCtrl>(shared_from_this());
-}
-
-std::weak_ptr<QuestionViewCtrl> QuestionViewCtrl::weakSelf() { return self(); }
 
 QuestionViewCtrl::~QuestionViewCtrl() {
   // The popup lives on the window, not in this screen's view: it goes with the screen, so
@@ -341,34 +335,23 @@ void QuestionViewCtrl::showQuestionAnswer(const base::Json& answer) {
 void QuestionViewCtrl::loadAdImage(const std::optional<std::string>& url) {
   // A new load on the image view replaces one still running for an earlier question (that one
   // never reports back), so its spinner goes now.
-  if (auto stale = questionImg_->viewWithName("questionImgSpinner")) stale->removeFromSuperview();
   if (!url) {
     // This question has no ad: the view drops the image of the question before, and the load
     // it may still wait for.
+    adLoad_.stop();
     ui::setImageWithURL(*questionImg_, std::nullopt);
     return;
   }
   // A large white spinner in the middle of the ad while it loads.
-  auto spinner = ui::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::WhiteLarge);
-  spinner->setCenter(questionImg_->bounds().center());
-  spinner->setName("questionImgSpinner");
-  questionImg_->addSubview(spinner);
-  spinner->startAnimating();
-
-  auto weak = weakSelf();
-  std::weak_ptr<ui::ActivityIndicatorView> weakSpinner = spinner;
-  ui::setImageWithURL(*questionImg_, *url, ui::Image::named("placeholder"),
-                      [weak, weakSpinner](std::optional<ui::Image> image, const std::string& error) {
-                        if (auto s = weakSpinner.lock()) {
-                          s->stopAnimating();
-                          s->removeFromSuperview();
-                        }
-                        auto self = weak.lock();
-                        if (!self) return;
-                        if (!error.empty()) base::logf("QuestionViewCtrl - ad image not loaded: %@", error);
-                        self->questionImg_->setImage(image);
-                        self->setButtonsHidden(false);
-                      });
+  auto shown =
+      adLoad_.start(weakSelf(),
+                    [](QuestionViewCtrl& self, std::optional<ui::Image> image, const std::string& error) {
+                      if (!error.empty()) base::logf("QuestionViewCtrl - ad image not loaded: %@", error);
+                      self.questionImg_->setImage(std::move(image));
+                      self.setButtonsHidden(false);
+                    },
+                    *questionImg_, {ui::ActivityIndicatorStyle::WhiteLarge, std::nullopt, "questionImgSpinner"});
+  ui::setImageWithURL(*questionImg_, *url, ui::Image::named("placeholder"), shown);
 }
 
 // ---- the answer ----

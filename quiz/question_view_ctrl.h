@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "core/factory_made.h"
 #include "core/hud_helpers.h"
+#include "core/image_load.h"
 #include "core/list_model.h"
 #include "platform/base/json.h"
 #include "platform/base/run_loop.h"
@@ -27,12 +29,7 @@
 //   auto quiz = QuestionViewCtrl::init();  // builds the screen and sends the first question request
 //   quiz->setListModel(task);              // before the user can answer: its idNum goes as tid
 //   nav->pushViewController(quiz, true);
-class QuestionViewCtrl : public ui::ViewController, public HudCarrier {
-  // Only init() makes the screen (it must load its view at once).
-  struct PassKey {
-    explicit PassKey() = default;
-  };
-
+class QuestionViewCtrl : public ui::ViewController, public HudCarrier, public FactoryMade<QuestionViewCtrl> {
  public:
   // Option buttons carry the tags 13..16, the sponsor button 17, the favourite button 18.
   static constexpr int kFirstOptionTag = 13;
@@ -98,8 +95,6 @@ class QuestionViewCtrl : public ui::ViewController, public HudCarrier {
   const std::optional<std::string>& rightAnswer() const { return rightAnswer_; }
 
  private:
-  std::shared_ptr<QuestionViewCtrl> self();
-  std::weak_ptr<QuestionViewCtrl> weakSelf();
   void initSubViews();
   std::shared_ptr<ui::BarButtonItem> makeBarItem(const std::string& title, void (QuestionViewCtrl::*action)(ui::View*));
   // A button whose taps go to butAction with its tag.
@@ -132,6 +127,7 @@ class QuestionViewCtrl : public ui::ViewController, public HudCarrier {
   bool isSuccess_ = false;
 
   std::shared_ptr<ui::ImageView> questionImg_;
+  ImageLoad adLoad_;  // the ad image of the question on screen
   std::shared_ptr<ui::Button> merchantBut_, collectBut_;
   std::shared_ptr<ui::View> answerView_;
   std::shared_ptr<ui::Label> question_, finish_;

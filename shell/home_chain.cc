@@ -188,7 +188,7 @@ void MainCenterViewCtrl::loadDataSuccess() {
   const std::string uid = Tool::GetUID();
   if (!base::isEmptyValue(base::Json(uid))) setTitle(base::format("拓瑞ID:%@", {uid}));
   if (Tool::hadGotRedPacket() != 1 && !redPacketView_) showRedPacketView();
-  Tool::ShowMyScoreWithController(shared_from_this());
+  Tool::ShowMyScoreWithController(self());
 
   if (device::Device::systemVersionNumber() >= 7.0) {
     downloadTextString();

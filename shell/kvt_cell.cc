@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <limits>
 
 #include "core/bind.h"
 #include "core/daily_image_purge.h"
@@ -20,14 +19,6 @@
 namespace {
 
 const ui::Color kTaskRed = ui::Color::rgb255(6, 75, 77);
-
-// An amount read the way a 32-bit integer reading does: saturated to the 32-bit range.
-std::int64_t amount32(const base::Value& v) {
-  const std::int64_t n = base::integerValue(v);
-  if (n > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  if (n < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-  return n;
-}
 
 // A value of the hand-off as text: "(null)" when the record has none.
 std::string textOrNull(const base::Value& v) {
@@ -47,10 +38,10 @@ void fitTextView(ui::TextView& view) {
 
 std::shared_ptr<KVTCell> KVTCell::initWithStyle(ui::TableViewCellStyle style,
                                                 std::optional<std::string> reuseIdentifier) {
-  return std::make_shared<KVTCell>(style, std::move(reuseIdentifier));
+  return create(style, std::move(reuseIdentifier));
 }
 
-KVTCell::KVTCell(ui::TableViewCellStyle style, std::optional<std::string> reuseIdentifier)
+KVTCell::KVTCell(PassKey, ui::TableViewCellStyle style, std::optional<std::string> reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
   setSelectionStyle(ui::TableViewCellSelectionStyle::None);
   setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
@@ -96,7 +87,7 @@ void KVTCell::layoutSubviews() {
   std::int64_t sum = 0;
   for (const auto* amount : {&listModel_->priceOut1, &listModel_->priceOut2, &listModel_->priceOut3,
                              &listModel_->priceOut4, &listModel_->priceOut5}) {
-    sum += amount32(*amount);
+    sum += base::int32Value(*amount);
   }
   // The sum is a 32-bit integer: it wraps as one.
   const std::string text = rewardText(static_cast<std::int32_t>(static_cast<std::uint32_t>(sum)));
@@ -141,13 +132,8 @@ void KVTCell::purgeImageCacheDaily() { DailyImagePurge::purgeImageCacheDaily(); 
 
 void KVTCell::loadIcon() {
   const std::string url = base::textValue(listModel_->icoImg);
-  const std::uint64_t load = ++iconLoad_;
-  std::weak_ptr<KVTCell> weak = std::static_pointer_cast<KVTCell>(shared_from_this());
-  auto setIcon = [weak, load](std::optional<ui::Image> image) {
-    auto self = weak.lock();
-    if (!self || self->iconLoad_ != load) return;
-    self->icon->setImage(std::move(image));
-  };
+  auto setIcon = iconLoad_.start(
+      weakSelf(), [](KVTCell& cell, std::optional<ui::Image> image) { cell.icon->setImage(std::move(image)); });
   loadTaskIcon(
       url,
       [setIcon](std::optional<ui::Image> image, bool fromDisk) {
@@ -173,7 +159,7 @@ void KVTCell::showTaskView() {
   }
   const ui::Rect screen = ui::Screen::bounds();
   const double W = screen.width(), H = screen.height();
-  std::weak_ptr<KVTCell> weak = std::static_pointer_cast<KVTCell>(shared_from_this());
+  auto weak = weakSelf();
 
   taskBaseBg_ = ui::make<ui::View>(ui::Rect(0, 0, W, H));
   taskBaseBg_->setBackgroundColor(ui::Color(0, 0, 0, 0.3));
@@ -221,7 +207,7 @@ void KVTCell::showTaskView() {
   taskScore_ = ui::make<ui::Label>(ui::Rect(110, 5, 100, 30));
   taskScore_->setFont(ui::Font::systemFont(15));
   taskScore_->setTextColor(kTaskRed);
-  taskScore_->setText(std::to_string(static_cast<std::int32_t>(amount32(listModel_->priceOut1))));
+  taskScore_->setText(std::to_string(base::int32Value(listModel_->priceOut1)));
   rewardRow->addSubview(taskScore_);
   taskBg_->addSubview(rewardRow);
 
@@ -271,8 +257,8 @@ void KVTCell::openAppStoreUrl(ui::View* sender) {
 void KVTCell::openAppStoreUrl() {
   if (!listModel_) return;
   const auto& facts = device::Device::facts();
-  const std::string tid = std::to_string(static_cast<std::int32_t>(amount32(listModel_->idNum)));
-  const std::string taskType = std::to_string(static_cast<std::int32_t>(amount32(listModel_->taskType)));
+  const std::string tid = std::to_string(base::int32Value(listModel_->idNum));
+  const std::string taskType = std::to_string(base::int32Value(listModel_->taskType));
   // Signed with the task type before the platform type; the address lists them the other way round.
   const net::Fields fields = ServiceRequest::form(
       {"uid",

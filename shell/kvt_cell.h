@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "core/factory_made.h"
+#include "core/image_load.h"
 #include "core/list_model.h"
 #include "platform/base/json.h"
 #include "platform/ui/button.h"
@@ -19,12 +21,12 @@
 // icon through the image cache and purges that cache at most once a day. For a download task
 // the cell also shows the download popup, whose button hands a signed "appclick.action"
 // address to the system browser.
-class KVTCell : public ui::TableViewCell {
+class KVTCell : public ui::TableViewCell, public FactoryMade<KVTCell> {
  public:
-  // Same as the constructor; every caller passes the default style.
+  // Every caller passes the default style.
   static std::shared_ptr<KVTCell> initWithStyle(ui::TableViewCellStyle style,
                                                 std::optional<std::string> reuseIdentifier);
-  KVTCell(ui::TableViewCellStyle style, std::optional<std::string> reuseIdentifier);
+  KVTCell(PassKey, ui::TableViewCellStyle style, std::optional<std::string> reuseIdentifier);
 
   // ---- row views (built once, in the content view) ----
   std::shared_ptr<ui::ImageView> icon;  // 10, 10, 40, 40
@@ -83,6 +85,6 @@ class KVTCell : public ui::TableViewCell {
   std::shared_ptr<ui::ImageView> taskImg_;
   std::shared_ptr<ui::Label> taskTitle_, taskScore_;
   std::shared_ptr<ui::TextView> taskInfo_;
-  // Counts icon loads, so that a load started for an earlier record cannot overwrite the icon.
-  std::uint64_t iconLoad_ = 0;
+  // A load started for an earlier record cannot overwrite the icon.
+  ImageLoad iconLoad_;
 };

@@ -26,7 +26,7 @@ std::shared_ptr<ui::Button> makeLaunchButton(ui::Rect frame, const std::string& 
 
 }  // namespace
 
-std::shared_ptr<LaunchViewCtrl> LaunchViewCtrl::make() { return std::make_shared<LaunchViewCtrl>(PassKey{}); }
+std::shared_ptr<LaunchViewCtrl> LaunchViewCtrl::make() { return create(); }
 
 void LaunchViewCtrl::viewDidLoad() {
   ui::ViewController::viewDidLoad();
@@ -42,7 +42,7 @@ void LaunchViewCtrl::initSubViews() {
   view()->addSubview(bgImage_);
 
   const double y = tall ? kTallButtonY : kShortButtonY;
-  std::weak_ptr<LaunchViewCtrl> weak = std::static_pointer_cast<LaunchViewCtrl>(shared_from_this());
+  auto weak = weakSelf();
 
   autoLogin_ = makeLaunchButton(ui::Rect(kButtonX, y, kButtonWidth, kButtonHeight), "<<开始拓瑞");
   autoLogin_->addTarget(ui::ControlEventTouchUpInside, bindWeak(weak, &LaunchViewCtrl::autoLogin));

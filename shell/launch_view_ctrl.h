@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/factory_made.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/view_controller.h"
@@ -16,12 +17,7 @@ class LaunchEndDelegate {
 // The first-launch screen: a full-screen picture with two buttons, "<<开始拓瑞" (start at
 // once as a new user) and "老用户登录>>" (log in as a returning user). Made without an
 // interface file; the window's root until the deck replaces it.
-class LaunchViewCtrl : public ui::ViewController {
-  // Made only through make(): the key can only be had inside the class.
-  struct PassKey {
-    explicit PassKey() = default;
-  };
-
+class LaunchViewCtrl : public ui::ViewController, public FactoryMade<LaunchViewCtrl> {
  public:
   static std::shared_ptr<LaunchViewCtrl> make();
   explicit LaunchViewCtrl(PassKey) {}

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/factory_made.h"
 #include "platform/ui/label.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
@@ -14,12 +15,10 @@
 // A chosen row closes the drawer and makes a new BaseNavCtrl holding the chosen screen the
 // deck's centre; the home row (and a tap on "尚未注册") puts the one home screen
 // (Tool::appDlg()->center) back at the root of a fresh stack, dropping what was pushed on it.
-class LeftMenuCtrl : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
-  // Made only through make(): the key can only be had inside the class.
-  struct PassKey {
-    explicit PassKey() = default;
-  };
-
+class LeftMenuCtrl : public ui::ViewController,
+                     public ui::TableViewDataSource,
+                     public ui::TableViewDelegate,
+                     public FactoryMade<LeftMenuCtrl> {
  public:
   static constexpr const char* kNibName = "LeftMenuCtrl";
   static constexpr int kRowCount = 6;

@@ -5,10 +5,10 @@
 
 #include "account/main_exchange_view_ctrl.h"
 #include "core/bind.h"
+#include "core/image_load.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
 #include "platform/device/device.h"
-#include "platform/ui/activity_indicator.h"
 #include "platform/ui/bar_items.h"
 #include "platform/ui/drawer_controller.h"
 #include "platform/ui/image_cache.h"
@@ -41,9 +41,7 @@ constexpr HomeRow kRows[] = {
 
 }  // namespace
 
-std::shared_ptr<MainCenterViewCtrl> MainCenterViewCtrl::make(std::string nibName) {
-  return std::make_shared<MainCenterViewCtrl>(PassKey{}, std::move(nibName));
-}
+std::shared_ptr<MainCenterViewCtrl> MainCenterViewCtrl::make(std::string nibName) { return create(std::move(nibName)); }
 
 MainCenterViewCtrl::MainCenterViewCtrl(PassKey, std::string nibName)
     : ui::ViewController(std::move(nibName)),
@@ -70,12 +68,6 @@ std::shared_ptr<MainCenterViewCtrl> MainCenterViewCtrl::sharedInstance() {
   static const std::shared_ptr<MainCenterViewCtrl> instance = make(std::string());
   return instance;
 }
-
-std::shared_ptr<MainCenterViewCtrl> MainCenterViewCtrl::self() {
-  return std::static_pointer_cast<MainCenterViewCtrl>(shared_from_this());
-}
-
-std::weak_ptr<MainCenterViewCtrl> MainCenterViewCtrl::weakSelf() { return self(); }
 
 void MainCenterViewCtrl::setTitle(std::string title) {
   ui::ViewController::setTitle(std::move(title));
@@ -132,19 +124,12 @@ void MainCenterViewCtrl::initSubViews() {
   if (auto nav = navigationController(); nav && nav->topViewController().get() == this) nav->updateNavigationBar();
 }
 
-namespace {
-std::shared_ptr<ui::DrawerController> deckOf(const ui::ViewController& screen) {
-  if (auto deck = screen.drawerController()) return deck;
-  return std::dynamic_pointer_cast<ui::DrawerController>(Tool::appDlg()->mainDeckCtrl);
-}
-}  // namespace
-
 void MainCenterViewCtrl::openLeftView() {
-  if (auto deck = deckOf(*this)) deck->toggleLeft(true);
+  if (auto deck = Tool::appDlg()->deckOf(*this)) deck->toggleLeft(true);
 }
 
 void MainCenterViewCtrl::openRightView() {
-  if (auto deck = deckOf(*this)) deck->toggleRight(true);
+  if (auto deck = Tool::appDlg()->deckOf(*this)) deck->toggleRight(true);
 }
 
 // ---- header, carousel and table ----
@@ -234,18 +219,7 @@ void MainCenterViewCtrl::fillBanners() {
     imageView->setUserInteractionEnabled(true);
     imageView->setTag(kBannerTagBase + i);
     imageView->setName("banner" + std::to_string(i));
-    auto spinner = ui::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Gray);
-    spinner->setCenter(ui::Point(w / 2, h / 2));
-    imageView->addSubview(spinner);
-    spinner->startAnimating();
-    std::weak_ptr<ui::ActivityIndicatorView> weakSpinner = spinner;
-    ui::setImageWithURL(*imageView, img, std::nullopt,
-                        [weakSpinner](const std::optional<ui::Image>&, const std::string&) {
-                          if (auto s = weakSpinner.lock()) {
-                            s->stopAnimating();
-                            s->removeFromSuperview();
-                          }
-                        });
+    ui::setImageWithURL(*imageView, img, std::nullopt, spinOver(*imageView, {ui::ActivityIndicatorStyle::Gray}));
     imageView->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
         bindWeak(weak, [](MainCenterViewCtrl& s, ui::GestureRecognizer&) { s.goToWeb(); })));
   }

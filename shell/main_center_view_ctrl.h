@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/ad_model.h"
+#include "core/factory_made.h"
 #include "core/hud_helpers.h"
 #include "core/retry_counter.h"
 #include "platform/base/json.h"
@@ -44,12 +45,8 @@ class MainCenterViewCtrl : public ui::ViewController,
                            public ui::TableViewDelegate,
                            public ui::GestureRecognizerDelegate,
                            public ui::AlertViewDelegate,
-                           public device::LocationManagerDelegate {
-  // Made only through make(): the key can only be had inside the class.
-  struct PassKey {
-    explicit PassKey() = default;
-  };
-
+                           public device::LocationManagerDelegate,
+                           public FactoryMade<MainCenterViewCtrl> {
  public:
   static constexpr const char* kNibName = "MainCenterViewCtrl";
   static constexpr double kHeaderHeight = 150;
@@ -148,8 +145,6 @@ class MainCenterViewCtrl : public ui::ViewController,
   int locationStatus() const { return locationStatus_; }
 
  private:
-  std::shared_ptr<MainCenterViewCtrl> self();
-  std::weak_ptr<MainCenterViewCtrl> weakSelf();
   void installBackSwipe();
   void handleOpenAppAnswer(const base::Json& answer);
   // The seventh failed open-app report in a row: the error HUD, the title "未链接"; the chain stops.

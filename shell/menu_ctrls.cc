@@ -25,20 +25,14 @@ constexpr ui::Color kMenuColor = ui::Color::rgb255(6, 75, 77);
 
 bool atLeastSystem7() { return device::Device::systemVersionNumber() >= 7.0; }
 
-// The deck that holds the menu (its parent), else the application's one.
-std::shared_ptr<ui::DrawerController> deckOf(const ui::ViewController& menu) {
-  if (auto deck = menu.drawerController()) return deck;
-  return std::dynamic_pointer_cast<ui::DrawerController>(Tool::appDlg()->mainDeckCtrl);
-}
-
 void closeDrawer(const ui::ViewController& menu) {
-  if (auto deck = deckOf(menu)) deck->close(true);
+  if (auto deck = Tool::appDlg()->deckOf(menu)) deck->close(true);
 }
 
 // Makes a new stack holding `screen` the deck's centre; the previous centre and everything
 // pushed on it go. The home screen is taken out of its old stack and shown at the root.
 void replaceCenter(const ui::ViewController& menu, std::shared_ptr<ui::ViewController> screen) {
-  auto deck = deckOf(menu);
+  auto deck = Tool::appDlg()->deckOf(menu);
   if (!deck || !screen) return;
   if (screen->parentViewController()) {
     // The home screen still sits in the stack being replaced: that stack leaves first (with its
@@ -149,9 +143,7 @@ std::string shownText(const base::Value& value) {
 
 // ==== LeftMenuCtrl ====
 
-std::shared_ptr<LeftMenuCtrl> LeftMenuCtrl::make(std::string nibName) {
-  return std::make_shared<LeftMenuCtrl>(PassKey{}, std::move(nibName));
-}
+std::shared_ptr<LeftMenuCtrl> LeftMenuCtrl::make(std::string nibName) { return create(std::move(nibName)); }
 
 LeftMenuCtrl::LeftMenuCtrl(PassKey, std::string nibName) : ui::ViewController(std::move(nibName)) { registerNib(); }
 
@@ -194,9 +186,8 @@ void LeftMenuCtrl::viewDidLoad() {
 void LeftMenuCtrl::initSubViews() {
   const ui::Rect screen = ui::Screen::bounds();
   tableView = makeMenuTable(ui::Rect(0, 0, screen.width() - kCenterLedge, screen.height()), kRowHeight);
-  auto self = std::static_pointer_cast<LeftMenuCtrl>(shared_from_this());
-  tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
-  tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+  tableView->setDelegate(weakSelf());
+  tableView->setDataSource(weakSelf());
   tableView->setShowsVerticalScrollIndicator(false);
   tableView->setName("LeftMenu");
   view()->addSubview(tableView);
@@ -216,7 +207,7 @@ void LeftMenuCtrl::viewWillAppear(bool animated) {
       // One recogniser is enough: it stays, also once an account is stored.
       if (!accountTapInstalled_) {
         accountTapInstalled_ = true;
-        std::weak_ptr<LeftMenuCtrl> weak = std::static_pointer_cast<LeftMenuCtrl>(shared_from_this());
+        auto weak = weakSelf();
         accountLab->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
             bindWeak(weak, [](LeftMenuCtrl& self, ui::GestureRecognizer&) { self.goToMain(); })));
       }
@@ -244,7 +235,7 @@ std::shared_ptr<ui::TableViewCell> LeftMenuCtrl::cellForRowAtIndexPath(ui::Table
 
 void LeftMenuCtrl::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
   if (ip.row < 0 || ip.row >= kRowCount) return;
-  auto keep = shared_from_this();  // the centre change must not end the menu mid-call
+  auto keep = self();  // the centre change must not end the menu mid-call
   closeDrawer(*this);
   if (ip.row == 0) {
     replaceCenter(*this, homeScreen());
@@ -258,9 +249,7 @@ void LeftMenuCtrl::didSelectRowAtIndexPath(ui::TableView& table, const ui::Index
 
 // ==== RightMenuCtrl ====
 
-std::shared_ptr<RightMenuCtrl> RightMenuCtrl::make(std::string nibName) {
-  return std::make_shared<RightMenuCtrl>(PassKey{}, std::move(nibName));
-}
+std::shared_ptr<RightMenuCtrl> RightMenuCtrl::make(std::string nibName) { return create(std::move(nibName)); }
 
 RightMenuCtrl::RightMenuCtrl(PassKey, std::string nibName) : ui::ViewController(std::move(nibName)) { registerNib(); }
 
@@ -281,9 +270,8 @@ void RightMenuCtrl::initSubViews() {
   const double y = screen.height() == 568 ? 85 : 70;
   tableView = makeMenuTable(ui::Rect(x, y, x + 20, screen.height() - y), kRowHeight);
   tableView->setSectionHeaderHeight(0);  // the first row starts at the table's top
-  auto self = std::static_pointer_cast<RightMenuCtrl>(shared_from_this());
-  tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
-  tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+  tableView->setDelegate(weakSelf());
+  tableView->setDataSource(weakSelf());
   tableView->setName("RightMenu");
   view()->addSubview(tableView);
 }
@@ -302,7 +290,7 @@ std::shared_ptr<ui::TableViewCell> RightMenuCtrl::cellForRowAtIndexPath(ui::Tabl
 
 void RightMenuCtrl::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
   if (ip.row < 0 || ip.row >= kRowCount) return;
-  auto keep = shared_from_this();
+  auto keep = self();
   closeDrawer(*this);
   std::shared_ptr<ui::ViewController> screen;
   switch (ip.row) {

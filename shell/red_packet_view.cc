@@ -61,7 +61,7 @@ std::shared_ptr<ui::Label> cardLabel(ui::Rect frame, ui::Font font, ui::Color co
 }  // namespace
 
 std::shared_ptr<RedPacketView> RedPacketView::make(ui::Rect frame) {
-  auto view = std::make_shared<RedPacketView>(PassKey{}, frame);
+  auto view = create(frame);
   view->initSubViews();
   view->requestView_->setTransform(ui::Transform::scale(0.6, 0.6));
   view->showAnimation();
@@ -69,12 +69,8 @@ std::shared_ptr<RedPacketView> RedPacketView::make(ui::Rect frame) {
 }
 
 RedPacketView::RedPacketView(PassKey, ui::Rect frame)
-    : ui::View(frame), HudCarrier([this] { return shared_from_this(); }), getMoney(ui::make<ui::Label>()) {
+    : ui::View(frame), HudCarrier([this] { return self(); }), getMoney(ui::make<ui::Label>()) {
   setName("RedPacketView");
-}
-
-std::weak_ptr<RedPacketView> RedPacketView::weakSelf() {
-  return std::static_pointer_cast<RedPacketView>(shared_from_this());
 }
 
 // ---- building ----

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/factory_made.h"
 #include "core/hud_helpers.h"
 #include "platform/base/json.h"
 #include "platform/base/run_loop.h"
@@ -18,12 +19,7 @@
 // (the amount and the rules) with a close button. The popup stores nothing itself.
 //
 // It carries the progress-HUD helpers; its HUD is made for and added to the popup itself.
-class RedPacketView : public ui::View, public HudCarrier {
-  // Made only through make(): the key can only be had inside the class.
-  struct PassKey {
-    explicit PassKey() = default;
-  };
-
+class RedPacketView : public ui::View, public HudCarrier, public FactoryMade<RedPacketView> {
  public:
   // The opening animation: each step starts when the previous one has completed.
   static constexpr double kShowDuration = 0.2;
@@ -73,7 +69,6 @@ class RedPacketView : public ui::View, public HudCarrier {
   void initResultCard();
   void onAnswer(const base::Json& answer);
   void onFailure(const std::string& error);
-  std::weak_ptr<RedPacketView> weakSelf();
   // One step of the opening bounce: the request card scales and fades to the values over
   // `duration`, then `next` runs (none after the last step).
   void animateRequestCard(double duration, ui::Transform transform, double alpha, void (RedPacketView::*next)());

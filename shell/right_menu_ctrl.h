@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/factory_made.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
 
@@ -15,12 +16,10 @@
 //
 // The favourites screen is made without an interface file, the feedback screen with its own
 // ("FeedbackViewCtrl"); each choice makes a new one.
-class RightMenuCtrl : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
-  // Made only through make(): the key can only be had inside the class.
-  struct PassKey {
-    explicit PassKey() = default;
-  };
-
+class RightMenuCtrl : public ui::ViewController,
+                      public ui::TableViewDataSource,
+                      public ui::TableViewDelegate,
+                      public FactoryMade<RightMenuCtrl> {
  public:
   static constexpr const char* kNibName = "RightMenuCtrl";
   static constexpr int kRowCount = 5;

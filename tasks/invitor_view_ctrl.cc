@@ -18,7 +18,7 @@ std::shared_ptr<InvitorViewCtrl> InvitorViewCtrl::initWithNibName(std::optional<
                                                                   std::optional<std::string> bundle) {
   (void)nibName;
   (void)bundle;
-  auto screen = std::make_shared<InvitorViewCtrl>(PassKey{});
+  auto screen = create();
   screen->view()->setBackgroundColor(ui::Color::white());
   screen->setTitle("填写邀请码");
   return screen;
@@ -37,18 +37,17 @@ void InvitorViewCtrl::setListModel(std::shared_ptr<ListModel> model) {
 
 void InvitorViewCtrl::initSubViews() {
   auto root = view();
-  auto self = std::static_pointer_cast<InvitorViewCtrl>(shared_from_this());
-  std::weak_ptr<ui::TextFieldDelegate> delegate = self;
+  auto weak = weakSelf();
 
-  TaskScreenFrame::installBackButton(*this, bindWeak(self, &InvitorViewCtrl::backToView));
+  TaskScreenFrame::installBackButton(*this, bindWeak(weak, &InvitorViewCtrl::backToView));
 
-  auto input = TaskScreenFrame::addInput(*root, "invited", ui::Point(20, 20), "填写邀请码", delegate);
+  auto input = TaskScreenFrame::addInput(*root, "invited", ui::Point(20, 20), "填写邀请码", weak);
   inviteText_ = input.field;
   inviteText_->setName("inviteText");
   inviteText_->setKeyboardType(ui::KeyboardType::Default);
   inviteText_->setReturnKeyType(ui::ReturnKeyType::Done);
 
-  commit_ = TaskScreenFrame::addCommitButton(*root, input, bindWeak(self, &InvitorViewCtrl::commit));
+  commit_ = TaskScreenFrame::addCommitButton(*root, input, bindWeak(weak, &InvitorViewCtrl::commit));
 }
 
 void InvitorViewCtrl::commit() {
@@ -61,13 +60,11 @@ void InvitorViewCtrl::commit() {
   const net::Fields fields = ServiceRequest::form({"uid", "deviceId", "platType", "tstamp", {"inviter", inviter}},
                                                   {"uid", "deviceId", "platType", "inviter", "tstamp"});
   // A failed transfer is ignored: no message, no retry, no log.
-  auto self = std::static_pointer_cast<InvitorViewCtrl>(shared_from_this());
-  TaskScreenFrame::sendOnce(kEndpoint, fields, self, bindStrong(self, &InvitorViewCtrl::inviterAnswered));
+  TaskScreenFrame::sendOnce(kEndpoint, fields, self(), bindStrong(self(), &InvitorViewCtrl::inviterAnswered));
 }
 
 void InvitorViewCtrl::inviterAnswered(const base::Json& answer) {
-  TaskScreenFrame::confirmationAnswered(answer, " inviter - JSON: %@",
-                                        std::static_pointer_cast<InvitorViewCtrl>(shared_from_this()));
+  TaskScreenFrame::confirmationAnswered(answer, " inviter - JSON: %@", self());
 }
 
 void InvitorViewCtrl::clickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
@@ -79,9 +76,7 @@ void InvitorViewCtrl::backToView() {
   if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
 }
 
-void InvitorViewCtrl::textFieldDidBeginEditing(ui::TextField& field) {
-  activityTextField_ = std::static_pointer_cast<ui::TextField>(field.shared_from_this());
-}
+void InvitorViewCtrl::textFieldDidBeginEditing(ui::TextField& field) { activityTextField_ = sharedFrom(field); }
 
 bool InvitorViewCtrl::textFieldShouldReturn(ui::TextField& field) {
   if (&field == inviteText_.get()) field.resignFirstResponder();

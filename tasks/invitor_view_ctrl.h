@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/factory_made.h"
 #include "core/list_model.h"
 #include "platform/base/json.h"
 #include "platform/ui/alert_view.h"
@@ -13,13 +14,10 @@
 
 // The inviter-code task screen (task identifier 160): the typed code goes to "inviter.action";
 // an accepted code makes the task list reload when it is shown again.
-class InvitorViewCtrl : public ui::ViewController, public ui::TextFieldDelegate, public ui::AlertViewDelegate {
-  // Only initWithNibName makes the screen: it has to be owned by a shared_ptr before its view
-  // is loaded.
-  struct PassKey {
-    explicit PassKey() = default;
-  };
-
+class InvitorViewCtrl : public ui::ViewController,
+                        public ui::TextFieldDelegate,
+                        public ui::AlertViewDelegate,
+                        public FactoryMade<InvitorViewCtrl> {
  public:
   // Makes the screen: white view (loaded: the page is built), title "填写邀请码". Both arguments
   // are ignored (the task list passes none).

@@ -61,7 +61,7 @@ std::shared_ptr<RegistViewCtrl> RegistViewCtrl::initWithNibName(std::optional<st
                                                                 std::optional<std::string> bundle) {
   (void)nibName;
   (void)bundle;
-  auto screen = std::make_shared<RegistViewCtrl>(PassKey{});
+  auto screen = create();
   screen->KeyboardAddObserver();
   screen->view()->setBackgroundColor(ui::Color::white());
   return screen;
@@ -77,10 +77,6 @@ RegistViewCtrl::RegistViewCtrl(PassKey)
           },
           RetriedRequest::Retry::HoldsScreen) {
   setTitle("注册");
-}
-
-std::shared_ptr<RegistViewCtrl> RegistViewCtrl::self() {
-  return std::static_pointer_cast<RegistViewCtrl>(shared_from_this());
 }
 
 RegistViewCtrl::~RegistViewCtrl() { base::NotificationCenter::defaultCenter().removeObserver(this); }
@@ -253,9 +249,7 @@ void RegistViewCtrl::scrollToActiveField(double margin) {
   scrollView_->setContentOffset(ui::Point(0, field.minY() + field.height() - frameRect_.height() + margin), true);
 }
 
-void RegistViewCtrl::textFieldDidBeginEditing(ui::TextField& field) {
-  activityTextField_ = std::static_pointer_cast<ui::TextField>(field.shared_from_this());
-}
+void RegistViewCtrl::textFieldDidBeginEditing(ui::TextField& field) { activityTextField_ = sharedFrom(field); }
 
 bool RegistViewCtrl::textFieldShouldReturn(ui::TextField& field) {
   if (&field == nameText_.get()) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/factory_made.h"
 #include "core/hud_helpers.h"
 #include "core/list_model.h"
 #include "core/retry_counter.h"
@@ -20,13 +21,10 @@
 // The register-an-account task screen (task identifiers 2 and 3): account name and password go
 // with the stored user identifier to "register.action"; a registered account is stored under
 // "account", the home screen is asked to refresh the balances and the screen returns to the root.
-class RegistViewCtrl : public ui::ViewController, public ui::TextFieldDelegate, public HudCarrier {
-  // Only initWithNibName makes the screen: it has to be owned by a shared_ptr before its view
-  // is loaded.
-  struct PassKey {
-    explicit PassKey() = default;
-  };
-
+class RegistViewCtrl : public ui::ViewController,
+                       public ui::TextFieldDelegate,
+                       public HudCarrier,
+                       public FactoryMade<RegistViewCtrl> {
  public:
   // Seconds after an answer until the HUD goes, and until the pop after a registered account.
   static constexpr double kAnswerHideDelay = 3.0;
@@ -82,7 +80,6 @@ class RegistViewCtrl : public ui::ViewController, public ui::TextFieldDelegate, 
  private:
   void registerAnswered(const base::Json& answer);
   void scrollToActiveField(double margin);
-  std::shared_ptr<RegistViewCtrl> self();
 
   std::shared_ptr<ListModel> listModel_;
   std::shared_ptr<ui::ScrollView> scrollView_;

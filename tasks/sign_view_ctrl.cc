@@ -22,7 +22,7 @@ std::shared_ptr<SignViewCtrl> SignViewCtrl::initWithNibName(std::optional<std::s
                                                             std::optional<std::string> bundle) {
   (void)nibName;
   (void)bundle;
-  auto screen = std::make_shared<SignViewCtrl>(PassKey{});
+  auto screen = create();
   screen->view()->setBackgroundColor(ui::Color::white());
   return screen;
 }
@@ -37,10 +37,6 @@ SignViewCtrl::SignViewCtrl(PassKey)
           },
           RetriedRequest::Retry::HoldsScreen) {
   setTitle("签到");
-}
-
-std::shared_ptr<SignViewCtrl> SignViewCtrl::self() {
-  return std::static_pointer_cast<SignViewCtrl>(shared_from_this());
 }
 
 void SignViewCtrl::viewDidLoad() {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/factory_made.h"
 #include "core/hud_helpers.h"
 #include "core/list_model.h"
 #include "core/retry_counter.h"
@@ -18,13 +19,7 @@
 // The daily sign-in screen: one button reports a sign-in to "membersign.action"; an answer
 // without error asks the home screen to refresh the balances, and after any answer the screen
 // returns to the root screen. No task route opens it.
-class SignViewCtrl : public ui::ViewController, public HudCarrier {
-  // Only initWithNibName makes the screen: it has to be owned by a shared_ptr before its view
-  // is loaded.
-  struct PassKey {
-    explicit PassKey() = default;
-  };
-
+class SignViewCtrl : public ui::ViewController, public HudCarrier, public FactoryMade<SignViewCtrl> {
  public:
   // Seconds after an answer until the HUD goes and until the pop to the root.
   static constexpr double kAnswerHideDelay = 1.5;
@@ -65,7 +60,6 @@ class SignViewCtrl : public ui::ViewController, public HudCarrier {
 
  private:
   void signAnswered(const base::Json& answer);
-  std::shared_ptr<SignViewCtrl> self();
 
   std::shared_ptr<ListModel> listModel_;
   std::shared_ptr<ui::ImageView> icon_;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -68,14 +67,6 @@ int codeOf(const SQLite::Exception& e) {
   return e.getExtendedErrorCode() >= 0 ? e.getExtendedErrorCode() : e.getErrorCode();
 }
 
-// A property as an integer column stores it: its integer reading, held to 32 bits.
-std::int32_t int32Of(std::int64_t n) {
-  if (n > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  if (n < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(n);
-}
-std::int32_t int32Of(const base::Value& v) { return int32Of(base::integerValue(v)); }
-
 // A text longer than a cell holds is refused as too big rather than cut short: what is written
 // is what a read gives back.
 void checkTextSize(const std::string& text) {
@@ -86,7 +77,7 @@ void checkTextSize(const std::string& text) {
 // text value as its text form, copied. Throws SQLite::Exception when the bind is refused.
 void bindColumn(SQLite::Statement& stmt, int index, const Property& column, const ListModel& model) {
   const base::Value& v = model.*column.member;
-  if (column.kind == Property::Integer) return stmt.bind(index, int32Of(v));
+  if (column.kind == Property::Integer) return stmt.bind(index, base::int32Value(v));
   if (!v || v->is_null()) return stmt.bind(index);
   if (v->is_string()) {
     const auto& s = v->get_ref<const std::string&>();
@@ -295,7 +286,7 @@ class RowReader {
       base::Value& slot = (*model).*column.member;
       const SQLite::Column cell = query_.getColumn(c);
       if (column.kind == Property::Integer) {
-        slot = base::Json(int32Of(cell.getInt64()));
+        slot = base::Json(base::clampToInt32(cell.getInt64()));
         continue;
       }
       const int type = cell.getType();
@@ -409,7 +400,7 @@ bool TaskCache::updateListModel(const std::vector<std::shared_ptr<ListModel>>& m
         if (column.member == &ListModel::idNum) continue;
         bindColumn(update, index++, column, *model);
       }
-      update.bind(index, int32Of(model->idNum));
+      update.bind(index, base::int32Value(model->idNum));
       line = __LINE__;
       (void)update.exec();
       last = true;

@@ -36,7 +36,7 @@ std::shared_ptr<TaskListViewCtrl> TaskListViewCtrl::initWithNibName(std::optiona
                                                                     std::optional<std::string> bundle) {
   (void)nibName;
   (void)bundle;
-  return std::make_shared<TaskListViewCtrl>(PassKey{});
+  return create();
 }
 
 TaskListViewCtrl::TaskListViewCtrl(PassKey)
@@ -49,10 +49,6 @@ TaskListViewCtrl::TaskListViewCtrl(PassKey)
           },
           RetriedRequest::Retry::HoldsScreen) {
   setTitle("做任务");
-}
-
-std::shared_ptr<TaskListViewCtrl> TaskListViewCtrl::self() {
-  return std::static_pointer_cast<TaskListViewCtrl>(shared_from_this());
 }
 
 void TaskListViewCtrl::viewDidLoad() {
@@ -154,8 +150,8 @@ void TaskListViewCtrl::initSubViews() {
   auto table =
       ui::make<ui::TableView>(ui::Rect(0, 0, screen.width(), screen.height() - kBarsHeight), ui::TableViewStyle::Plain);
   table->setBackgroundColor(ui::Color::white());
-  table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self()));
-  table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
+  table->setDelegate(self());
+  table->setDataSource(self());
   table->setRowHeight(kRowHeight);
   table->setShowsVerticalScrollIndicator(false);
   table->setName("taskTable");

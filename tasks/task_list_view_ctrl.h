@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/factory_made.h"
 #include "core/hud_helpers.h"
 #include "core/list_model.h"
 #include "core/retry_counter.h"
@@ -25,12 +26,8 @@ class TaskDetailViewCtrl;
 class TaskListViewCtrl : public ui::ViewController,
                          public ui::TableViewDataSource,
                          public ui::TableViewDelegate,
-                         public HudCarrier {
-  // Only initWithNibName makes the screen: its handlers and table need it owned by a shared_ptr.
-  struct PassKey {
-    explicit PassKey() = default;
-  };
-
+                         public HudCarrier,
+                         public FactoryMade<TaskListViewCtrl> {
  public:
   static constexpr const char* kCellIdentifier = "cell";
   static constexpr double kRowHeight = 65;
@@ -79,7 +76,6 @@ class TaskListViewCtrl : public ui::ViewController,
   // The record a row shows, from the rows read at the table's last reload.
   std::shared_ptr<ListModel> recordAt(int row) const;
   void pushTaskScreen(std::shared_ptr<ui::ViewController> screen, ui::TableView& t, const ui::IndexPath& ip);
-  std::shared_ptr<TaskListViewCtrl> self();
 
   std::vector<std::shared_ptr<ListModel>> listMutArr_;
   // The rows the table shows: the cache's, or the last answer's when the cache reads empty.

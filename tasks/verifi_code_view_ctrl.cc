@@ -21,17 +21,13 @@ std::shared_ptr<VerifiCodeViewCtrl> VerifiCodeViewCtrl::initWithNibName(std::opt
                                                                         std::optional<std::string> bundle) {
   (void)nibName;
   (void)bundle;
-  auto screen = std::make_shared<VerifiCodeViewCtrl>(PassKey{});
+  auto screen = create();
   screen->view()->setBackgroundColor(ui::Color::white());
   screen->setTitle("手机验证码");
   return screen;
 }
 
 VerifiCodeViewCtrl::VerifiCodeViewCtrl(PassKey) {}
-
-std::shared_ptr<VerifiCodeViewCtrl> VerifiCodeViewCtrl::self() {
-  return std::static_pointer_cast<VerifiCodeViewCtrl>(shared_from_this());
-}
 
 void VerifiCodeViewCtrl::viewDidLoad() {
   ui::ViewController::viewDidLoad();
@@ -105,7 +101,7 @@ void VerifiCodeViewCtrl::getInviteCode() {
   // The running countdown keeps the screen alive, also after the user has left it.
   auto& loop = base::RunLoop::main();
   loop.cancel(keepAlive_);
-  keepAlive_ = loop.postDelayed(kCountdownSeconds + 2.0, [screen = shared_from_this()] {});
+  keepAlive_ = loop.postDelayed(kCountdownSeconds + 2.0, [screen = self()] {});
 }
 
 void VerifiCodeViewCtrl::secondsChange() {
@@ -151,8 +147,7 @@ void VerifiCodeViewCtrl::commit() {
 }
 
 void VerifiCodeViewCtrl::checkAnswered(const base::Json& answer) {
-  TaskScreenFrame::confirmationAnswered(answer, " mobilecheck - JSON: %@",
-                                        std::static_pointer_cast<VerifiCodeViewCtrl>(shared_from_this()));
+  TaskScreenFrame::confirmationAnswered(answer, " mobilecheck - JSON: %@", self());
 }
 
 void VerifiCodeViewCtrl::clickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
@@ -168,9 +163,7 @@ void VerifiCodeViewCtrl::backToView() {
   if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
 }
 
-void VerifiCodeViewCtrl::textFieldDidBeginEditing(ui::TextField& field) {
-  activityTextField_ = std::static_pointer_cast<ui::TextField>(field.shared_from_this());
-}
+void VerifiCodeViewCtrl::textFieldDidBeginEditing(ui::TextField& field) { activityTextField_ = sharedFrom(field); }
 
 bool VerifiCodeViewCtrl::textFieldShouldReturn(ui::TextField& field) {
   if (&field == inviteCode2Text_.get()) field.resignFirstResponder();

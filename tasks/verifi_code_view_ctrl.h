@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/factory_made.h"
 #include "core/list_model.h"
 #include "platform/base/json.h"
 #include "platform/base/run_loop.h"
@@ -17,13 +18,10 @@
 // The bind-a-mobile-number task screen (task identifier 161): a tap on the countdown label asks
 // "bindmobile.action" to send a code to the typed number and starts a 60-second countdown; "确认"
 // sends number and code to "mobilecheck.action". A confirmed code makes the task list reload.
-class VerifiCodeViewCtrl : public ui::ViewController, public ui::TextFieldDelegate, public ui::AlertViewDelegate {
-  // Only initWithNibName makes the screen: it has to be owned by a shared_ptr before its view
-  // is loaded.
-  struct PassKey {
-    explicit PassKey() = default;
-  };
-
+class VerifiCodeViewCtrl : public ui::ViewController,
+                           public ui::TextFieldDelegate,
+                           public ui::AlertViewDelegate,
+                           public FactoryMade<VerifiCodeViewCtrl> {
  public:
   static constexpr int kCountdownSeconds = 60;
 
@@ -69,7 +67,6 @@ class VerifiCodeViewCtrl : public ui::ViewController, public ui::TextFieldDelega
  private:
   void codeAnswered(const base::Json& answer);
   void checkAnswered(const base::Json& answer);
-  std::shared_ptr<VerifiCodeViewCtrl> self();
 
   std::shared_ptr<ListModel> listModel_;
   std::shared_ptr<ui::TextField> phoneText_, inviteCode2Text_;

@@ -40,7 +40,7 @@ std::shared_ptr<TaskDetailViewCtrl> TaskDetailViewCtrl::initWithNibName(std::opt
                                                                         std::optional<std::string> bundle) {
   (void)nibName;
   (void)bundle;
-  auto screen = std::make_shared<TaskDetailViewCtrl>(PassKey{});
+  auto screen = create();
   screen->view();  // loads the view: viewDidLoad and the view-load set-ups run now
   screen->view()->setBackgroundColor(ui::Color::white());
   screen->creationSetUps();
@@ -56,10 +56,6 @@ TaskDetailViewCtrl::~TaskDetailViewCtrl() {
                      sdk::Adwo::SummaryReady}) {
     adwo.unregisterEvent(event, this);  // registrations of newer screens stay
   }
-}
-
-std::weak_ptr<TaskDetailViewCtrl> TaskDetailViewCtrl::weakSelf() {
-  return std::static_pointer_cast<TaskDetailViewCtrl>(shared_from_this());
 }
 
 std::string TaskDetailViewCtrl::userTag() {
@@ -407,14 +403,10 @@ void TaskDetailViewCtrl::purgeImageCacheDaily() { DailyImagePurge::purgeImageCac
 
 void TaskDetailViewCtrl::loadIcon() {
   const std::string url = base::textValue(listModel_ ? listModel_->icoImg : base::Value());
-  const std::uint64_t load = ++iconLoad_;
-  auto weak = weakSelf();
-  auto setIcon = [weak, load](std::optional<ui::Image> image) {
-    auto self = weak.lock();
-    if (!self || self->iconLoad_ != load || !self->icon) return;
-    if (image) self->icon->setImage(std::move(image));  // a failed load leaves the icon empty
-  };
-  loadTaskIcon(url, [setIcon](std::optional<ui::Image> image, bool) { setIcon(std::move(image)); });
+  loadTaskIcon(url, iconLoad_.start(weakSelf(), [](TaskDetailViewCtrl& self, std::optional<ui::Image> image, bool) {
+    // A failed load leaves the icon empty.
+    if (self.icon && image) self.icon->setImage(std::move(image));
+  }));
 }
 
 // ---------------------------------------------------------------- actions
@@ -608,21 +600,19 @@ void TaskDetailViewCtrl::mobiSageClosed(const sdk::OfferWall* sender) {
 }
 
 void TaskDetailViewCtrl::showYouMoOfferWall() {
-  auto self = std::static_pointer_cast<TaskDetailViewCtrl>(shared_from_this());
   sdk::YouMi::shared().showOffers(
       true, [] { base::log("有米积分墙已显示"); },
-      [self] {  // keeps the screen until the wall has gone
+      [screen = self()] {  // keeps the screen until the wall has gone
         base::log("有米积分墙已退出");
-        self->closeWall(4);
+        screen->closeWall(4);
       });
 }
 
 void TaskDetailViewCtrl::showYouMiRecWall() {
-  auto self = std::static_pointer_cast<TaskDetailViewCtrl>(shared_from_this());
   sdk::YouMi::shared().showRecommendWall([] { base::log("有米推荐墙已显示"); },
-                                         [self] {
+                                         [screen = self()] {
                                            base::log("有米推荐墙已退出");
-                                           self->hideHud();
+                                           screen->hideHud();
                                          });
 }
 

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "core/factory_made.h"
 #include "core/hud_helpers.h"
+#include "core/image_load.h"
 #include "core/list_model.h"
 #include "platform/base/json.h"
 #include "platform/base/notification_center.h"
@@ -33,12 +35,7 @@
 // The button "应用列表" opens the wall of the network the task's idNum names. A wall's close
 // writes the network's code into Tool::appDlg()->currentWallBack (the task list reloads when
 // shown again) and sets canRequestOpenApp (the home screen fetches the new balances).
-class TaskDetailViewCtrl : public ui::ViewController, public HudCarrier {
-  // Only initWithNibName makes the screen: its set-ups hand the networks weak references to it.
-  struct PassKey {
-    explicit PassKey() = default;
-  };
-
+class TaskDetailViewCtrl : public ui::ViewController, public HudCarrier, public FactoryMade<TaskDetailViewCtrl> {
  public:
   // Makes the screen fully set up (view loaded, every network's creation and view-load set-up
   // done). Both arguments are ignored (the task list passes none).
@@ -127,7 +124,6 @@ class TaskDetailViewCtrl : public ui::ViewController, public HudCarrier {
   sdk::OfferWall::Callback hidesHud();
   // An error HUD with the text, hidden 2.0 s later.
   void showErrorBriefly(const std::string& text);
-  std::weak_ptr<TaskDetailViewCtrl> weakSelf();
 
   // view-load set-ups
   void setUpAdwo();
@@ -172,7 +168,7 @@ class TaskDetailViewCtrl : public ui::ViewController, public HudCarrier {
   void adwoSummaryReady();
 
   std::shared_ptr<ListModel> listModel_;
-  std::uint64_t iconLoad_ = 0;
+  ImageLoad iconLoad_;
   std::shared_ptr<sdk::DomobManager> domob_;
   std::shared_ptr<sdk::GuoMobWall> guoMob_;
   std::shared_ptr<sdk::LimeiWall> limei_;

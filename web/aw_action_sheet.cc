@@ -35,7 +35,7 @@ void AWActionSheet::setRows(int rows) {
 
 std::shared_ptr<AWActionSheet> AWActionSheet::initwithIconSheetDelegate(std::weak_ptr<AWActionSheetDelegate> delegate,
                                                                         int itemCount) {
-  auto sheet = std::make_shared<AWActionSheet>(PassKey());
+  auto sheet = create();
   std::weak_ptr<AWActionSheet> weak = sheet;
   const int rows = rowsFor(itemCount);
   const double gridHeight = kRowHeight * rows;
@@ -96,7 +96,7 @@ void AWActionSheet::reloadData() {
     pageControl_->setCurrentPage(0);
   }
 
-  std::weak_ptr<AWActionSheet> weak = std::static_pointer_cast<AWActionSheet>(shared_from_this());
+  auto weak = weakSelf();
   for (int i = 0; i < count; ++i) {
     const int page = i / 9, place = i % 9;
     const int row = place / 3, column = place % 3;
@@ -113,7 +113,7 @@ void AWActionSheet::reloadData() {
 
 void AWActionSheet::actionForItem(ui::GestureRecognizer& recognizer) {
   // Keeps the sheet alive through the delegate's reaction and the dismissal.
-  auto self = std::static_pointer_cast<AWActionSheet>(shared_from_this());
+  auto keep = self();
   const auto* cell = dynamic_cast<const AWActionSheetCell*>(recognizer.view());
   if (!cell) return;
   const int index = cell->index;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/factory_made.h"
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image_view.h"
@@ -41,12 +42,7 @@ class AWActionSheetDelegate {
 //
 //   auto sheet = AWActionSheet::initwithIconSheetDelegate(screen, 4);
 //   sheet->showInView(*screen->view());
-class AWActionSheet : public ui::ActionSheet, public ui::ScrollViewDelegate {
-  // Construction goes through the factory only, so every sheet has its grid.
-  struct PassKey {
-    explicit PassKey() = default;
-  };
-
+class AWActionSheet : public ui::ActionSheet, public ui::ScrollViewDelegate, public FactoryMade<AWActionSheet> {
  public:
   static constexpr double kPageWidth = 320;
   static constexpr double kRowHeight = 105;

@@ -23,7 +23,7 @@ bool isEmptyText(const std::optional<std::string>& text) { return !text || base:
 }  // namespace
 
 std::shared_ptr<BaseWebViewCtrl> BaseWebViewCtrl::init() {
-  auto screen = std::make_shared<BaseWebViewCtrl>(PassKey());
+  auto screen = create();
   screen->view();
   return screen;
 }
@@ -45,7 +45,7 @@ void BaseWebViewCtrl::loadView() {
 
   webView_ = ui::make<ui::WebView>(ui::Rect(0, 0, screen.width(), screen.height() - kBarsHeight));
   webView_->setBackgroundColor(ui::Color::clear());
-  webView_->setDelegate(std::static_pointer_cast<ui::WebViewDelegate>(weakSelf().lock()));
+  webView_->setDelegate(weakSelf());
   view()->addSubview(webView_);
 }
 

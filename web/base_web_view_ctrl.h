@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/app_delegate_base.h"
+#include "core/factory_made.h"
 #include "core/hud_helpers.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
@@ -34,12 +35,8 @@ class BaseWebViewCtrl : public ui::ViewController,
                         public HudCarrier,
                         public AWActionSheetDelegate,
                         public ui::AlertViewDelegate,
-                        public TCWBApiDelegate {
-  // Construction goes through the factory only, so every screen in use is a complete one.
-  struct PassKey {
-    explicit PassKey() = default;
-  };
-
+                        public TCWBApiDelegate,
+                        public FactoryMade<BaseWebViewCtrl> {
  public:
   // Makes the screen and builds its view at once, so the web view exists before the opener
   // sets the address; title, address and mode may then be set in any order.
@@ -131,7 +128,6 @@ class BaseWebViewCtrl : public ui::ViewController,
   void showReloadView();
   void sendLinkContentToWX(int scene, const std::string& descriptionFormat);
   void showTaggedAlert(const std::string& title, const std::string& message, int tag);
-  std::weak_ptr<BaseWebViewCtrl> weakSelf();
 
   std::optional<std::string> url_, qTitle_;
   bool isExpand_ = false, isNormalWeb_ = false;

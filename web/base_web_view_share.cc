@@ -46,10 +46,6 @@ base::Json weiboUserInfo(const std::string& fromKey) {
 
 }  // namespace
 
-std::weak_ptr<BaseWebViewCtrl> BaseWebViewCtrl::weakSelf() {
-  return std::static_pointer_cast<BaseWebViewCtrl>(shared_from_this());
-}
-
 std::shared_ptr<AppDelegateBase> BaseWebViewCtrl::appDelg() const { return Tool::appDlg(); }
 
 // ---- the promotion buttons ----
@@ -196,7 +192,7 @@ void BaseWebViewCtrl::didCheckAuthValid(bool bResult, const std::string& suggest
 void BaseWebViewCtrl::TCWeiBoOnLog() {
   showHudWithText(std::nullopt);
   appDelg()->currentSDK = 2;
-  if (wbapi) wbapi->loginWithDelegate(weakSelf(), std::static_pointer_cast<ui::ViewController>(shared_from_this()));
+  if (wbapi) wbapi->loginWithDelegate(weakSelf(), self());
 }
 
 void BaseWebViewCtrl::DidAuthFinished(TCWBApi& api) {

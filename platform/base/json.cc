@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -74,6 +75,13 @@ std::int64_t integerValue(const Json& v) {
 }
 
 std::int64_t integerValue(const Value& v) { return v ? integerValue(*v) : 0; }
+
+std::int32_t clampToInt32(std::int64_t n) {
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(n, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+std::int32_t int32Value(const Value& v) { return clampToInt32(integerValue(v)); }
 
 std::string textValue(const Json& v) {
   if (v.is_string()) return v.get<std::string>();

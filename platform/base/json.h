@@ -40,6 +40,10 @@ std::int64_t integerValue(const Value& v);
 std::int64_t integerValue(const Json& v);
 // The C integer-reading rule on a text (strtoll in base 10, saturating).
 std::int64_t readInteger(std::string_view text);
+// An integer held to the 32-bit range (saturating), as a 32-bit integer reading gives it.
+std::int32_t clampToInt32(std::int64_t n);
+// The 32-bit integer reading of a value: integerValue held to the 32-bit range.
+std::int32_t int32Value(const Value& v);
 
 // The text form of a value as the client puts it into a request or a label:
 // a string as it is, a number as its decimal text, true/false as 1/0, null and

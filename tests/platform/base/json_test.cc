@@ -41,6 +41,27 @@ TEST(IntegerValue, ReadsNumbersNumericTextsAndNullAsZero) {
   for (const auto& c : cases) EXPECT_EQ(base::integerValue(c.v), c.n) << base::describe(c.v);
 }
 
+TEST(IntegerValue, ThirtyTwoBitReadingSaturates) {
+  struct Case {
+    Value v;
+    std::int32_t n;
+  } cases[] = {
+      {Json(42), 42},
+      {Json(-7), -7},
+      {Json(2147483647), 2147483647},
+      {Json(2147483648LL), 2147483647},
+      {Json(-2147483648LL), -2147483647 - 1},
+      {Json(-2147483649LL), -2147483647 - 1},
+      {Json("99999999999999999999"), 2147483647},
+      {Json(-1e300), -2147483647 - 1},
+      {Json("12abc"), 12},
+      {std::nullopt, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(base::int32Value(c.v), c.n) << base::describe(c.v);
+  EXPECT_EQ(base::clampToInt32(INT64_MAX), 2147483647);
+  EXPECT_EQ(base::clampToInt32(INT64_MIN), -2147483647 - 1);
+}
+
 TEST(ValueAt, ReadsOnlyFromObjects) {
   const Json obj = {{"a", nullptr}, {"b", 1}};
   EXPECT_TRUE(base::valueAt(obj, "a").has_value());
