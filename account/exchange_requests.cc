@@ -10,7 +10,6 @@
 #include "core/tool.h"
 #include "platform/base/files.h"
 #include "platform/base/log.h"
-#include "platform/base/strings_file.h"
 #include "platform/device/device.h"
 #include "platform/ui/navigation_controller.h"
 #include "web/base_web_view_ctrl.h"
