@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/log.h"
 #include "platform/ui/index_path.h"
 #include "platform/ui/view.h"
 
@@ -21,6 +22,14 @@ class CellRecycler {
  public:
   // `unmark` clears what a cell showed of its row (selection and the like) as it leaves.
   explicit CellRecycler(void (*unmark)(Cell&)) : unmark_(unmark) {}
+
+  // The cell a data source gave for `ip`, or an empty one when it gave none (on the phone a
+  // missing cell ends the app; here its place stays empty), logged as "<what> <ip>".
+  static std::shared_ptr<Cell> orEmpty(std::shared_ptr<Cell> cell, const std::string& what, const IndexPath& ip) {
+    if (cell) return cell;
+    base::log(what + " " + ip.toString());
+    return std::make_shared<Cell>();
+  }
 
   // A cell that left the screen under `identifier`, ready for reuse; null when there is none.
   std::shared_ptr<Cell> take(const std::string& identifier) {

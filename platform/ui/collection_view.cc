@@ -187,11 +187,7 @@ void CollectionView::tile() {
       *this, itemsIn(bounds()),
       [&](const IndexPath& ip) -> std::shared_ptr<CollectionViewCell> {
         if (!ds) return nullptr;
-        auto cell = ds->cellForItemAtIndexPath(*this, ip);
-        if (!cell) {
-          base::log("CollectionView: no cell for item " + ip.toString());
-          cell = std::make_shared<CollectionViewCell>();
-        }
+        auto cell = cells_.orEmpty(ds->cellForItemAtIndexPath(*this, ip), "CollectionView: no cell for item", ip);
         cell->setFrame(frames_[std::size_t(ip.section)][std::size_t(ip.row)]);
         cell->setSelected(selected_.count(ip) > 0);
         return cell;

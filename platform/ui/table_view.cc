@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/base/log.h"
 
 namespace ui {
 
@@ -297,12 +296,7 @@ void TableView::tile() {
       *this, rowsIn(visibleRect),
       [&](const IndexPath& ip) -> std::shared_ptr<TableViewCell> {
         if (!ds) return nullptr;
-        auto cell = ds->cellForRowAtIndexPath(*this, ip);
-        if (!cell) {
-          // A data source that gives no cell would end the app on the phone; show an empty row instead.
-          base::log("TableView: no cell for row " + ip.toString());
-          cell = std::make_shared<TableViewCell>();
-        }
+        auto cell = cells_.orEmpty(ds->cellForRowAtIndexPath(*this, ip), "TableView: no cell for row", ip);
         const auto& sec = sections_[std::size_t(ip.section)];
         cell->setFrame(
             Rect(0, sec.rowTops[std::size_t(ip.row)], visibleRect.width(), sec.rowHeights[std::size_t(ip.row)]));
