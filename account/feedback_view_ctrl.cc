@@ -8,7 +8,6 @@
 #include "core/text_dictionary.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
-#include "platform/base/strings_file.h"
 #include "platform/device/device.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
@@ -167,12 +166,9 @@ void FeedbackViewCtrl::viewDidLoad() {
 }
 
 void FeedbackViewCtrl::readTextDictionary() {
-  const auto path = textDictionaryPath();
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return;
-  auto table = base::readStringsFile(path);
-  if (!table) return;  // unreadable: the labels keep the interface file's texts
-  // A key missing from the dictionary leaves its label as it was.
+  const auto table = textDictionary();
+  if (!table) return;  // no file: the labels keep the interface file's texts
+  // A key missing from the dictionary (or the whole of an unreadable one) leaves its label as it was.
   if (auto it = table->find("phoneOffi"); it != table->end()) {
     if (phoneLab) phoneLab->setText(base::format("反馈热线:0755-%@", {it->second}));
     hotline_ = it->second;

@@ -1,6 +1,5 @@
 #include "account/main_exchange_view_ctrl.h"
 
-#include <filesystem>
 #include <functional>
 #include <utility>
 
@@ -9,7 +8,6 @@
 #include "core/text_dictionary.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
-#include "platform/base/strings_file.h"
 #include "platform/device/device.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/bar_items.h"
@@ -246,14 +244,12 @@ void MainExchangeViewCtrl::backToView(ui::View* sender) {
 }
 
 void MainExchangeViewCtrl::getAllDetail() {
-  const auto path = textDictionaryPath();
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return;
-  // A file that is not a readable dictionary reads as an empty one.
-  const base::StringsTable table = base::readStringsFile(path).value_or(base::StringsTable{});
+  const auto table = textDictionary();
+  if (!table) return;  // no file: nothing changes
+  // An unreadable file is an empty dictionary: empty texts and zero minimums.
   auto text = [&table](const char* key) -> std::optional<std::string> {
-    auto it = table.find(key);
-    if (it == table.end()) return std::nullopt;
+    auto it = table->find(key);
+    if (it == table->end()) return std::nullopt;
     return it->second;
   };
   auto minimum = [&text](const char* key) { return intValue(text(key).value_or("")); };

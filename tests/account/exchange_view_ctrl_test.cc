@@ -1,6 +1,7 @@
 // The exchange form: fills from the stored balances and the text dictionary, the kind choice,
 // the submit checks and the confirmation, the fields' Return key and the keyboard.
 
+#include <filesystem>
 #include <string>
 #include <type_traits>
 
@@ -94,6 +95,16 @@ TEST_F(ExchangeTest, MissingOrBrokenDictionary) {
   screen_->viewWillAppear(false);
   EXPECT_EQ(screen_->alAtLease(), 3);
   writeText("\"QQExTitle\" = ");  // not a readable dictionary
+  screen_->viewWillAppear(false);
+  EXPECT_EQ(screen_->alAtLease(), 0);
+  EXPECT_EQ(screen_->detailText->text(), "");
+
+  // A file that cannot be read at all (a folder in its place) is as empty as a broken one.
+  writeText(textStrings());
+  screen_->viewWillAppear(false);
+  ASSERT_EQ(screen_->alAtLease(), 3);
+  ASSERT_TRUE(std::filesystem::remove(base::Files::documentsDir() / "Text.strings"));
+  ASSERT_TRUE(std::filesystem::create_directory(base::Files::documentsDir() / "Text.strings"));
   screen_->viewWillAppear(false);
   EXPECT_EQ(screen_->alAtLease(), 0);
   EXPECT_EQ(screen_->detailText->text(), "");

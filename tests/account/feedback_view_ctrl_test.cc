@@ -3,6 +3,7 @@
 
 #include "account/feedback_view_ctrl.h"
 
+#include <filesystem>
 #include <string>
 #include <type_traits>
 
@@ -238,6 +239,13 @@ TEST_F(FeedbackTest, TextDictionaryFillsTheLinesAndTheHotline) {
     EXPECT_EQ(screen_->qqGroupLab->textOrEmpty(), "官方Q群:");
     EXPECT_FALSE(screen_->hotline());
   }
+  // Nor does a file that cannot be read at all (a folder in its place).
+  ASSERT_TRUE(std::filesystem::remove(base::Files::documentsDir() / "Text.strings"));
+  ASSERT_TRUE(std::filesystem::create_directory(base::Files::documentsDir() / "Text.strings"));
+  open();
+  EXPECT_EQ(screen_->phoneLab->textOrEmpty(), "反馈热线:");
+  EXPECT_EQ(screen_->qqGroupLab->textOrEmpty(), "官方Q群:");
+  EXPECT_FALSE(screen_->hotline());
 }
 
 TEST_F(FeedbackTest, OnlyAPlainNumberIsDialled) {
