@@ -4,13 +4,13 @@
 
 #include "core/bind.h"
 #include "core/request.h"
+#include "core/task_icon.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
 #include "platform/device/device.h"
 #include "platform/ui/bar_items.h"
 #include "platform/ui/drawer_controller.h"
 #include "platform/ui/gesture_recognizer.h"
-#include "platform/ui/image_cache.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -67,17 +67,13 @@ void MyFavoriteCell::loadImage(const std::string& url) {
                                  },
                                  *image, {ui::ActivityIndicatorStyle::White, ui::Size(30, 30)});
 
-  auto& cache = ui::ImageCache::shared();
-  if (cache.diskImageExists(url)) {
-    cache.queryDiskCache(url, [settle](std::optional<ui::Image> cached) {
-      if (!cached) return settle(std::nullopt, false);
+  // The task icons' rule, logged the cell's way: each line once its image is there.
+  loadFromDiskOrDownload(url, [settle](std::optional<ui::Image> loaded, bool fromDisk) {
+    if (fromDisk) {
+      if (!loaded) return settle(std::nullopt, false);
       base::log("读缓存");
-      settle(std::move(cached), true);
-    });
-    return;
-  }
-  cache.downloadImage(url, true, {}, [settle](std::optional<ui::Image> loaded, const std::string& error) {
-    (void)error;
+      return settle(std::move(loaded), true);
+    }
     base::logf("finished2  image2 : %@", loaded ? loaded->description() : std::string("(null)"));
     settle(std::move(loaded), true);
     base::log("读下载");

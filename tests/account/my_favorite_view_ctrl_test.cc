@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/log.h"
 #include "platform/ui/activity_indicator.h"
 #include "tests/account/favfeed_fixture.h"
 
@@ -336,6 +337,46 @@ TEST_F(FavoriteTest, TappingAnItemEnlargesItsCurrentImage) {
   screen_.reset();
   loop().runUntilIdle();
   EXPECT_EQ(layer->superview(), nullptr);
+}
+
+TEST_F(FavoriteTest, CellImageFromDiskOrDownloadLogsOnceItIsThere) {
+  const std::string url = "http://img.test/fav/ad.png";
+  front_->scriptAlways("ad.png", Script::raw(200, "image/png", "PNG-BYTES"));
+  base::LogCapture log;
+  auto lines = [&log] {
+    std::vector<std::string> out;
+    for (const auto& l : log.lines()) {
+      if (l.find("读") != std::string::npos || l.find("finished2") != std::string::npos) out.push_back(l);
+    }
+    return out;
+  };
+
+  // Downloaded: nothing is logged until the answer, then the image and "读下载" after it.
+  auto first = MyFavoriteCell::initWithFrame();
+  first->loadImage(url);
+  EXPECT_TRUE(lines().empty());
+  loop().runUntilIdle();
+  EXPECT_EQ(first->image->image(), ui::Image::fromURL(url));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"finished2  image2 : " + url, "读下载"}));
+
+  // Now on disk: read from there, "读缓存" once it has been read.
+  log.clear();
+  auto second = MyFavoriteCell::initWithFrame();
+  second->loadImage(url);
+  EXPECT_TRUE(lines().empty());
+  loop().runUntilIdle();
+  EXPECT_EQ(second->image->image(), ui::Image::fromURL(url));
+  EXPECT_EQ(lines(), std::vector<std::string>{"读缓存"});
+  EXPECT_EQ(front_->requestsTo("ad.png").size(), 1u);
+
+  // A failed download shows no image and still logs both lines.
+  log.clear();
+  front_->scriptOnce("gone.png", Script::raw(404, "text/plain", "no"));
+  auto third = MyFavoriteCell::initWithFrame();
+  third->loadImage("http://img.test/gone.png");
+  loop().runUntilIdle();
+  EXPECT_FALSE(third->image->image());
+  EXPECT_EQ(lines(), (std::vector<std::string>{"finished2  image2 : (null)", "读下载"}));
 }
 
 }  // namespace
