@@ -47,9 +47,19 @@ class ServiceRequest {
     consteval Field(const char* uidName, MissingUid missingUid) : Field(identityNamed(uidName), missingUid) {
       if (identity != Identity::uid) throw "only uid has a value for a user not stored yet";
     }
-    Field(std::string_view name, std::optional<std::string> value) : name(name), value(std::move(value)) {}
+    // A field with its own value, named by a literal that is not an identity field's name
+    // (an identity field's value is always the client's own; a hand-made one does not compile).
+    struct OwnName {
+      consteval OwnName(const char* name) : text(name) {
+        for (const auto& identityName : kIdentityNames) {
+          if (identityName == text) throw "an identity field takes its value from the client, not from the call";
+        }
+      }
+      std::string_view text;
+    };
+    Field(OwnName name, std::optional<std::string> value) : name(name.text), value(std::move(value)) {}
 
-    std::string_view name;  // a literal, or a text that lives until the form is built
+    std::string_view name;  // a literal
     std::optional<Identity> identity;  // none for a field with its own value
     MissingUid missingUid = MissingUid::Empty;
     std::optional<std::string> value;  // of a field with its own value
