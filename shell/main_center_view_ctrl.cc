@@ -64,10 +64,20 @@ void MainCenterViewCtrl::registerNib() {
   if (!ui::Nib::exists(kNibName)) ui::Nib::registerBuilder(kNibName, [](ui::ViewController&) {});
 }
 
-std::shared_ptr<MainCenterViewCtrl> MainCenterViewCtrl::sharedInstance() {
-  static const std::shared_ptr<MainCenterViewCtrl> instance = make(std::string());
+namespace {
+std::shared_ptr<MainCenterViewCtrl>& sharedHomeScreen() {
+  static std::shared_ptr<MainCenterViewCtrl> instance;
   return instance;
 }
+}  // namespace
+
+std::shared_ptr<MainCenterViewCtrl> MainCenterViewCtrl::sharedInstance() {
+  auto& instance = sharedHomeScreen();
+  if (!instance) instance = make(std::string());
+  return instance;
+}
+
+void MainCenterViewCtrl::resetSharedInstance() { sharedHomeScreen().reset(); }
 
 void MainCenterViewCtrl::setTitle(std::string title) {
   ui::ViewController::setTitle(std::move(title));

@@ -64,6 +64,8 @@ class MainCenterViewCtrl : public ui::ViewController,
   // One home screen made on first call (without an interface file) and kept for the process.
   // Nothing in the client calls it.
   static std::shared_ptr<MainCenterViewCtrl> sharedInstance();
+  // Tests: lets the shared home screen go; the next sharedInstance() makes a new one.
+  static void resetSharedInstance();
 
   // ---- life cycle ----
   void viewDidLoad() override;

@@ -333,9 +333,21 @@ TEST_F(CarouselTest, RedPacketPopupAtMostOncePerProcess) {
   }
 }
 
-TEST(HomeSharedInstance, IsOneScreen) {
+// The shared home screen goes with each test's environment, like every other global.
+[[maybe_unused]] const bool kSharedHomeScreenResets =
+    testsupport::TestEnvironment::addReset(&MainCenterViewCtrl::resetSharedInstance);
+
+using HomeSharedInstance = testsupport::ManualClockTest;
+
+TEST_F(HomeSharedInstance, IsOneScreenUntilTheEnvironmentGoes) {
   EXPECT_EQ(MainCenterViewCtrl::sharedInstance(), MainCenterViewCtrl::sharedInstance());
   EXPECT_EQ(MainCenterViewCtrl::sharedInstance()->title(), "沐岚");
+
+  std::weak_ptr<MainCenterViewCtrl> first = MainCenterViewCtrl::sharedInstance();
+  env_.reset();
+  EXPECT_TRUE(first.expired());
+  env_.emplace();
+  EXPECT_NE(MainCenterViewCtrl::sharedInstance(), nullptr);
 }
 
 // ---- the location lookup ----

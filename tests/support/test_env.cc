@@ -4,6 +4,8 @@
 #include <atomic>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/base_nav_ctrl.h"
 #include "core/app_delegate_base.h"
@@ -42,8 +44,21 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+namespace {
+std::vector<std::function<void()>>& addedResets() {
+  static std::vector<std::function<void()>> resets;
+  return resets;
+}
+}  // namespace
+
+bool TestEnvironment::addReset(std::function<void()> reset) {
+  addedResets().push_back(std::move(reset));
+  return true;
+}
+
 void TestEnvironment::resetGlobals() {
   // Screens and requests first: they may still reach the globals below while they go.
+  for (const auto& reset : addedResets()) reset();
   AppDelegateBase::setShared(nullptr);
   net::setTransport(nullptr);
   ui::AlertQueue::shared().reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,7 +30,8 @@ class TempDir {
 // notification centre, the alert queue and action sheets, settings, user defaults, the image
 // cache, the application, screen, keyboard and pasteboard, the bar look, the shared
 // application state, device facts, location, reachability and audio, the share clients and
-// the offer walls — and points the data folder at a fresh temporary one.
+// the offer walls, and whatever was added with addReset() — and points the data folder at a
+// fresh temporary one.
 class TestEnvironment {
  public:
   enum class LoopClock { Manual, Real };
@@ -45,6 +47,11 @@ class TestEnvironment {
 
   // Resets every global but the main loop and the data folder.
   static void resetGlobals();
+  // Adds a reset of state kept by a layer this support does not link (the home screen's shared
+  // instance, say); from then on it runs first, with the screens, whenever the globals are
+  // reset. Answers true, so that a test file can register it as it starts:
+  //   [[maybe_unused]] const bool registered = TestEnvironment::addReset(&Screen::resetShared);
+  static bool addReset(std::function<void()> reset);
 
  private:
   TempDir dir_;

@@ -10,16 +10,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(FilesTest, DataRootMakesTheThreeFolders) {
-  testsupport::TempDir dir;
-  base::Files::setDataRoot(dir.path());
+// The data folder is process-wide: each test gets the environment's own, and a test that
+// chooses another one chooses it inside that (so nothing points at a removed folder).
+using FilesTest = testsupport::ManualClockTest;
+
+TEST_F(FilesTest, DataRootMakesTheThreeFolders) {
+  const fs::path root = dataDir() / "other";
+  base::Files::setDataRoot(root);
   EXPECT_TRUE(fs::is_directory(base::Files::documentsDir()));
   EXPECT_TRUE(fs::is_directory(base::Files::bundleDir()));
   EXPECT_TRUE(fs::is_directory(base::Files::cachesDir()));
-  EXPECT_EQ(base::Files::documentsDir(), dir.path() / "Documents");
+  EXPECT_EQ(base::Files::documentsDir(), root / "Documents");
 }
 
-TEST(FilesTest, AtomicWriteReplacesWholeFileAndLeavesNoTemporaries) {
+TEST_F(FilesTest, AtomicWriteReplacesWholeFileAndLeavesNoTemporaries) {
   testsupport::TempDir dir;
   const auto file = dir.path() / "sub" / "a.txt";
   ASSERT_TRUE(base::Files::writeFileAtomic(file, "first, longer contents"));
@@ -30,7 +34,7 @@ TEST(FilesTest, AtomicWriteReplacesWholeFileAndLeavesNoTemporaries) {
   EXPECT_EQ(entries, 1);
 }
 
-TEST(FilesTest, FailuresAnswerAbsentOrFalse) {
+TEST_F(FilesTest, FailuresAnswerAbsentOrFalse) {
   testsupport::TempDir dir;
   EXPECT_FALSE(base::Files::readFile(dir.path() / "missing"));
   EXPECT_FALSE(base::Files::readFile(dir.path()));  // a folder is not a file
@@ -39,11 +43,9 @@ TEST(FilesTest, FailuresAnswerAbsentOrFalse) {
   EXPECT_TRUE(fs::is_directory(dir.path() / "taken"));
 }
 
-TEST(FilesTest, ResourcesAreLookedUpByPlainNameOnly) {
-  testsupport::TempDir dir;
-  base::Files::setDataRoot(dir.path());
+TEST_F(FilesTest, ResourcesAreLookedUpByPlainNameOnly) {
   ASSERT_TRUE(base::Files::writeFileAtomic(base::Files::bundleDir() / "none.mp3", "sound"));
-  ASSERT_TRUE(base::Files::writeFileAtomic(dir.path() / "secret.mp3", "outside"));
+  ASSERT_TRUE(base::Files::writeFileAtomic(dataDir() / "secret.mp3", "outside"));
   EXPECT_EQ(base::Files::pathForResource("none", "mp3"), base::Files::bundleDir() / "none.mp3");
   EXPECT_FALSE(base::Files::pathForResource("other", "mp3"));
   EXPECT_FALSE(base::Files::pathForResource("../secret", "mp3"));
@@ -51,7 +53,7 @@ TEST(FilesTest, ResourcesAreLookedUpByPlainNameOnly) {
   EXPECT_FALSE(base::Files::pathForResource("none", "/mp3"));
 }
 
-TEST(FilesTest, MoveAsideNeverOverwrites) {
+TEST_F(FilesTest, MoveAsideNeverOverwrites) {
   testsupport::TempDir dir;
   const auto file = dir.path() / "f";
   ASSERT_TRUE(base::Files::writeFileAtomic(file, "one"));
@@ -65,10 +67,10 @@ TEST(FilesTest, MoveAsideNeverOverwrites) {
   EXPECT_FALSE(fs::exists(file));
 }
 
-TEST(FilesTest, StartRemovesOnlyOurOwnLeftoverTemporaries) {
-  testsupport::TempDir dir;
-  const fs::path root = dir.path() / "data";
-  const fs::path outside = dir.path() / "outside.txt";
+TEST_F(FilesTest, StartRemovesOnlyOurOwnLeftoverTemporaries) {
+  const fs::path here = dataDir() / "case";
+  const fs::path root = here / "data";
+  const fs::path outside = here / "outside.txt";
   ASSERT_TRUE(base::Files::writeFileAtomic(outside, "not ours"));
   auto put = [&](const fs::path& relative) {
     fs::create_directories((root / relative).parent_path());
@@ -97,8 +99,8 @@ TEST(FilesTest, StartRemovesOnlyOurOwnLeftoverTemporaries) {
   for (const auto& f : kept) put(f);
   fs::create_directories(root / "Caches" / ".dir.tmp-123456");  // a folder is never removed
   fs::create_symlink(outside, root / "Documents" / ".link.tmp-123456");
-  fs::create_directory_symlink(dir.path(), root / "Caches" / "linked");  // links are not followed
-  ASSERT_TRUE(base::Files::writeFileAtomic(dir.path() / ".outside.tmp-123456", "not ours either"));
+  fs::create_directory_symlink(here, root / "Caches" / "linked");  // links are not followed
+  ASSERT_TRUE(base::Files::writeFileAtomic(here / ".outside.tmp-123456", "not ours either"));
 
   base::LogCapture log;
   base::Files::setDataRoot(root);
@@ -107,7 +109,7 @@ TEST(FilesTest, StartRemovesOnlyOurOwnLeftoverTemporaries) {
   EXPECT_TRUE(fs::is_directory(root / "Caches" / ".dir.tmp-123456"));
   EXPECT_TRUE(fs::is_symlink(root / "Documents" / ".link.tmp-123456"));
   EXPECT_EQ(base::Files::readFile(outside), "not ours");
-  EXPECT_TRUE(fs::exists(dir.path() / ".outside.tmp-123456"));
+  EXPECT_TRUE(fs::exists(here / ".outside.tmp-123456"));
   EXPECT_TRUE(log.contains("Removed 4 leftover"));
   EXPECT_EQ(base::Files::removeLeftovers(root), 0u);
 }

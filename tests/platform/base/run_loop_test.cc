@@ -118,7 +118,7 @@ TEST_F(RunLoopTest, DelaysRunOnTheMonotonicClockWhateverTheWallClockDoes) {
   EXPECT_DOUBLE_EQ(base::now(), wallStart - 3600.0 + 10.0);
 }
 
-TEST(RunLoopClock, OnlyAClockThatCanBeSteppedIsAdvanced) {
+TEST_F(RunLoopTest, OnlyAClockThatCanBeSteppedIsAdvanced) {
   EXPECT_FALSE(base::RealClock().canStep());
   EXPECT_THROW(base::RealClock().stepTo(1e12), std::logic_error);
   base::RunLoop::resetMain(std::make_shared<base::RealClock>());
@@ -129,7 +129,6 @@ TEST(RunLoopClock, OnlyAClockThatCanBeSteppedIsAdvanced) {
   EXPECT_TRUE(loop.usesManualClock());
   loop.advanceClock(5.0);
   EXPECT_DOUBLE_EQ(manual->now(), 1700000005.0);
-  base::RunLoop::resetMain(manual);
 }
 
 // A waiter that counts how often the loop lets it wait.
@@ -178,16 +177,21 @@ TEST_F(RunLoopTest, EveryRegisteredBusyWaiterIsPolled) {
   EXPECT_EQ(loop().ioWaiter(), nullptr);
 }
 
-TEST(RunLoopWaiters, TheRealLoopPollsTwoTransportsWhileItRuns) {
-  base::RunLoop::resetMain(std::make_shared<base::RealClock>());
+// The environment with the main loop on the real clock.
+class RealLoopTest : public ::testing::Test {
+ protected:
+  testsupport::TestEnvironment env_{testsupport::TestEnvironment::LoopClock::Real};
+};
+
+TEST_F(RealLoopTest, TheRealLoopPollsTwoTransportsWhileItRuns) {
   auto& loop = base::RunLoop::main();
+  ASSERT_FALSE(loop.usesManualClock());
   CountingWaiter first, second;
   loop.addIoWaiter(&first);
   loop.addIoWaiter(&second);
   EXPECT_TRUE(loop.runUntil([&] { return first.polls >= 3 && second.polls >= 3; }, 30.0));
   loop.removeIoWaiter(&first);
   loop.removeIoWaiter(&second);
-  base::RunLoop::resetMainWithManualClock();
 }
 
 TEST(LogFormat, DirectivesTakeArgumentsInOrder) {
