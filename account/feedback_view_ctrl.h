@@ -23,7 +23,7 @@
 //
 // The right menu makes it from its interface file and puts it into the deck's centre:
 //   auto feedback = FeedbackViewCtrl::init();   // interface file "FeedbackViewCtrl"
-//   drawer->setCenterViewController(std::make_shared<BaseNavCtrl>(feedback));
+//   drawer->setCenterViewController(BaseNavCtrl::make(feedback));
 class FeedbackViewCtrl : public ui::ViewController,
                          public ui::TextFieldDelegate,
                          public ui::TextViewDelegate,

@@ -51,7 +51,7 @@ class MyFavoriteCell : public ui::CollectionViewCell, public FactoryMade<MyFavor
 //
 // The right menu makes a new one per visit (the list is fetched once, on creation):
 //   auto favorites = MyFavoriteViewCtrl::init();
-//   drawer->setCenterViewController(std::make_shared<BaseNavCtrl>(favorites));
+//   drawer->setCenterViewController(BaseNavCtrl::make(favorites));
 class MyFavoriteViewCtrl : public ui::ViewController,
                            public ui::CollectionViewDataSource,
                            public ui::CollectionViewDelegate,

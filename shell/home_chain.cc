@@ -27,6 +27,7 @@ constexpr double kTextGetTimeout = 20.0;
 // The download's own name beside "Text.strings" until it has been checked.
 constexpr const char* kTextDownloadSuffix = ".new";
 
+// Not ServiceRequest::queryUrl: this query is the time stamp alone, a value without a name.
 std::string textDictionaryUrl() { return ServiceRequest::url("dl/Text.strings") + "?" + Tool::GetTimeStampStr(); }
 
 // Why `bytes` cannot be the text dictionary; empty when they can. A dictionary without an entry
