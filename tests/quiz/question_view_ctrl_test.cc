@@ -285,7 +285,7 @@ TEST_F(QuestionTest, AnAlertOverThePanelHoldsItsTaps) {
 TEST_F(QuestionTest, PanelCloseOffersAnswerOrNext) {
   openQuiz();
   openPanel();
-  ui::tapView(*quiz_->panelCloseButton());
+  ASSERT_EQ(ui::tapView(*quiz_->panelCloseButton()), ui::TapResult::Control);
   loop().fastForwardBy(0.3);
   EXPECT_EQ(rightTitle(), "答题");
   EXPECT_EQ(quiz_->answerView()->frame().y(), -130);
@@ -296,13 +296,19 @@ TEST_F(QuestionTest, PanelCloseOffersAnswerOrNext) {
   EXPECT_EQ(rightTitle(), "答题");
   EXPECT_EQ(quiz_->answerView()->frame().y(), -130);
 
+  // After a right answer the panel's own close offers the next question. The success HUD
+  // covers the panel until it has faded (hidden at 2.0 s, gone 0.3 s later); the close is
+  // tapped once it has gone.
   openPanel();
-  tapOption(1);
+  ASSERT_EQ(tapOption(1), ui::TapResult::Control);
   loop().runUntilIdle();
-  loop().fastForwardBy(2.1);
-  ui::tapView(*quiz_->panelCloseButton());
+  EXPECT_EQ(hud(), "答对了/已经答对了第1题了");
+  loop().fastForwardBy(2.4);
+  ASSERT_EQ(quiz_->answerView()->frame().y(), 0);
+  ASSERT_EQ(ui::tapView(*quiz_->panelCloseButton()), ui::TapResult::Control);
   loop().fastForwardBy(0.3);
   EXPECT_EQ(rightTitle(), "下一题");
+  EXPECT_EQ(quiz_->answerView()->frame().y(), -130);
 }
 
 // How the question answer's "size" and "stype" shape the screen.
