@@ -10,6 +10,7 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/drawer_controller.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/render.h"
 #include "platform/ui/screen_render.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/text_field.h"
@@ -78,27 +79,10 @@ std::optional<Outcome> held(const ui::View& target) {
 // The frame of `view` in its root's (window) coordinates.
 ui::Rect windowRect(const ui::View& view) { return view.convertRectTo(view.bounds(), nullptr); }
 
-ui::Rect intersect(ui::Rect a, ui::Rect b) {
-  const double x0 = std::max(a.origin.x, b.origin.x);
-  const double y0 = std::max(a.origin.y, b.origin.y);
-  const double x1 = std::min(a.origin.x + a.size.width, b.origin.x + b.size.width);
-  const double y1 = std::min(a.origin.y + a.size.height, b.origin.y + b.size.height);
-  if (x1 <= x0 || y1 <= y0) return ui::Rect(x0, y0, 0, 0);
-  return ui::Rect(x0, y0, x1 - x0, y1 - y0);
-}
-
-bool isEmpty(ui::Rect r) { return r.size.width <= 0 || r.size.height <= 0; }
-
-// The part of `view` a person can see: its window rectangle cut by the window
-// and by every clipping view above it.
-ui::Rect visibleRect(const ui::View& view) {
-  ui::Rect r = windowRect(view);
-  for (const ui::View* v = view.superview(); v; v = v->superview()) {
-    if (v->clipsToBounds() || !v->superview()) r = intersect(r, windowRect(*v));
-    if (isEmpty(r)) break;
-  }
-  return r;
-}
+// The part of `view` a person can see (ui::visiblePart): the window and the clipping views
+// above it cut it, and a navigation bar over it hides what lies under the bar. A tap aimed at
+// the view lands in the middle of this part.
+ui::Rect visibleRect(const ui::View& view) { return ui::visiblePart(view); }
 
 ui::Point centerOf(ui::Rect r) { return ui::Point(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2); }
 
@@ -236,12 +220,7 @@ std::vector<std::string> shownTexts(const ui::View& view) {
   return texts;
 }
 
-bool isOnScreen(const ui::View& view) {
-  for (const ui::View* v = &view; v; v = v->superview())
-    if (!v->isShown()) return false;
-  if (!view.window()) return false;
-  return !isEmpty(visibleRect(view));
-}
+bool isOnScreen(const ui::View& view) { return view.window() && !visibleRect(view).isEmpty(); }
 
 std::vector<std::shared_ptr<ui::View>> visibleViewsWithText(ui::View& root, const std::string& text) {
   std::vector<std::shared_ptr<ui::View>> out;

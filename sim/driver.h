@@ -112,7 +112,8 @@ class Driver {
 // button's text, a field's text, an image's name; empty when it shows none.
 std::vector<std::string> shownTexts(const ui::View& view);
 // Whether the view, and every view above it, is shown, and some of it lies
-// inside the window and inside every clipping view above it.
+// inside the window and inside every clipping view above it, outside the
+// navigation bars drawn over it (ui::visiblePart).
 bool isOnScreen(const ui::View& view);
 // The on-screen views under `root` whose shown text or name is `text`; a match
 // inside another match (a button's own label) is left out.
