@@ -254,6 +254,7 @@ std::string Driver::help() {
          "  tap @X,Y                    tap a point of the window\n"
          "  type TEXT                   type into the field being edited\n"
          "  type FIELD = TEXT           type into the field showing FIELD (text, placeholder or name)\n"
+         "  type FIELD =                empty that field\n"
          "  return                      press Return in the field being edited\n"
          "  wait SECONDS                let time pass (answers arrive, timers fire)\n"
          "  back                        go back in the visible navigation stack\n"
@@ -448,10 +449,14 @@ Driver::TypeTarget Driver::typeTarget(const std::string& what) const {
   }
   w->layoutIfNeeded();
   target.text = what;
-  if (const auto eq = what.find(" = "); eq != std::string::npos) {
+  // "FIELD = TEXT", or "FIELD =" with nothing after it (the command's argument comes trimmed).
+  auto eq = what.find(" = ");
+  if (eq == std::string::npos && what.size() > 2 && what.ends_with(" =")) eq = what.size() - 2;
+  if (eq != std::string::npos) {
     const std::string name(trim(std::string_view(what).substr(0, eq)));
-    target.text = what.substr(eq + 3);
-    target.textStart = eq + 3;
+    target.named = true;
+    target.textStart = std::min(eq + 3, what.size());
+    target.text = what.substr(target.textStart);
     std::vector<std::shared_ptr<ui::TextField>> fields, matches;
     collectOfType(*w, &fields);
     for (const auto& f : fields) {
@@ -487,6 +492,15 @@ Outcome Driver::type(const std::string& what) {
     return {true, all ? "" : "the text view did not take all of the text"};
   }
   if (!target.error.empty()) return refused(target.error);
+  if (target.named && target.text.empty()) {
+    // Nothing after "FIELD =": the field is emptied, as a person does with the delete key.
+    if (!target.field->becomeFirstResponder()) return refused("the field takes no input");
+    for (std::size_t left = target.field->text().size(); left > 0 && !target.field->text().empty(); --left) {
+      if (!target.field->deleteBackward()) break;
+    }
+    settle();
+    return {true, target.field->text().empty() ? "" : "the field did not give up all of its text"};
+  }
   if (target.text.empty()) return refused("type needs a text");
   if (!target.field->typeText(target.text)) {
     settle();

@@ -184,6 +184,31 @@ TEST_F(SimDriverTest, TypingReturnAndFieldsByPlaceholder) {
   EXPECT_TRUE(d.execute("return").ok);
 }
 
+// Nothing after "FIELD =" empties that field; the field being edited keeps its text.
+TEST_F(SimDriverTest, TypeFieldWithNothingAfterEmptiesIt) {
+  auto other = ui::make<ui::TextField>(ui::Rect(20, 440, 200, 30));
+  other->setPlaceholder("昵称");
+  home->view()->addSubview(other);
+  auto d = driver();
+  ASSERT_TRUE(d.execute("type 账号 = demo").ok);
+  ASSERT_TRUE(d.execute("type 昵称 = keep").ok);
+  ASSERT_TRUE(other->isFirstResponder());
+  for (const char* line : {"type 账号 = ", "type 账号 ="}) {
+    SCOPED_TRACE(line);
+    field->setText("demo");
+    const auto outcome = d.execute(line);
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.message, "");
+    EXPECT_EQ(field->text(), "");
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_EQ(other->text(), "keep");
+    ASSERT_TRUE(other->becomeFirstResponder());
+  }
+  EXPECT_NE(d.screen().find("[field] (账号)"), std::string::npos) << d.screen();
+  EXPECT_EQ(d.execute("type nobody =").message, "no visible text field \"nobody\"");
+  EXPECT_EQ(other->text(), "keep");
+}
+
 TEST_F(SimDriverTest, EchoMasksWhatIsTypedIntoSecureFields) {
   auto password = ui::make<ui::TextField>(ui::Rect(20, 440, 200, 30));
   password->setPlaceholder("请输入密码");
