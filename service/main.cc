@@ -1,5 +1,5 @@
 // tuobi-service: the service's stand-in server on 127.0.0.1.
-//   tuobi-service --port N --data FILE [--sign-key K] [--test-routes]
+//   tuobi-service --port N --data FILE [--sign-key K] [--test-routes]    (--help: the usage)
 // The signing constant comes from --sign-key, else TUOBI_SIGNKEY, else the
 // fixture's "signKey", else the built-in default; it is never printed.
 #include <csignal>
@@ -14,9 +14,10 @@
 
 namespace {
 
+constexpr const char* kUsage = "usage: tuobi-service --port N --data FILE [--sign-key K] [--test-routes]\n";
+
 int usage(const char* why) {
-  std::cerr << "tuobi-service: " << why << "\n"
-            << "usage: tuobi-service --port N --data FILE [--sign-key K] [--test-routes]\n";
+  std::cerr << "tuobi-service: " << why << "\n" << kUsage;
   return 2;
 }
 
@@ -38,6 +39,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
     if (arg == "--port") {
       const char* v = next();
       if (!v || !parsePort(v, &port)) return usage("--port needs a number from 0 to 65535");

@@ -10,6 +10,7 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/drawer_controller.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/render.h"
 #include "platform/ui/screen_render.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/text_field.h"
@@ -78,27 +79,10 @@ std::optional<Outcome> held(const ui::View& target) {
 // The frame of `view` in its root's (window) coordinates.
 ui::Rect windowRect(const ui::View& view) { return view.convertRectTo(view.bounds(), nullptr); }
 
-ui::Rect intersect(ui::Rect a, ui::Rect b) {
-  const double x0 = std::max(a.origin.x, b.origin.x);
-  const double y0 = std::max(a.origin.y, b.origin.y);
-  const double x1 = std::min(a.origin.x + a.size.width, b.origin.x + b.size.width);
-  const double y1 = std::min(a.origin.y + a.size.height, b.origin.y + b.size.height);
-  if (x1 <= x0 || y1 <= y0) return ui::Rect(x0, y0, 0, 0);
-  return ui::Rect(x0, y0, x1 - x0, y1 - y0);
-}
-
-bool isEmpty(ui::Rect r) { return r.size.width <= 0 || r.size.height <= 0; }
-
-// The part of `view` a person can see: its window rectangle cut by the window
-// and by every clipping view above it.
-ui::Rect visibleRect(const ui::View& view) {
-  ui::Rect r = windowRect(view);
-  for (const ui::View* v = view.superview(); v; v = v->superview()) {
-    if (v->clipsToBounds() || !v->superview()) r = intersect(r, windowRect(*v));
-    if (isEmpty(r)) break;
-  }
-  return r;
-}
+// The part of `view` a person can see (ui::visiblePart): the window and the clipping views
+// above it cut it, and a navigation bar over it hides what lies under the bar. A tap aimed at
+// the view lands in the middle of this part.
+ui::Rect visibleRect(const ui::View& view) { return ui::visiblePart(view); }
 
 ui::Point centerOf(ui::Rect r) { return ui::Point(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2); }
 
@@ -236,12 +220,7 @@ std::vector<std::string> shownTexts(const ui::View& view) {
   return texts;
 }
 
-bool isOnScreen(const ui::View& view) {
-  for (const ui::View* v = &view; v; v = v->superview())
-    if (!v->isShown()) return false;
-  if (!view.window()) return false;
-  return !isEmpty(visibleRect(view));
-}
+bool isOnScreen(const ui::View& view) { return view.window() && !visibleRect(view).isEmpty(); }
 
 std::vector<std::shared_ptr<ui::View>> visibleViewsWithText(ui::View& root, const std::string& text) {
   std::vector<std::shared_ptr<ui::View>> out;
@@ -275,6 +254,7 @@ std::string Driver::help() {
          "  tap @X,Y                    tap a point of the window\n"
          "  type TEXT                   type into the field being edited\n"
          "  type FIELD = TEXT           type into the field showing FIELD (text, placeholder or name)\n"
+         "  type FIELD =                empty that field\n"
          "  return                      press Return in the field being edited\n"
          "  wait SECONDS                let time pass (answers arrive, timers fire)\n"
          "  back                        go back in the visible navigation stack\n"
@@ -469,10 +449,14 @@ Driver::TypeTarget Driver::typeTarget(const std::string& what) const {
   }
   w->layoutIfNeeded();
   target.text = what;
-  if (const auto eq = what.find(" = "); eq != std::string::npos) {
+  // "FIELD = TEXT", or "FIELD =" with nothing after it (the command's argument comes trimmed).
+  auto eq = what.find(" = ");
+  if (eq == std::string::npos && what.size() > 2 && what.ends_with(" =")) eq = what.size() - 2;
+  if (eq != std::string::npos) {
     const std::string name(trim(std::string_view(what).substr(0, eq)));
-    target.text = what.substr(eq + 3);
-    target.textStart = eq + 3;
+    target.named = true;
+    target.textStart = std::min(eq + 3, what.size());
+    target.text = what.substr(target.textStart);
     std::vector<std::shared_ptr<ui::TextField>> fields, matches;
     collectOfType(*w, &fields);
     for (const auto& f : fields) {
@@ -508,6 +492,15 @@ Outcome Driver::type(const std::string& what) {
     return {true, all ? "" : "the text view did not take all of the text"};
   }
   if (!target.error.empty()) return refused(target.error);
+  if (target.named && target.text.empty()) {
+    // Nothing after "FIELD =": the field is emptied, as a person does with the delete key.
+    if (!target.field->becomeFirstResponder()) return refused("the field takes no input");
+    for (std::size_t left = target.field->text().size(); left > 0 && !target.field->text().empty(); --left) {
+      if (!target.field->deleteBackward()) break;
+    }
+    settle();
+    return {true, target.field->text().empty() ? "" : "the field did not give up all of its text"};
+  }
   if (target.text.empty()) return refused("type needs a text");
   if (!target.field->typeText(target.text)) {
     settle();

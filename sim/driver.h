@@ -47,6 +47,7 @@ struct AppHooks {
 // what is up and its buttons.
 //
 //   show | tap TEXT | tap #NAME | tap #I/J/K | tap @X,Y | type TEXT | type FIELD = TEXT
+//   (nothing after "FIELD =" empties the field)
 //   return | wait SECONDS | back | drawer left|right|close | alert BUTTON
 //   swipe left|right|up|down [NAME] | background | foreground | url URL | help | quit
 class Driver {
@@ -83,6 +84,7 @@ class Driver {
     std::shared_ptr<ui::TextField> field;
     std::shared_ptr<ui::TextView> textView;  // being edited, when there is a text to type
     std::string text;                        // what is to be typed
+    bool named = false;                      // the command named the field ("FIELD = TEXT")
     std::size_t textStart = 0;               // where it starts in the command's argument
     std::string error;                       // why there is no target
   };
@@ -112,7 +114,8 @@ class Driver {
 // button's text, a field's text, an image's name; empty when it shows none.
 std::vector<std::string> shownTexts(const ui::View& view);
 // Whether the view, and every view above it, is shown, and some of it lies
-// inside the window and inside every clipping view above it.
+// inside the window and inside every clipping view above it, outside the
+// navigation bars drawn over it (ui::visiblePart).
 bool isOnScreen(const ui::View& view);
 // The on-screen views under `root` whose shown text or name is `text`; a match
 // inside another match (a button's own label) is left out.

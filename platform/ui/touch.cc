@@ -6,6 +6,7 @@
 #include "platform/ui/collection_view.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/label.h"
+#include "platform/ui/render.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_view.h"
@@ -145,17 +146,7 @@ bool pan(View& root, Point start, double dx, double dy, int steps) {
   return false;
 }
 
-bool isVisible(const View& view) {
-  Rect r = view.convertRectTo(view.bounds(), nullptr);
-  for (const View* v = &view; v; v = v->superview()) {
-    if (!v->isShown()) return false;
-    bool unsizedRoot = !v->superview() && v->bounds().isEmpty();  // a detached view does not clip
-    if ((v->clipsToBounds() || !v->superview()) && !unsizedRoot) {
-      r = r.intersection(v->convertRectTo(v->bounds(), nullptr));
-    }
-  }
-  return !r.isEmpty();
-}
+bool isVisible(const View& view) { return !visiblePart(view).isEmpty(); }
 
 std::string displayedText(const View& view) {
   if (auto* b = dynamic_cast<const Button*>(&view)) return b->currentTitle().value_or(std::string());

@@ -58,7 +58,8 @@ TapResult tapWithin(View& target, Point p, int taps = 1);
 bool pan(View& root, Point start, double dx, double dy, int steps = 4);
 
 // Whether the view is on screen: it and its ancestors are shown, and some of
-// it lies inside the root's bounds and every clipping ancestor.
+// it lies inside the root's bounds and every clipping ancestor and outside the
+// navigation bars drawn over it (ui::visiblePart).
 bool isVisible(const View& view);
 
 // The text a view shows ("" for none): a label's text, a button's current

@@ -2,8 +2,11 @@
 // the submit checks and the confirmation, the fields' Return key and the keyboard.
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -310,16 +313,45 @@ TEST_F(ExchangeTest, KeyboardInsetsAndVisibleArea) {
   EXPECT_EQ(screen_->mainScrollView->contentOffset().y, f.maxY() - visible + 10);  // the offset stays
 }
 
+// On a 568-point-high screen the first appearance moves the form down, each control by its own
+// amount, and the prompts sit right above their rows; a return from a pushed page moves nothing.
 TEST_F(ExchangeTest, TallScreenMovesTheFormOnce) {
   storeUser(0, 0);
-  open();  // 568 points high
-  const double y = screen_->commitBut->frame().minY();
+  auto frames = [this] {
+    const MainExchangeViewCtrl& s = *screen_;
+    return std::vector<std::pair<std::string, ui::Rect>>{
+        {"bTitle", s.bTitle->frame()},   {"detailText", s.detailText->frame()},
+        {"image1", s.image1->frame()},   {"wantTo", s.wantTo->frame()},
+        {"image2", s.image2->frame()},   {"distination", s.distination->frame()},
+        {"image3", s.image3->frame()},   {"password", s.password->frame()},
+        {"commitBut", s.commitBut->frame()}};
+  };
+  // Where the form lies on a screen of another height: as laid out, unmoved.
+  ui::Screen::setSize(ui::Size(320, 667));
+  open();
+  const auto unmoved = frames();
+  ui::Screen::setSize(ui::Size(320, 568));
+  open();
+  const auto moved = frames();
+  const struct {
+    double down, taller;
+  } expected[] = {{3, 0}, {5, 20}, {15, 0}, {15, 0}, {20, 0}, {20, 0}, {25, 0}, {25, 0}, {30, 0}};
+  ASSERT_EQ(moved.size(), std::size(expected));
+  for (std::size_t i = 0; i < moved.size(); ++i) {
+    SCOPED_TRACE(moved[i].first);
+    const ui::Rect was = unmoved[i].second;
+    EXPECT_EQ(moved[i].second,
+              ui::Rect(was.x(), was.y() + expected[i].down, was.width(), was.height() + expected[i].taller));
+  }
+  EXPECT_EQ(screen_->tipLab1->frame().maxY(), screen_->image1->frame().minY());
   EXPECT_EQ(screen_->tipLab2->frame().maxY(), screen_->image2->frame().minY());
+  EXPECT_EQ(screen_->tipLab3->frame().maxY(), screen_->image3->frame().minY());
+
   screen_->exchList(nullptr);  // a pushed page, then back
   loop().fastForwardBy(1.0);
   nav_->popViewControllerAnimated(false);
   loop().fastForwardBy(1.0);
-  EXPECT_EQ(screen_->commitBut->frame().minY(), y);
+  EXPECT_EQ(frames(), moved);
 }
 
 TEST_F(ExchangeTest, AppearanceRefreshFillsTheChosenPage) {

@@ -11,6 +11,7 @@
 #include "platform/base/log.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/progress_hud.h"
+#include "platform/ui/screen_render.h"
 #include "platform/ui/touch.h"
 #include "tests/quiz/quiz_fixture.h"
 
@@ -285,7 +286,7 @@ TEST_F(QuestionTest, AnAlertOverThePanelHoldsItsTaps) {
 TEST_F(QuestionTest, PanelCloseOffersAnswerOrNext) {
   openQuiz();
   openPanel();
-  ui::tapView(*quiz_->panelCloseButton());
+  ASSERT_EQ(ui::tapView(*quiz_->panelCloseButton()), ui::TapResult::Control);
   loop().fastForwardBy(0.3);
   EXPECT_EQ(rightTitle(), "答题");
   EXPECT_EQ(quiz_->answerView()->frame().y(), -130);
@@ -296,13 +297,41 @@ TEST_F(QuestionTest, PanelCloseOffersAnswerOrNext) {
   EXPECT_EQ(rightTitle(), "答题");
   EXPECT_EQ(quiz_->answerView()->frame().y(), -130);
 
+  // After a right answer the panel's own close offers the next question. The success HUD
+  // covers the panel until it has faded (hidden at 2.0 s, gone 0.3 s later); the close is
+  // tapped once it has gone.
   openPanel();
-  tapOption(1);
+  ASSERT_EQ(tapOption(1), ui::TapResult::Control);
   loop().runUntilIdle();
-  loop().fastForwardBy(2.1);
-  ui::tapView(*quiz_->panelCloseButton());
+  EXPECT_EQ(hud(), "答对了/已经答对了第1题了");
+  loop().fastForwardBy(2.4);
+  ASSERT_EQ(quiz_->answerView()->frame().y(), 0);
+  ASSERT_EQ(ui::tapView(*quiz_->panelCloseButton()), ui::TapResult::Control);
   loop().fastForwardBy(0.3);
   EXPECT_EQ(rightTitle(), "下一题");
+  EXPECT_EQ(quiz_->answerView()->frame().y(), -130);
+}
+
+// The panel waiting above the screen lies under the status and navigation bars: the screen
+// text leaves out what lies there (its close and its lower options, which no tap reaches)
+// until the panel slides down.
+TEST_F(QuestionTest, ThePanelUnderTheBarsIsNotOnTheScreenText) {
+  openQuiz();
+  const std::string closed = ui::renderScreen(*window_);
+  for (const char* text : {"关闭", "拿铁", "浓缩 咖啡", "摩卡", "卡布奇诺", "哪种咖啡最浓?"}) {
+    EXPECT_EQ(closed.find(text), std::string::npos) << text << " in\n" << closed;
+  }
+  EXPECT_NE(closed.find("| 答问题赢奖励 | [button] 答题\n"), std::string::npos) << closed;
+  EXPECT_FALSE(ui::isVisible(*quiz_->panelCloseButton()));
+  EXPECT_FALSE(ui::isVisible(*quiz_->answerButton(3)));
+
+  openPanel();
+  const std::string open = ui::renderScreen(*window_);
+  for (const char* text : {"[button] 关闭", "[button] 拿铁", "[button] 卡布奇诺", "[label] 哪种咖啡最浓?"}) {
+    EXPECT_NE(open.find(text), std::string::npos) << text << " not in\n" << open;
+  }
+  EXPECT_TRUE(ui::isVisible(*quiz_->panelCloseButton()));
+  EXPECT_EQ(ui::tapView(*quiz_->panelCloseButton()), ui::TapResult::Control);
 }
 
 // How the question answer's "size" and "stype" shape the screen.

@@ -79,6 +79,26 @@ TEST_F(HomeTest, FirstLaunchWithNothingStoredStopsBeforeTheVersionCheck) {
   EXPECT_EQ(home_->title(), "沐岚") << "no user identifier: the title stays";
 }
 
+// The banner list names no user as "0": a stored identifier that is empty by the emptiness
+// test ("" or "(null)") goes out as "0", signed as such; any other goes out as it is.
+TEST_F(HomeTest, BannerListSendsZeroForAnEmptyStoredUid) {
+  const struct {
+    const char* stored;
+    const char* sent;
+  } cases[] = {{"", "0"}, {"(null)", "0"}, {"0", "0"}, {"100001", "100001"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("stored \"") + c.stored + "\"");
+    restart();
+    Tool::SaveUID(base::Json(c.stored));
+    transport_->scriptAlways("openapp.action", Script::json({{"total", 0}}));  // stores no uid
+    runChain(3);
+    ASSERT_EQ(sent("adlist.action"), 1u);
+    const auto adList = transport_->requestsTo("adlist.action").front();
+    EXPECT_EQ(adList.field("uid"), c.sent);
+    EXPECT_TRUE(adList.signChecked && adList.signValid);
+  }
+}
+
 TEST_F(HomeTest, UserPropertyStringsGivesChannelAndMember) {
   ASSERT_TRUE(base::Files::writeFileAtomic(base::Files::bundleDir() / "UserProperty.strings",
                                            "\"CID\" = \"20001\";\n\"UID\" = \"(null)\";\n"));

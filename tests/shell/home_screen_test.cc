@@ -134,23 +134,39 @@ TEST_F(CarouselTest, OneBanner) {
   EXPECT_EQ(web->url(), "http://ad.test/7");
 }
 
+// Banner 2 has no page link (no key, "" or "(null)"): its tap opens nothing.
 TEST_F(CarouselTest, BannerTapFollowsThePageControl) {
-  base::Json list = hometest::banners(3);
-  list[1].erase("pageLink");
-  showWithBanners(list);
-  // The page control's tap moves a dot on and the carousel follows.
-  auto& pc = *home_->pageControl();
-  ui::tap(*window_, pc.convertPointTo(ui::Point(55, 15), nullptr));
-  EXPECT_EQ(page(), 1);
-  EXPECT_EQ(offset(), 2 * kW);
-  // Banner 2 has no page link: its tap does nothing.
-  EXPECT_EQ(ui::tapView(*home_->carousel()->viewWithTag(201)), ui::TapResult::Gesture);
-  EXPECT_EQ(top(), home_);
-  loop().fastForwardBy(10.0);
-  ASSERT_EQ(ui::tapView(*home_->carousel()->viewWithTag(202)), ui::TapResult::Gesture);
-  auto web = std::dynamic_pointer_cast<BaseWebViewCtrl>(top());
-  ASSERT_NE(web, nullptr);
-  EXPECT_EQ(web->url(), "http://ad.test/3");
+  const struct {
+    const char* name;
+    base::Json pageLink;  // discarded: no key
+  } cases[] = {
+      {"no key", base::Json(base::Json::value_t::discarded)},
+      {"empty", ""},
+      {"(null)", "(null)"},
+      {"null", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    base::Json list = hometest::banners(3);
+    list[1].erase("pageLink");
+    if (!c.pageLink.is_discarded()) list[1]["pageLink"] = c.pageLink;
+    showWithBanners(list);
+    // The page control's tap moves a dot on and the carousel follows.
+    auto& pc = *home_->pageControl();
+    ui::tap(*window_, pc.convertPointTo(ui::Point(55, 15), nullptr));
+    EXPECT_EQ(page(), 1);
+    EXPECT_EQ(offset(), 2 * kW);
+    EXPECT_EQ(ui::tapView(*home_->carousel()->viewWithTag(201)), ui::TapResult::Gesture);
+    loop().fastForwardBy(1.0);
+    EXPECT_EQ(top(), home_);
+    EXPECT_EQ(nav_->viewControllers().size(), 1u);
+    loop().fastForwardBy(9.0);
+    ASSERT_EQ(ui::tapView(*home_->carousel()->viewWithTag(202)), ui::TapResult::Gesture);
+    auto web = std::dynamic_pointer_cast<BaseWebViewCtrl>(top());
+    ASSERT_NE(web, nullptr);
+    EXPECT_EQ(web->url(), "http://ad.test/3");
+  }
 }
 
 TEST_F(CarouselTest, FlickingTheTableLeavesTheCarousel) {

@@ -1,5 +1,6 @@
 #include "shell/kvt_cell.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -33,10 +34,12 @@ constexpr const char* kIcon = "http://img.test/icons/app.png";
 
 std::shared_ptr<ListModel> task(base::Json content) { return BaseModel::initWithContent<ListModel>(content); }
 
-// The query of an address as decoded fields, in order.
+// The query of an address as decoded fields, in order, read as the server reads a form: a
+// raw "+" is a space, so a plus sign arrives only as "%2B".
 net::Fields queryOf(const std::string& url) {
   std::string path, query;
   service::splitUrl(url, &path, &query);
+  std::replace(query.begin(), query.end(), '+', ' ');
   return service::decodeForm(query);
 }
 

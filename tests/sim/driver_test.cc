@@ -16,7 +16,9 @@
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_hud.h"
+#include "platform/ui/render.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/table_view.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
@@ -180,6 +182,31 @@ TEST_F(SimDriverTest, TypingReturnAndFieldsByPlaceholder) {
   EXPECT_EQ(field->text(), "demo123");
   EXPECT_NE(d.screen().find("[field] demo123"), std::string::npos);
   EXPECT_TRUE(d.execute("return").ok);
+}
+
+// Nothing after "FIELD =" empties that field; the field being edited keeps its text.
+TEST_F(SimDriverTest, TypeFieldWithNothingAfterEmptiesIt) {
+  auto other = ui::make<ui::TextField>(ui::Rect(20, 440, 200, 30));
+  other->setPlaceholder("昵称");
+  home->view()->addSubview(other);
+  auto d = driver();
+  ASSERT_TRUE(d.execute("type 账号 = demo").ok);
+  ASSERT_TRUE(d.execute("type 昵称 = keep").ok);
+  ASSERT_TRUE(other->isFirstResponder());
+  for (const char* line : {"type 账号 = ", "type 账号 ="}) {
+    SCOPED_TRACE(line);
+    field->setText("demo");
+    const auto outcome = d.execute(line);
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.message, "");
+    EXPECT_EQ(field->text(), "");
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_EQ(other->text(), "keep");
+    ASSERT_TRUE(other->becomeFirstResponder());
+  }
+  EXPECT_NE(d.screen().find("[field] (账号)"), std::string::npos) << d.screen();
+  EXPECT_EQ(d.execute("type nobody =").message, "no visible text field \"nobody\"");
+  EXPECT_EQ(other->text(), "keep");
 }
 
 TEST_F(SimDriverTest, EchoMasksWhatIsTypedIntoSecureFields) {
@@ -385,7 +412,7 @@ TEST_F(SimDriverTest, ATapTakenByAnOverlayNamesIt) {
   // the panel's own text is no tap behind it.
   auto panel = ui::make<ui::View>(ui::Rect(0, 0, 320, 130));
   panel->setName("answerView");
-  auto question = ui::make<ui::Label>(ui::Rect(0, 0, 320, 30));
+  auto question = ui::make<ui::Label>(ui::Rect(0, 70, 320, 30));  // below the bar
   question->setText("哪种咖啡最浓?");
   panel->addSubview(question);
   go->setName("goButton");
@@ -394,6 +421,56 @@ TEST_F(SimDriverTest, ATapTakenByAnOverlayNamesIt) {
   EXPECT_EQ(d.execute("tap #goButton").message, "#answerView lies over #goButton and takes the tap");
   EXPECT_EQ(d.execute("tap 哪种咖啡最浓?").message, "nothing takes a tap at \"哪种咖啡最浓?\"");
   EXPECT_EQ(taps, 1);
+}
+
+// Rows of a table scrolled under the navigation bar: a row wholly under the bar is not on the
+// screen text and cannot be named; a row partly under it is listed, and a tap aimed at it lands
+// on its part below the bar.
+TEST_F(SimDriverTest, RowsUnderTheBarAreLeftOutAndPartlyCoveredOnesTakeTheTap) {
+  struct Rows : ui::TableViewDataSource, ui::TableViewDelegate {
+    int numberOfRowsInSection(ui::TableView&, int) override { return 30; }
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) override {
+      auto cell = t.dequeueReusableCellWithIdentifier("row");
+      if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "row");
+      cell->textLabel()->setText("Row " + std::to_string(ip.row));
+      return cell;
+    }
+    void didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override { selected.push_back(ip.row); }
+    std::vector<int> selected;
+  };
+  auto rows = std::make_shared<Rows>();
+  auto list = std::make_shared<ui::ViewController>();
+  list->setTitle("List");
+  // The whole screen, the bar's band included (64 points: the status bar and the bar).
+  auto table = ui::make<ui::TableView>(ui::Rect(0, 0, 320, 568));
+  table->setRowHeight(50);
+  table->setDataSource(rows);
+  table->setDelegate(rows);
+  list->view()->addSubview(table);
+  nav->pushViewController(list, false);
+  auto d = driver();
+
+  table->setContentOffset(ui::Point(0, 30));  // row 0 at -30..20, row 1 at 20..70, row 2 at 70..120
+  std::string screen = d.screen();
+  EXPECT_EQ(screen.find("] Row 0\n"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("] Row 1\n"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("] Row 2\n"), std::string::npos) << screen;
+  EXPECT_EQ(d.execute("tap Row 0").message, "no visible view with text \"Row 0\"");
+  const auto row1 = sim::visibleViewsWithText(*window, "Row 1");
+  ASSERT_EQ(row1.size(), 1u);
+  EXPECT_EQ(ui::visiblePart(*row1.front()), ui::Rect(0, 64, 320, 6));
+  const auto outcome = d.execute("tap Row 1");
+  EXPECT_TRUE(outcome.ok) << outcome.message;
+  EXPECT_EQ(rows->selected, std::vector<int>{1});
+
+  table->setContentOffset(ui::Point(0, 64));  // row 1 at 0..50 and row 2 at 50..100
+  screen = d.screen();
+  EXPECT_EQ(screen.find("] Row 1\n"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("] Row 2\n"), std::string::npos) << screen;
+  EXPECT_EQ(d.execute("tap #" + sim::pathOf(*row1.front())).message,
+            "the view at #" + sim::pathOf(*row1.front()) + " is not visible");
+  EXPECT_TRUE(d.execute("tap Row 2").ok);
+  EXPECT_EQ(rows->selected, (std::vector<int>{1, 2}));
 }
 
 using SimSessionTest = testsupport::ManualClockTest;

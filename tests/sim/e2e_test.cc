@@ -27,8 +27,9 @@ using Clock = std::chrono::steady_clock;
 class Child {
  public:
   // Runs `argv` with standard input from /dev/null and standard output into
-  // `stdoutFile`, or into a pipe (readLine) when it is empty.
-  Child(const std::vector<std::string>& argv, const fs::path& stdoutFile) {
+  // `stdoutFile`, or into a pipe (readLine) when it is empty; standard error into
+  // `stderrFile` when one is given.
+  Child(const std::vector<std::string>& argv, const fs::path& stdoutFile, const fs::path& stderrFile = {}) {
     int fds[2] = {-1, -1};
     if (stdoutFile.empty() && ::pipe(fds) != 0) return;
     pid_ = ::fork();
@@ -41,6 +42,10 @@ class Child {
       } else {
         const int out = ::open(stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out >= 0) ::dup2(out, STDOUT_FILENO);
+      }
+      if (!stderrFile.empty()) {
+        const int err = ::open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err >= 0) ::dup2(err, STDERR_FILENO);
       }
       std::vector<char*> args;
       for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -186,6 +191,35 @@ TEST(SimEndToEndTest, FirstLaunchStartButtonOpensTheHomeScreenAndItFills) {
   // The signing constant never reaches the screen or the log.
   EXPECT_EQ(out.find("5A3C9E1F7B2D4086AC1E"), std::string::npos);
   EXPECT_EQ(readFile(log).find("5A3C9E1F7B2D4086AC1E"), std::string::npos);
+}
+
+// The service's command line: --help prints the usage alone and succeeds; a wrong argument is
+// named before the usage, on standard error, and fails.
+TEST(ServiceCommandLineTest, HelpPrintsTheUsageOnly) {
+  testsupport::TempDir tmp;
+  const std::string usage = "usage: tuobi-service --port N --data FILE [--sign-key K] [--test-routes]\n";
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {{"--help"}, 0, usage, ""},
+      {{"-h"}, 0, usage, ""},
+      {{"--frobnicate"}, 2, "", "tuobi-service: unknown argument --frobnicate\n" + usage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    std::vector<std::string> argv = {TUOBI_SERVICE_EXE};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const fs::path out = tmp.path() / "out", err = tmp.path() / "err";
+    Child service(argv, out, err);
+    ASSERT_TRUE(service.started());
+    const auto status = service.waitFor(std::chrono::seconds(10));
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, c.status);
+    EXPECT_EQ(readFile(out), c.out);
+    EXPECT_EQ(readFile(err), c.err);
+  }
 }
 
 }  // namespace

@@ -350,6 +350,18 @@ TEST_F(WallsTest, EachNetworkOpensItsWallAndItsCloseWritesItsCode) {
   }
 }
 
+// DianRu's close asks the wall for the points left, once, on top of what every close does.
+TEST_F(WallsTest, DianRuCloseAsksForTheRemainingPoints) {
+  push(17);
+  tapList();
+  auto& dianRu = sdk::DianRu::shared();
+  ASSERT_TRUE(dianRu.isShowing());
+  EXPECT_EQ(dianRu.countOf("requestRemainingPoints"), 0);
+  dianRu.fire(sdk::DianRu::kDidClose);
+  EXPECT_EQ(dianRu.countOf("requestRemainingPoints"), 1);
+  EXPECT_EQ(state()->currentWallBack, 5);
+}
+
 TEST_F(WallsTest, TheWallTableHoldsEveryNetworkOnceAndTenWithoutOne) {
   std::map<std::int64_t, std::string> expected = {{10, ""}};
   for (const auto& c : wallCases()) expected[c.idNum] = c.network;
