@@ -3,6 +3,7 @@
 
 #include "core/tool.h"
 #include "platform/base/user_defaults.h"
+#include "platform/base/utf8.h"
 #include "platform/ui/alert_view.h"
 
 namespace {
@@ -23,50 +24,12 @@ void failAlert(const char* title, const char* message) { ui::showAlert(title, me
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// Code points of a UTF-8 text; each malformed byte reads as U+FFFD.
-std::vector<char32_t> codePoints(const std::string& text) {
-  std::vector<char32_t> out;
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  for (std::size_t i = 0; i < n;) {
-    const unsigned char c = s[i];
-    std::size_t extra = 0;
-    char32_t cp = c;
-    if (c >= 0x80) {
-      if ((c & 0xE0) == 0xC0) {
-        extra = 1, cp = c & 0x1F;
-      } else if ((c & 0xF0) == 0xE0) {
-        extra = 2, cp = c & 0x0F;
-      } else if ((c & 0xF8) == 0xF0) {
-        extra = 3, cp = c & 0x07;
-      } else {
-        out.push_back(0xFFFD);
-        ++i;
-        continue;
-      }
-    }
-    bool ok = i + extra < n;
-    for (std::size_t k = 1; ok && k <= extra; ++k) {
-      ok = (s[i + k] & 0xC0) == 0x80;
-      cp = (cp << 6) | (s[i + k] & 0x3F);
-    }
-    if (!ok) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    out.push_back(cp);
-    i += extra + 1;
-  }
-  return out;
-}
-
 // One dot-separated piece of validateEmail: not empty; letters, digits, "_" and "-" only.
 // Characters beyond ASCII count as letters (names in other scripts); broken bytes do not.
 bool accountPieceOk(const std::string& piece) {
   if (piece.empty()) return false;
-  for (char32_t cp : codePoints(piece)) {
-    if (cp == 0xFFFD) return false;
+  for (char32_t cp : base::codePoints(piece)) {
+    if (cp == base::kReplacementCharacter) return false;
     if (cp < 0x80) {
       const char c = static_cast<char>(cp);
       if (!(isAsciiLetter(c) || isAsciiDigit(c) || c == '_' || c == '-')) return false;
@@ -131,7 +94,9 @@ bool Tool::checkIsNum(const std::string& text) {
 }
 
 bool Tool::checkHaveChinese(const std::string& text) {
-  for (char32_t cp : codePoints(text)) {
+  // The range lies inside the Basic Multilingual Plane and outside the surrogates, so a code
+  // point in it is one UTF-16 code unit of the same value, and no other unit falls in it.
+  for (char32_t cp : base::codePoints(text)) {
     if (cp >= 0x4E01 && cp <= 0x9FFE) {
       failAlert("请输入正确的账号", "账号包含中文或其他非法字符");
       return true;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/base/utf8.h"
 #include "service/fixture_util.h"
 
 namespace service {
@@ -18,16 +19,6 @@ Answer refusal(const std::string& text) { return Answer::json(errMsg(text)); }
 Answer success(base::Json fields) {
   fields["errMsg"] = "";
   return Answer::json(fields);
-}
-
-std::size_t utf16Length(const std::string& text) {
-  std::size_t units = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if ((c & 0xC0) == 0x80) continue;  // continuation byte
-    units += c >= 0xF0 ? 2 : 1;
-  }
-  return units;
 }
 
 bool isMobileNumber(const std::string& text) {
@@ -46,10 +37,10 @@ Answer registerAccount(Service& s, const RecordedRequest& r) {
   if (!user) return refusal("用户不存在");
   const std::string account = r.field("account");
   const std::string password = r.field("password");
-  const std::size_t accountLength = utf16Length(account);
+  const std::size_t accountLength = base::utf16Length(account);
   if (accountLength < 6 || accountLength > 30) return refusal("账号长度不正确");
   if (account.find(' ') != std::string::npos) return refusal("账号不允许有空字符");
-  const std::size_t passwordLength = utf16Length(password);
+  const std::size_t passwordLength = base::utf16Length(password);
   if (passwordLength < 6 || passwordLength > 20) return refusal("密码长度不正确");
   const std::string* current = textAt(*user, "account");
   if (current && !current->empty()) return refusal("您已注册过账号");

@@ -10,22 +10,11 @@ namespace base {
 
 namespace {
 
-void appendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+bool isHighSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+// The code point of a high and a low surrogate.
+char32_t fromSurrogates(std::uint32_t high, std::uint32_t low) {
+  return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
 }
 
 // UTF-16 (either byte order) to UTF-8; false on a broken surrogate pair or an odd length.
@@ -41,19 +30,19 @@ bool utf16ToUtf8(const std::string& bytes, std::size_t start, bool bigEndian, st
   };
   for (std::size_t i = start; i < bytes.size(); i += 2) {
     std::uint32_t u = unit(i);
-    if (u >= 0xD800 && u <= 0xDBFF) {
+    if (isHighSurrogate(u)) {
       if (i + 3 >= bytes.size()) {
         error = "UTF-16 text ends inside a surrogate pair";
         return false;
       }
       const std::uint32_t lo = unit(i + 2);
-      if (lo < 0xDC00 || lo > 0xDFFF) {
+      if (!isLowSurrogate(lo)) {
         error = "broken UTF-16 surrogate pair";
         return false;
       }
-      u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
+      u = fromSurrogates(u, lo);
       i += 2;
-    } else if (u >= 0xDC00 && u <= 0xDFFF) {
+    } else if (isLowSurrogate(u)) {
       error = "broken UTF-16 surrogate pair";
       return false;
     }
@@ -171,12 +160,12 @@ class Parser {
         std::uint32_t unit;
         if (!unicodeEscape(unit)) return fail(error, "\\U without hexadecimal digits");
         if (pendingHigh) {
-          if (unit < 0xDC00 || unit > 0xDFFF) return fail(error, "unpaired surrogate escape");
-          appendUtf8(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00));
+          if (!isLowSurrogate(unit)) return fail(error, "unpaired surrogate escape");
+          appendUtf8(out, fromSurrogates(pendingHigh, unit));
           pendingHigh = 0;
-        } else if (unit >= 0xD800 && unit <= 0xDBFF) {
+        } else if (isHighSurrogate(unit)) {
           pendingHigh = unit;
-        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        } else if (isLowSurrogate(unit)) {
           return fail(error, "unpaired surrogate escape");
         } else {
           appendUtf8(out, unit);
@@ -249,8 +238,7 @@ std::optional<StringsTable> parseStrings(const std::string& bytes, std::string* 
       return std::nullopt;
     }
   } else {
-    const std::size_t start = bytes.size() >= 3 && b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF ? 3 : 0;
-    text = bytes.substr(start);
+    text = bytes.substr(bytes.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0);
     if (!isValidUtf8(text)) {
       if (error) *error = "not UTF-8 text and no UTF-16 byte-order mark";
       return std::nullopt;

@@ -2,35 +2,106 @@
 
 namespace base {
 
+namespace {
+
+// What a lead byte starts: the sequence's length and the range its second byte must lie in
+// (the later ones lie in 80..BF). Length 0: no sequence starts with this byte (a continuation
+// byte, C0 and C1 which could only start overlong forms, F5 and up which pass U+10FFFF).
+struct Lead {
+  std::size_t length;
+  unsigned low, high;
+};
+
+Lead leadOf(unsigned c) {
+  if (c < 0x80) return {1, 0, 0};
+  if (c >= 0xC2 && c <= 0xDF) return {2, 0x80, 0xBF};
+  if (c == 0xE0) return {3, 0xA0, 0xBF};  // lower would be overlong
+  if (c == 0xED) return {3, 0x80, 0x9F};  // higher would be a surrogate
+  if (c >= 0xE1 && c <= 0xEF) return {3, 0x80, 0xBF};
+  if (c == 0xF0) return {4, 0x90, 0xBF};  // lower would be overlong
+  if (c == 0xF4) return {4, 0x80, 0x8F};  // higher would pass U+10FFFF
+  if (c >= 0xF1 && c <= 0xF3) return {4, 0x80, 0xBF};
+  return {0, 0, 0};
+}
+
+}  // namespace
+
+Utf8Char decodeUtf8(std::string_view s, std::size_t i) {
+  if (i >= s.size()) return {};
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned c = byte(i);
+  const Lead lead = leadOf(c);
+  if (lead.length == 1) return {c, 1, true};
+  if (lead.length == 0) return {kReplacementCharacter, 1, false};
+  char32_t cp = c & (0x7Fu >> lead.length);
+  for (std::size_t k = 1; k < lead.length; ++k) {
+    const unsigned low = k == 1 ? lead.low : 0x80, high = k == 1 ? lead.high : 0xBF;
+    // The well-formed start read so far is one ill-formed piece; the byte that breaks it is not.
+    if (i + k >= s.size() || byte(i + k) < low || byte(i + k) > high) return {kReplacementCharacter, k, false};
+    cp = cp << 6 | (byte(i + k) & 0x3F);
+  }
+  return {cp, lead.length, true};
+}
+
+std::vector<char32_t> codePoints(std::string_view s) {
+  std::vector<char32_t> out;
+  for (std::size_t i = 0; i < s.size();) {
+    const Utf8Char ch = decodeUtf8(s, i);
+    out.push_back(ch.codePoint);
+    i += ch.length;
+  }
+  return out;
+}
+
+std::size_t codePointCount(std::string_view s) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size(); ++n) i += decodeUtf8(s, i).length;
+  return n;
+}
+
+std::size_t utf16Units(char32_t cp) { return cp >= 0x10000 ? 2 : 1; }
+
+std::size_t utf16Length(std::string_view s) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    const Utf8Char ch = decodeUtf8(s, i);
+    n += utf16Units(ch.codePoint);
+    i += ch.length;
+  }
+  return n;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = kReplacementCharacter;
+  const auto put = [&](char32_t bits) { out += static_cast<char>(bits); };
+  if (cp < 0x80) {
+    put(cp);
+  } else if (cp < 0x800) {
+    put(0xC0 | cp >> 6);
+    put(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    put(0xE0 | cp >> 12);
+    put(0x80 | (cp >> 6 & 0x3F));
+    put(0x80 | (cp & 0x3F));
+  } else {
+    put(0xF0 | cp >> 18);
+    put(0x80 | (cp >> 12 & 0x3F));
+    put(0x80 | (cp >> 6 & 0x3F));
+    put(0x80 | (cp & 0x3F));
+  }
+}
+
 std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
-  const auto at = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
-  const auto in = [](unsigned c, unsigned low, unsigned high) { return c >= low && c <= high; };
-  const unsigned c = at(i);
-  const unsigned c1 = at(i + 1);
-  if (in(c, 0xC2, 0xDF)) return in(c1, 0x80, 0xBF) ? 2 : 0;
-  if (in(c, 0xE0, 0xEF)) {
-    // E0 would be overlong below A0; ED at A0 and above would be a surrogate.
-    const bool second = c == 0xE0 ? in(c1, 0xA0, 0xBF) : c == 0xED ? in(c1, 0x80, 0x9F) : in(c1, 0x80, 0xBF);
-    return second && in(at(i + 2), 0x80, 0xBF) ? 3 : 0;
-  }
-  if (in(c, 0xF0, 0xF4)) {
-    // F0 would be overlong below 90; F4 at 90 and above would pass U+10FFFF.
-    const bool second = c == 0xF0 ? in(c1, 0x90, 0xBF) : c == 0xF4 ? in(c1, 0x80, 0x8F) : in(c1, 0x80, 0xBF);
-    return second && in(at(i + 2), 0x80, 0xBF) && in(at(i + 3), 0x80, 0xBF) ? 4 : 0;
-  }
-  return 0;
+  if (i >= s.size() || static_cast<unsigned char>(s[i]) < 0x80) return 0;
+  const Utf8Char ch = decodeUtf8(s, i);
+  return ch.wellFormed ? ch.length : 0;
 }
 
 bool isValidUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    const std::size_t n = utf8SequenceLength(s, i);
-    if (n == 0) return false;
-    i += n;
+  for (std::size_t i = 0; i < s.size();) {
+    const Utf8Char ch = decodeUtf8(s, i);
+    if (!ch.wellFormed) return false;
+    i += ch.length;
   }
   return true;
 }

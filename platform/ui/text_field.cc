@@ -8,27 +8,12 @@ namespace ui {
 
 std::vector<std::string> splitCharacters(const std::string& s) {
   std::vector<std::string> out;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-    if (i + n > s.size()) n = 1;
-    for (std::size_t k = 1; k < n; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
-        n = 1;
-        break;
-      }
-    }
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t n = base::decodeUtf8(s, i).length;
     out.push_back(s.substr(i, n));
     i += n;
   }
   return out;
-}
-
-std::size_t utf16Length(const std::string& utf8) {
-  std::size_t n = 0;
-  for (const auto& ch : splitCharacters(utf8)) n += ch.size() == 4 ? 2 : 1;
-  return n;
 }
 
 bool TextField::becomeFirstResponder() {
@@ -78,7 +63,7 @@ bool typeCharacters(std::string& text, const std::string& typed, const std::func
 bool deleteLastCharacter(std::string& text, const AllowChange& allow, const std::function<void()>& changed) {
   auto chars = splitCharacters(text);
   if (chars.empty()) return false;
-  const std::size_t last = chars.back().size() == 4 ? 2 : 1;  // a 4-byte character is two UTF-16 units
+  const std::size_t last = utf16Length(chars.back());
   if (!allow(TextRange{utf16Length(text) - last, last}, "")) return false;
   text.resize(text.size() - chars.back().size());
   changed();
@@ -141,7 +126,7 @@ std::string TextField::renderLine() const {
   if (!text_.empty()) {
     if (!secure_) return "[field] " + text_;
     std::string dots;
-    for (std::size_t i = 0, n = splitCharacters(text_).size(); i < n; ++i) dots += "\u2022";
+    for (std::size_t i = 0, n = base::codePointCount(text_); i < n; ++i) dots += "\u2022";
     return "[field] " + dots;
   }
   if (placeholder_ && !placeholder_->empty()) return "[field] (" + *placeholder_ + ")";

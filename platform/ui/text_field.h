@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/utf8.h"
 #include "platform/ui/control.h"
 
 namespace ui {
@@ -30,10 +31,10 @@ struct TextRange {
   bool operator==(const TextRange&) const = default;
 };
 
-// The text's length in UTF-16 code units.
-std::size_t utf16Length(const std::string& utf8);
-// The text split into characters (code points, each as its UTF-8 bytes). A
-// broken byte becomes one character of its own.
+// The text's length in UTF-16 code units (base::utf16Length).
+using base::utf16Length;
+// The text split into characters (code points, each as its UTF-8 bytes). Each ill-formed
+// piece becomes one character of its own, its bytes kept as they are (read as base/utf8 reads it).
 std::vector<std::string> splitCharacters(const std::string& utf8);
 
 // The typing rules text fields and text views share. `allow` is the delegate's say on a change

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/notification_center.h"
+#include "platform/base/utf8.h"
 #include "platform/ui/gesture_recognizer.h"
 
 namespace ui {
@@ -386,15 +387,16 @@ void resetKeyboard() { keyboard() = KeyboardState{}; }
 
 double textWidth(const std::string& text, const Font& font) {
   double width = 0, widest = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
+  for (std::size_t i = 0; i < text.size();) {
+    const base::Utf8Char ch = base::decodeUtf8(text, i);
+    i += ch.length;
+    const char32_t c = ch.codePoint;
     if (c == '\n') {
       widest = std::max(widest, width);
       width = 0;
-    } else if (c < 0x80) {
-      width += font.size * 0.6;
-    } else if ((c & 0xC0) != 0x80) {
-      width += font.size;  // the lead byte of a wide character; continuation bytes add nothing
+    } else {
+      // An ASCII character is narrow; any other, a broken piece's U+FFFD too, is wide.
+      width += c < 0x80 ? font.size * 0.6 : font.size;
     }
   }
   return std::max(widest, width);

@@ -9,6 +9,7 @@
 #include "platform/base/log.h"
 #include "platform/ui/application.h"
 #include "tests/core/core_fixture.h"
+#include "tests/platform/base/utf8_cases.h"
 
 namespace {
 
@@ -102,6 +103,22 @@ TEST_F(ToolTest, AccountTextCheck) {
     ui::AlertQueue::shared().reset();
     EXPECT_EQ(Tool::validateEmail(c.text), c.answer);
     EXPECT_EQ(alertTexts(), c.alerted ? std::vector<std::string>{alert} : std::vector<std::string>{});
+  }
+}
+
+TEST_F(ToolTest, AccountChecksReadTextAsTheUtf8TableDoes) {
+  for (const auto& c : utf8cases::cases()) {
+    SCOPED_TRACE(c.name);
+    bool chinese = false, accountOk = true;
+    for (char32_t cp : c.codePoints) {
+      chinese = chinese || (cp >= 0x4E01 && cp <= 0x9FFE);
+      // A broken piece (U+FFFD) is forbidden; the table's ASCII characters are all letters.
+      accountOk = accountOk && cp != utf8cases::kFFFD;
+    }
+    ui::AlertQueue::shared().reset();
+    EXPECT_EQ(Tool::checkHaveChinese(c.bytes), chinese);
+    EXPECT_EQ(alertTexts().size(), chinese ? 1u : 0u);
+    EXPECT_EQ(Tool::validateEmail("x" + c.bytes + "@mail.cn"), accountOk);
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "service/endpoints_taskscreens.h"
+#include "tests/platform/base/utf8_cases.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -46,6 +47,23 @@ TEST_F(TaskscreensEndpointTest, RegisterGivesAnAccountOnceAndLetsItLogIn) {
   EXPECT_EQ(ok["account"], "new_name");
   EXPECT_EQ(service_.state()["loginPasswords"]["new_name"], "secret1");
   EXPECT_EQ(reg("1", "other_name")["errMsg"], "您已注册过账号");
+}
+
+TEST_F(TaskscreensEndpointTest, RegisterCountsLengthsInUtf16UnitsAsTheUtf8TableReadsThem) {
+  auto reg = [&](const std::string& uid, const std::string& account, const std::string& password) {
+    return post("register.action", {{"uid", uid}, {"deviceId", "d"}, {"account", account}, {"password", password}});
+  };
+  for (const auto& c : utf8cases::cases()) {
+    SCOPED_TRACE(c.name);
+    const std::size_t n = utf8cases::utf16Length(c);
+    ASSERT_LE(n, 20u);
+    // Uid 2 has an account already: a name of 30 units passes the length check, 31 does not.
+    EXPECT_EQ(reg("2", c.bytes + std::string(30 - n, 'a'), "secret1")["errMsg"], "您已注册过账号");
+    EXPECT_EQ(reg("2", c.bytes + std::string(31 - n, 'a'), "secret1")["errMsg"], "账号长度不正确");
+    // "taken_name" is uid 2's: a password of 20 units passes the length check, 21 does not.
+    EXPECT_EQ(reg("1", "taken_name", c.bytes + std::string(20 - n, 'p'))["errMsg"], "账号已存在");
+    EXPECT_EQ(reg("1", "taken_name", c.bytes + std::string(21 - n, 'p'))["errMsg"], "密码长度不正确");
+  }
 }
 
 TEST_F(TaskscreensEndpointTest, MobileBindingNeedsTheCodeSentToThatNumber) {

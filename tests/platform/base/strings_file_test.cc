@@ -1,8 +1,12 @@
+#include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/base/files.h"
 #include "platform/base/log.h"
 #include "platform/base/strings_file.h"
+#include "platform/base/utf8.h"
+#include "tests/platform/base/utf8_cases.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -52,6 +56,47 @@ TEST(StringsFileTest, DecodesByteOrderMarks) {
   auto bom = base::parseStrings("\xEF\xBB\xBF\"k\" = \"v\";");
   ASSERT_TRUE(bom);
   EXPECT_EQ(bom->at("k"), "v");
+}
+
+TEST(StringsFileTest, ValuesFollowTheUtf8Table) {
+  for (const auto& c : utf8cases::cases()) {
+    SCOPED_TRACE(c.name);
+    // A UTF-8 file is taken as it is when sound and refused whole when not.
+    auto plain = base::parseStrings("\"k\" = \"" + c.bytes + "\";");
+    EXPECT_EQ(plain.has_value(), c.wellFormed);
+    if (plain) {
+      EXPECT_EQ(plain->at("k"), c.bytes);
+    }
+
+    // The table's code points, as UTF-16 files and as \U escapes, come out as their UTF-8 form.
+    std::u16string units;
+    for (char32_t cp : c.codePoints) {
+      if (cp < 0x10000) {
+        units += static_cast<char16_t>(cp);
+      } else {
+        units += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+        units += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      }
+    }
+    std::string escapes;
+    for (char16_t u : units) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "\\U%04X", static_cast<unsigned>(u));
+      escapes += hex;
+    }
+    const std::optional<base::StringsTable> tables[] = {
+        base::parseStrings(utf16(u"\"k\" = \"" + units + u"\";", false)),
+        base::parseStrings(utf16(u"\"k\" = \"" + units + u"\";", true)),
+        base::parseStrings("\"k\" = \"" + escapes + "\";"),
+    };
+    for (const auto& table : tables) {
+      ASSERT_TRUE(table);
+      EXPECT_EQ(base::codePoints(table->at("k")), c.codePoints);
+      if (c.wellFormed) {
+        EXPECT_EQ(table->at("k"), c.bytes);
+      }
+    }
+  }
 }
 
 TEST(StringsFileTest, MalformedInputsAnswerAbsentWithAReason) {

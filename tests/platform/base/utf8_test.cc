@@ -4,21 +4,78 @@
 
 #include <string>
 
-TEST(Utf8Test, RefusesMalformedSequences) {
+#include "tests/platform/base/utf8_cases.h"
+
+namespace {
+
+TEST(Utf8Test, EachIllFormedPieceReadsAsOneReplacementCharacter) {
+  for (const auto& c : utf8cases::cases()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(base::codePoints(c.bytes), c.codePoints);
+    EXPECT_EQ(base::codePointCount(c.bytes), c.codePoints.size());
+    EXPECT_EQ(base::utf16Length(c.bytes), utf8cases::utf16Length(c));
+    EXPECT_EQ(base::isValidUtf8(c.bytes), c.wellFormed);
+
+    // Character by character: the pieces cover the text, each reads as one code point, and
+    // a sound one from 0x80 up is what the sequence-length check accepts.
+    std::size_t at = 0, k = 0;
+    while (at < c.bytes.size() && k < c.codePoints.size()) {
+      const base::Utf8Char ch = base::decodeUtf8(c.bytes, at);
+      ASSERT_GE(ch.length, 1u);
+      EXPECT_EQ(ch.codePoint, c.codePoints[k]);
+      const bool ascii = static_cast<unsigned char>(c.bytes[at]) < 0x80;
+      EXPECT_EQ(base::utf8SequenceLength(c.bytes, at), ch.wellFormed && !ascii ? ch.length : 0u);
+      at += ch.length, ++k;
+    }
+    EXPECT_EQ(at, c.bytes.size());
+    EXPECT_EQ(k, c.codePoints.size());
+
+    // Writing the code points back gives the text itself when it was sound, and a sound text
+    // that reads the same when it was not.
+    std::string written;
+    for (char32_t cp : c.codePoints) base::appendUtf8(written, cp);
+    EXPECT_TRUE(base::isValidUtf8(written));
+    EXPECT_EQ(base::codePoints(written), c.codePoints);
+    if (c.wellFormed) {
+      EXPECT_EQ(written, c.bytes);
+    }
+  }
+}
+
+TEST(Utf8Test, DecodingPastTheEndTakesNothing) {
+  const base::Utf8Char ch = base::decodeUtf8("ab", 2);
+  EXPECT_EQ(ch.length, 0u);
+  EXPECT_FALSE(ch.wellFormed);
+  EXPECT_EQ(base::utf8SequenceLength("ab", 5), 0u);
+}
+
+TEST(Utf8Test, WritesEachFormAtItsBoundsAndReplacesWhatHasNone) {
   struct Case {
-    const char* name;
-    std::string text;
-    bool valid;
+    char32_t codePoint;
+    std::string bytes;
   };
   const Case cases[] = {
-      {"empty", "", true},
-      {"ascii and CJK", "ok 拓币", true},
-      {"four-byte form", "\xF0\x9F\x98\x80", true},
-      {"stray continuation", "\x80", false},
-      {"cut short", "\xE6\x8B", false},
-      {"overlong slash", "\xC0\xAF", false},
-      {"surrogate", "\xED\xA0\x80", false},
-      {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+      {0x00, std::string(1, '\0')},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0xD7FF, "\xED\x9F\xBF"},
+      {0xD800, "\xEF\xBF\xBD"},
+      {0xDFFF, "\xEF\xBF\xBD"},  // surrogates have no UTF-8 form
+      {0xE000, "\xEE\x80\x80"},
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+      {0x110000, "\xEF\xBF\xBD"},
+      {0xFFFFFFFF, "\xEF\xBF\xBD"},
   };
-  for (const auto& c : cases) EXPECT_EQ(base::isValidUtf8(c.text), c.valid) << c.name;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<unsigned long>(c.codePoint));
+    std::string out = "x";
+    base::appendUtf8(out, c.codePoint);
+    EXPECT_EQ(out, "x" + c.bytes);
+  }
 }
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_view.h"
 #include "platform/ui/touch.h"
+#include "tests/platform/base/utf8_cases.h"
 #include "tests/platform/ui/views_test_util.h"
 #include "tests/support/test_env.h"
 
@@ -125,6 +127,56 @@ TEST_F(TextFixture, DelegateControlsTypingReturnAndEnding) {
   password->setText("");
   password->setPlaceholder("密码");
   EXPECT_EQ(password->renderLine(), "[field] (密码)");
+}
+
+TEST_F(TextFixture, TypingAndDeletingCountEachCharacterAsTheUtf8TableReadsIt) {
+  struct Delegate : ui::TextFieldDelegate {
+    std::vector<ui::TextRange> ranges;
+    bool shouldChangeCharactersInRange(ui::TextField&, ui::TextRange r, const std::string&) override {
+      ranges.push_back(r);
+      return true;
+    }
+  };
+  for (const auto& c : utf8cases::cases()) {
+    SCOPED_TRACE(c.name);
+    auto d = std::make_shared<Delegate>();
+    account->setDelegate(d);
+    account->setText("");
+    // Each code point is typed as one character at the UTF-16 length so far, then deleted the
+    // same way from the end; the bytes go in and out as they are.
+    std::vector<ui::TextRange> typed, deleted;
+    std::size_t length = 0;
+    for (char32_t cp : c.codePoints) {
+      const std::size_t units = cp >= 0x10000 ? 2 : 1;
+      typed.push_back({length, 0});
+      deleted.insert(deleted.begin(), ui::TextRange{length, units});
+      length += units;
+    }
+    EXPECT_TRUE(account->typeText(c.bytes));
+    EXPECT_EQ(account->text(), c.bytes);
+    EXPECT_EQ(ui::utf16Length(account->text()), utf8cases::utf16Length(c));
+    EXPECT_EQ(d->ranges, typed);
+    d->ranges.clear();
+    while (account->deleteBackward()) {
+    }
+    EXPECT_EQ(d->ranges, deleted);
+    EXPECT_EQ(account->text(), "");
+
+    password->setText(c.bytes);
+    std::string dots;
+    for (std::size_t i = 0; i < c.codePoints.size(); ++i) dots += "\u2022";
+    EXPECT_EQ(password->renderLine(), c.bytes.empty() ? "[field]" : "[field] " + dots);
+  }
+}
+
+TEST(TextMeasuringTest, EachCharacterOfTheUtf8TableHasOneWidth) {
+  const ui::Font font(10);
+  for (const auto& c : utf8cases::cases()) {
+    double width = 0;  // an ASCII character is 6 wide, any other 10
+    for (char32_t cp : c.codePoints) width += cp < 0x80 ? 6 : 10;
+    EXPECT_DOUBLE_EQ(ui::textWidth(c.bytes, font), width) << c.name;
+    EXPECT_DOUBLE_EQ(ui::textWidth(c.bytes + "\nab\n" + c.bytes, font), std::max(width, 12.0)) << c.name;
+  }
 }
 
 TEST_F(TextFixture, TextViewReturnTypesALineBreakThatTheDelegateMaySee) {
