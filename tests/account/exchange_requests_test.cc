@@ -287,6 +287,35 @@ TEST_F(ExchangeRequestTest, OpenAppAnswers) {
   }
 }
 
+// The screen's own report stores the balances, identifier and accounts, but no address, QQ
+// group or red-packet flag: those stay as the home screen's report left them.
+TEST_F(ExchangeRequestTest, OpenAppAnswerLeavesAddressQqGroupAndRedPacketFlag) {
+  storeUser(600000, 0);
+  Tool::SaveIP(base::Json("9.9.9.9"));
+  Tool::SaveQqGroup(base::Json("oldG"));
+  Tool::SaveGetRedBag(1);
+  open();
+  front_->scriptOnce("openapp.action", Script::json({{"errMsg", ""},
+                                                     {"uid", "100001"},
+                                                     {"account", "demo"},
+                                                     {"ip", "1.2.3.4"},
+                                                     {"exchange", 1},
+                                                     {"total", 2},
+                                                     {"donation", 3},
+                                                     {"qq", "5"},
+                                                     {"qqgroup", "newG"},
+                                                     {"redbag", 0}}));
+  screen_->RequestFirstUID();
+  loop().runUntilIdle();
+  EXPECT_EQ(Tool::GetExchange(), 1);
+  EXPECT_EQ(Tool::GetTotal(), 2);
+  EXPECT_EQ(Tool::GetDonation(), 3);
+  EXPECT_EQ(Tool::GetAccountForKey("qqAccount"), base::Value("5"));
+  EXPECT_EQ(Tool::GetIP(), "9.9.9.9");
+  EXPECT_EQ(Tool::GetQqGroup(), base::Value("oldG"));
+  EXPECT_EQ(Tool::hadGotRedPacket(), 1);
+}
+
 // The open-app answer's payout accounts are stored up to 1024 bytes; a longer one leaves the
 // stored account, so the page it fills and the exchange POST that carries it stay small.
 TEST_F(ExchangeRequestTest, PayoutAccountsOfTheOpenAppAnswerAreBounded) {
