@@ -96,7 +96,8 @@ bool MainExchangeViewCtrl::handledRefusal(const base::Json& answer) {
 void MainExchangeViewCtrl::handleExchangeAnswer(const base::Json& answer) {
   if (handledRefusal(answer)) return;
   const std::int64_t exchange = base::integerValue(base::valueAt(answer, "exchange"));
-  if (canExchLab) canExchLab->setText(std::to_string(exchange));
+  // Shown as every balance is, in its 32-bit reading; stored as it came.
+  if (canExchLab) canExchLab->setText(std::to_string(base::clampToInt32(exchange)));
   Tool::SaveExchange(exchange);
   Tool::SaveDonation(base::integerValue(base::valueAt(answer, "donation")));
   const std::string account = distination ? distination->text() : std::string();
@@ -130,23 +131,8 @@ void MainExchangeViewCtrl::RequestFirstUID() {
 }
 
 void MainExchangeViewCtrl::handleOpenAppAnswer(const base::Json& answer) {
-  base::logf(" OPENAPP_URL - JSON: %@", answer.dump());
-  base::logf(" errMsg: %@", base::describe(base::valueAt(answer, "errMsg")));
-  if (!answer.is_object()) {
-    // Nothing can be read from it: the stored values and the form stay as they are.
-    base::logf("OPENAPP_URL - answer is not a dictionary, nothing stored: %@", answer.dump());
-    return;
-  }
-  if (ServiceRequest::hasErrMsg(answer)) return;
-  auto at = [&answer](const char* key) { return base::valueAt(answer, key); };
-  // The identifier and the account name are stored only as texts, as the home screen does.
-  IdentifierText::storeUID(at("uid"));
-  IdentifierText::storeAccount(at("account"));
-  Tool::SaveExchange(base::integerValue(at("exchange")));
-  Tool::SaveTotal(base::integerValue(at("total")));
-  Tool::SaveDonation(base::integerValue(at("donation")));
-  if (auto v = at("alipay"); !base::isEmptyValue(v)) Tool::SaveAccount(v, "alipayAccount");
-  if (auto v = at("qq"); !base::isEmptyValue(v)) Tool::SaveAccount(v, "qqAccount");
+  // An error answer or one that is not a dictionary leaves the stored values and the form.
+  if (OpenAppReport::storeAnswer(answer, OpenAppReport::kExchangeScreen) != OpenAppReport::Outcome::Stored) return;
   getWantToExchange();
   getWantToPresent();
 }

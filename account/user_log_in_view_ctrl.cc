@@ -1,7 +1,6 @@
 #include "account/user_log_in_view_ctrl.h"
 
 #include "core/bind.h"
-#include "core/open_app_report.h"
 #include "core/request.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
@@ -37,10 +36,6 @@ std::shared_ptr<ui::TextField> makeField(double y, double width, const std::stri
   field->setFont(ui::Font::systemFont(16));
   return field;
 }
-
-// A payout account of the answer is kept when it is a text or a number; anything else (an
-// object, a list, true/false) is not an account, and the stored one stays.
-bool isAccountValue(const base::Json& value) { return value.is_string() || value.is_number(); }
 
 }  // namespace
 
@@ -148,15 +143,11 @@ void UserLogInViewCtrl::loginAnswered(const base::Json& answer) {
     return;
   }
 
-  // The payout accounts are kept whatever else the answer says.
+  // The payout accounts are kept whatever else the answer says; a value the preferences refuse
+  // (logged there) leaves the stored one.
   for (const auto& [key, storedAs] : {std::pair{"alipay", "alipayAccount"}, std::pair{"qq", "qqAccount"}}) {
     const base::Value value = base::valueAt(answer, key);
-    if (base::isEmptyValue(value)) continue;
-    if (isAccountValue(*value)) {
-      Tool::SaveAccount(value, storedAs);
-    } else {
-      base::logf("LOGIN_URL - Error: %@ is not an account, the stored one stays", key);
-    }
+    if (!base::isEmptyValue(value)) Tool::SaveAccount(value, storedAs);
   }
 
   if (ServiceRequest::hasErrMsg(answer)) {
@@ -168,12 +159,11 @@ void UserLogInViewCtrl::loginAnswered(const base::Json& answer) {
     return;
   }
 
-  // Read as the open-app answers read their "uid": a text, or a whole number as its digits. An
-  // unusable one (logged by the reading) is not stored and the stored identifier stays; the
-  // login itself has succeeded, so it goes on.
-  const IdentifierText uid = IdentifierText::read(base::valueAt(answer, "id"), "LOGIN_URL", "id");
+  // An absent or null "id" removes the stored identifier. One the preferences refuse (logged
+  // there) is not stored and the stored identifier stays; the login itself has succeeded, so it
+  // goes on.
   requestLogTimes_.succeeded();
-  if (!uid.isRefused()) Tool::SaveUID(uid.value());
+  Tool::SaveUID(base::valueAt(answer, "id"));
   Tool::appDlg()->launchEnd();
   hideHud();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +14,34 @@
 namespace ui {
 class ViewController;
 }  // namespace ui
+
+// How a value becomes a stored text preference. Every object setter of Tool reads its value
+// so, whatever answer or screen the value comes from; nothing else decides what such a key holds:
+//   - absent or JSON null: Absent (the setter removes the key);
+//   - a text of at most kMaxBytes bytes: Text, unchanged (the empty text and "(null)" included);
+//   - a whole number: Text, its decimal digits;
+//   - anything else (a longer text, an object, a list, true/false, a fraction): Refused. The
+//     setter logs it by its kind, length and first bytes (never all of it), and the stored
+//     value stays.
+struct PreferenceText {
+  enum class Kind { Absent, Text, Refused };
+  // The longest text kept: far above any real identifier, account, address, QQ group or
+  // download address, far below what would swell the preferences file, a label, and every
+  // request that carries the value.
+  static constexpr std::size_t kMaxBytes = 1024;
+  // How much of a refused value its log line shows.
+  static constexpr std::size_t kLoggedBytes = 64;
+
+  Kind kind = Kind::Absent;
+  std::string text;  // for Kind::Text: what is stored
+
+  static PreferenceText read(const base::Value& value);
+  // A value as a log line shows it: its kind, its length in bytes and its first kLoggedBytes
+  // bytes at most, cut on a character boundary ("a text of 5242880 bytes: 9999…").
+  static std::string excerpt(const base::Json& value);
+  static std::string excerpt(const base::Value& value);  // "nothing" when absent
+  bool isRefused() const { return kind == Kind::Refused; }
+};
 
 // The client's service utilities: identity, stored preferences, validators, service requests
 // and page URLs. Class operations only; Tool owns nothing.
@@ -55,9 +84,11 @@ class Tool {
   static bool validateEmail(const std::optional<std::string>& text);
 
   // ---- stored preferences ----
-  static void SaveUID(const base::Value& uid);
+  // The object setters store what PreferenceText reads; each answers false when it refused
+  // the value (logged; the stored value stays) and true when it stored it or removed the key.
+  static bool SaveUID(const base::Value& uid);
   static std::string GetUID();  // "" when none
-  static void SaveIP(const base::Value& ip);
+  static bool SaveIP(const base::Value& ip);
   static std::string GetIP();  // "" when none
   static void SaveTotal(std::int64_t total);
   static std::int64_t GetTotal();
@@ -67,19 +98,19 @@ class Tool {
   static std::int64_t GetDonation();
   static void SaveGetRedBag(std::int64_t redBag);
   static std::int64_t hadGotRedPacket();
-  static void SaveQqGroup(const base::Value& group);
+  static bool SaveQqGroup(const base::Value& group);
   static base::Value GetQqGroup();
-  static void SaveProvice(const base::Value& province);
+  static bool SaveProvice(const base::Value& province);
   static base::Value GetProvice();
-  static void SaveCity(const base::Value& city);
+  static bool SaveCity(const base::Value& city);
   static base::Value GetCity();
-  static void SaveDownloadUrl(const base::Value& url);
+  static bool SaveDownloadUrl(const base::Value& url);
   static base::Value GetDownloadUrl();
   static void SaveVersion();  // always "1.211"
   static base::Value GetVersion();
-  static void SavePushTokenString(const base::Value& token);
+  static bool SavePushTokenString(const base::Value& token);
   static base::Value GetPushTokenString();
-  static void SaveAccount(const base::Value& account, const std::string& key);
+  static bool SaveAccount(const base::Value& account, const std::string& key);
   static base::Value GetAccountForKey(const std::string& key);
 
   // ---- screen operations ----

@@ -1,7 +1,11 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "core/tool.h"
+#include "platform/base/log.h"
 #include "platform/base/user_defaults.h"
 #include "platform/base/utf8.h"
 #include "platform/ui/alert_view.h"
@@ -10,13 +14,43 @@ namespace {
 
 base::UserDefaults& defaults() { return base::UserDefaults::standard(); }
 
-// An object setter: a JSON null or an absent value removes the key.
-void saveObject(const std::string& key, const base::Value& value) {
-  if (!value || value->is_null()) {
-    defaults().removeObject(key);
-  } else {
-    defaults().setObject(key, value);
+// Every object setter: the value as PreferenceText reads it; false when it is refused.
+bool saveObject(const std::string& key, const base::Value& value) {
+  const PreferenceText text = PreferenceText::read(value);
+  switch (text.kind) {
+    case PreferenceText::Kind::Absent:
+      defaults().removeObject(key);
+      return true;
+    case PreferenceText::Kind::Text:
+      defaults().setObject(key, base::Json(text.text));
+      return true;
+    case PreferenceText::Kind::Refused:
+      break;
   }
+  base::logf("Preferences - Error: \"%@\" is not stored, the stored value stays: %@", key,
+             PreferenceText::excerpt(value));
+  return false;
+}
+
+// The longest start of `text` of at most `max` bytes that ends on a character boundary; a
+// broken byte counts as a character of its own.
+std::size_t characterCut(std::string_view text, std::size_t max) {
+  std::size_t cut = 0;
+  while (cut < text.size()) {
+    const std::size_t next = cut + std::max<std::size_t>(1, base::utf8SequenceLength(text, cut));
+    if (next > max) break;
+    cut = next;
+  }
+  return cut;
+}
+
+const char* kindName(const base::Json& v) {
+  if (v.is_string()) return "a text";
+  if (v.is_object()) return "an object";
+  if (v.is_array()) return "a list";
+  if (v.is_boolean()) return "a truth value";
+  if (v.is_number()) return "a number";
+  return "null";
 }
 
 void failAlert(const char* title, const char* message) { ui::showAlert(title, message, "确定"); }
@@ -114,11 +148,49 @@ bool Tool::validateEmail(const std::optional<std::string>& text) {
   return accountPartOk(text->substr(0, at)) && accountPartOk(text->substr(at + 1));
 }
 
+// ---- the text preference rule ----
+
+PreferenceText PreferenceText::read(const base::Value& value) {
+  PreferenceText out;
+  if (!value || value->is_null()) return out;
+  const base::Json& v = *value;
+  out.kind = Kind::Refused;
+  if (v.is_string()) {
+    const std::string& text = v.get_ref<const std::string&>();
+    if (text.size() <= kMaxBytes) {
+      out.kind = Kind::Text;
+      out.text = text;
+    }
+  } else if (v.is_number_integer()) {
+    out.kind = Kind::Text;
+    out.text = v.is_number_unsigned() ? std::to_string(v.get<std::uint64_t>()) : std::to_string(v.get<std::int64_t>());
+  } else if (v.is_number_float()) {
+    // Only a whole number that a double holds exactly has one decimal text.
+    const double d = v.get<double>();
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) <= 9007199254740992.0) {
+      out.kind = Kind::Text;
+      out.text = std::to_string(static_cast<long long>(d));
+    }
+  }
+  return out;
+}
+
+std::string PreferenceText::excerpt(const base::Value& value) { return value ? excerpt(*value) : "nothing"; }
+
+std::string PreferenceText::excerpt(const base::Json& v) {
+  std::string dumped;
+  if (!v.is_string()) dumped = base::describe(v);
+  const std::string_view shown = v.is_string() ? std::string_view(v.get_ref<const std::string&>()) : dumped;
+  const std::size_t cut = characterCut(shown, kLoggedBytes);
+  return std::string(kindName(v)) + " of " + std::to_string(shown.size()) +
+         " bytes: " + std::string(shown.substr(0, cut)) + (cut < shown.size() ? "…" : "");
+}
+
 // ---- stored preferences ----
 
-void Tool::SaveUID(const base::Value& uid) { saveObject("uid", uid); }
+bool Tool::SaveUID(const base::Value& uid) { return saveObject("uid", uid); }
 std::string Tool::GetUID() { return base::textValue(defaults().objectForKey("uid")); }
-void Tool::SaveIP(const base::Value& ip) { saveObject("ip", ip); }
+bool Tool::SaveIP(const base::Value& ip) { return saveObject("ip", ip); }
 std::string Tool::GetIP() { return base::textValue(defaults().objectForKey("ip")); }
 
 void Tool::SaveTotal(std::int64_t total) { defaults().setInteger("total", total); }
@@ -130,17 +202,17 @@ std::int64_t Tool::GetDonation() { return defaults().integerForKey("donation"); 
 void Tool::SaveGetRedBag(std::int64_t redBag) { defaults().setInteger("redBag", redBag); }
 std::int64_t Tool::hadGotRedPacket() { return defaults().integerForKey("redBag"); }
 
-void Tool::SaveQqGroup(const base::Value& group) { saveObject("qqgroup", group); }
+bool Tool::SaveQqGroup(const base::Value& group) { return saveObject("qqgroup", group); }
 base::Value Tool::GetQqGroup() { return defaults().objectForKey("qqgroup"); }
-void Tool::SaveProvice(const base::Value& province) { saveObject("provice", province); }
+bool Tool::SaveProvice(const base::Value& province) { return saveObject("provice", province); }
 base::Value Tool::GetProvice() { return defaults().objectForKey("provice"); }
-void Tool::SaveCity(const base::Value& city) { saveObject("city", city); }
+bool Tool::SaveCity(const base::Value& city) { return saveObject("city", city); }
 base::Value Tool::GetCity() { return defaults().objectForKey("city"); }
-void Tool::SaveDownloadUrl(const base::Value& url) { saveObject("dlurl", url); }
+bool Tool::SaveDownloadUrl(const base::Value& url) { return saveObject("dlurl", url); }
 base::Value Tool::GetDownloadUrl() { return defaults().objectForKey("dlurl"); }
 void Tool::SaveVersion() { saveObject("version", base::Json("1.211")); }
 base::Value Tool::GetVersion() { return defaults().objectForKey("version"); }
-void Tool::SavePushTokenString(const base::Value& token) { saveObject("pushToken", token); }
+bool Tool::SavePushTokenString(const base::Value& token) { return saveObject("pushToken", token); }
 base::Value Tool::GetPushTokenString() { return defaults().objectForKey("pushToken"); }
-void Tool::SaveAccount(const base::Value& account, const std::string& key) { saveObject(key, account); }
+bool Tool::SaveAccount(const base::Value& account, const std::string& key) { return saveObject(key, account); }
 base::Value Tool::GetAccountForKey(const std::string& key) { return defaults().objectForKey(key); }

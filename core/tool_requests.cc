@@ -8,7 +8,7 @@ void Tool::RequestFirstUID() {
                                                   {"uid", "deviceId", "member", "channelId", "tstamp"});
   ServiceRequest::send(
       "openapp.action", fields,
-      [](const base::Json& answer) { OpenAppReport::storeShortAnswer(answer); },
+      [](const base::Json& answer) { OpenAppReport::storeAnswer(answer, OpenAppReport::kShortReport); },
       [](const std::string& error) { base::logf("OPENAPP_URL - Error: %@", error); });
 }
 

@@ -119,27 +119,8 @@ void MainCenterViewCtrl::openAppTimedOut() {
 }
 
 void MainCenterViewCtrl::handleOpenAppAnswer(const base::Json& answer) {
-  base::logf(" OPENAPP_URL - JSON: %@", answer.dump());
-  base::logf(" errMsg: %@", base::describe(base::valueAt(answer, "errMsg")));
-  if (!answer.is_object()) {
-    // Nothing can be read from it; stored values stay as they are.
-    base::logf("OPENAPP_URL - answer is not a dictionary, nothing stored: %@", answer.dump());
-  } else if (ServiceRequest::hasErrMsg(answer)) {
+  if (OpenAppReport::storeAnswer(answer, OpenAppReport::kHomeScreen) == OpenAppReport::Outcome::ErrMsg) {
     setTitle("沐岚");
-  } else {
-    auto at = [&answer](const char* key) { return base::valueAt(answer, key); };
-    // The identifier, the account name and the address are stored only as texts (a number as
-    // its digits): an object here would be shown in the title and signed into every request.
-    IdentifierText::storeUID(at("uid"));
-    IdentifierText::storeAccount(at("account"));
-    IdentifierText::storeIP(at("ip"));
-    Tool::SaveExchange(base::integerValue(at("exchange")));
-    Tool::SaveTotal(base::integerValue(at("total")));
-    Tool::SaveDonation(base::integerValue(at("donation")));
-    if (auto v = at("alipay"); !base::isEmptyValue(v)) Tool::SaveAccount(v, "alipayAccount");
-    if (auto v = at("qq"); !base::isEmptyValue(v)) Tool::SaveAccount(v, "qqAccount");
-    if (auto v = at("qqgroup"); !base::isEmptyValue(v)) Tool::SaveQqGroup(v);
-    Tool::SaveGetRedBag(base::integerValue(at("redbag")));
   }
   requestOpenAppTimes_.succeeded();
   chainCalls_.after(kChainDelay, bindWeak(weakSelf(), &MainCenterViewCtrl::loadADImage));
@@ -262,13 +243,15 @@ void MainCenterViewCtrl::CheckVersion() {
 void MainCenterViewCtrl::handleVersionAnswer(const base::Json& answer) {
   base::logf(" CHECKSVERSION_URL - JSON: %@", answer.dump());
   if (!answer.is_object()) {
-    base::logf("CHECKSVERSION_URL - answer is not a dictionary, no update offered: %@", answer.dump());
+    base::logf("CHECKSVERSION_URL - answer is not a dictionary, no update offered: %@",
+               PreferenceText::excerpt(answer));
   } else if (!ServiceRequest::hasErrMsg(answer)) {
     const base::Value dlurl = base::valueAt(answer, "dlurl");
     if (dlurl && dlurl->is_string()) {
       downloadURL_ = dlurl->get<std::string>();
     } else {
-      if (dlurl && !dlurl->is_null()) base::logf("CHECKSVERSION_URL - dlurl is not a text: %@", dlurl->dump());
+      if (dlurl && !dlurl->is_null())
+        base::logf("CHECKSVERSION_URL - dlurl is not a text: %@", PreferenceText::excerpt(dlurl));
       downloadURL_.reset();
     }
     if (downloadURL_ && !base::isEmptyValue(base::Json(*downloadURL_))) Tool::SaveDownloadUrl(dlurl);
@@ -276,7 +259,8 @@ void MainCenterViewCtrl::handleVersionAnswer(const base::Json& answer) {
     const base::Value version = base::valueAt(answer, "version");
     if (!base::isEmptyValue(version)) {
       const auto server = versionNumber(version);
-      if (!server) base::logf("CHECKSVERSION_URL - version is neither a text nor a number: %@", version->dump());
+      if (!server)
+        base::logf("CHECKSVERSION_URL - version is neither a text nor a number: %@", PreferenceText::excerpt(version));
       const double client = decimalValue(base::textValue(Tool::GetVersion()));
       if (server && *server > client) showUpdateAlert();
     }

@@ -213,7 +213,8 @@ void LeftMenuCtrl::viewWillAppear(bool animated) {
       }
     }
   }
-  if (canExchLab) canExchLab->setText(std::to_string(Tool::GetExchange()));
+  // The stored balance in its 32-bit reading, as every screen shows a balance.
+  if (canExchLab) canExchLab->setText(std::to_string(base::clampToInt32(Tool::GetExchange())));
 }
 
 void LeftMenuCtrl::didReceiveMemoryWarning() {

@@ -50,11 +50,6 @@ std::int64_t bundleUid() {
   return it == table->end() ? 0 : base::readInteger(it->second);
 }
 
-// A registered account name is a text or a number; anything else is no account.
-bool isAccountName(const base::Value& value) {
-  return !base::isEmptyValue(value) && (value->is_string() || value->is_number());
-}
-
 }  // namespace
 
 std::shared_ptr<RegistViewCtrl> RegistViewCtrl::initWithNibName(std::optional<std::string> nibName,
@@ -198,8 +193,9 @@ void RegistViewCtrl::registerAnswered(const base::Json& answer) {
   } else {
     Tool::appDlg()->canRequestOpenApp = true;
     const base::Value account = base::valueAt(answer, "account");
-    if (isAccountName(account)) {
-      Tool::SaveAccount(account, "account");
+    // An account the preferences refuse (logged there: too long, or not a text or whole
+    // number) counts as none, and the stored one stays.
+    if (!base::isEmptyValue(account) && Tool::SaveAccount(account, "account")) {
       showSuccessHUDWithText("申请注册成功");
       TaskScreenFrame::popToRootAfter(self(), kPopDelay);
     } else {

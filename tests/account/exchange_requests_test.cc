@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "platform/device/device.h"
 #include "platform/ui/image_view.h"
 #include "tests/account/exchange_fixture.h"
@@ -94,6 +97,17 @@ TEST_F(ExchangeRequestTest, ExchangeAnswerWithoutBalancesStoresZero) {
   EXPECT_EQ(Tool::GetDonation(), 0);
   ASSERT_TRUE(screen_->HUD());
   EXPECT_EQ(screen_->HUD()->labelText(), "申请兑换成功");
+}
+
+// The label shows the new balance as every screen shows a balance, in its 32-bit reading; the
+// stored value is the answer's.
+TEST_F(ExchangeRequestTest, ExchangeAnswerShowsTheBalanceAsThe32BitReading) {
+  storeUser(900000, 0);
+  open();
+  front_->scriptOnce("exchange.action", Script::json({{"errMsg", ""}, {"exchange", 3000000000LL}, {"donation", 0}}));
+  submitAndConfirm(1, "2", "10001");
+  EXPECT_EQ(screen_->canExchLab->text(), "2147483647");
+  EXPECT_EQ(Tool::GetExchange(), 3000000000LL);
 }
 
 TEST_F(ExchangeRequestTest, ErrorAnswersAndFailedTransfers) {
@@ -270,6 +284,81 @@ TEST_F(ExchangeRequestTest, OpenAppAnswers) {
     EXPECT_EQ(Tool::GetExchange(), c.exchange);
     EXPECT_EQ(base::textValue(Tool::GetAccountForKey("alipayAccount")), c.alipay);
     EXPECT_EQ(base::textValue(Tool::GetAccountForKey("account")), c.account);
+  }
+}
+
+// The screen's own report stores the balances, identifier and accounts, but no address, QQ
+// group or red-packet flag: those stay as the home screen's report left them.
+TEST_F(ExchangeRequestTest, OpenAppAnswerLeavesAddressQqGroupAndRedPacketFlag) {
+  storeUser(600000, 0);
+  Tool::SaveIP(base::Json("9.9.9.9"));
+  Tool::SaveQqGroup(base::Json("oldG"));
+  Tool::SaveGetRedBag(1);
+  open();
+  front_->scriptOnce("openapp.action", Script::json({{"errMsg", ""},
+                                                     {"uid", "100001"},
+                                                     {"account", "demo"},
+                                                     {"ip", "1.2.3.4"},
+                                                     {"exchange", 1},
+                                                     {"total", 2},
+                                                     {"donation", 3},
+                                                     {"qq", "5"},
+                                                     {"qqgroup", "newG"},
+                                                     {"redbag", 0}}));
+  screen_->RequestFirstUID();
+  loop().runUntilIdle();
+  EXPECT_EQ(Tool::GetExchange(), 1);
+  EXPECT_EQ(Tool::GetTotal(), 2);
+  EXPECT_EQ(Tool::GetDonation(), 3);
+  EXPECT_EQ(Tool::GetAccountForKey("qqAccount"), base::Value("5"));
+  EXPECT_EQ(Tool::GetIP(), "9.9.9.9");
+  EXPECT_EQ(Tool::GetQqGroup(), base::Value("oldG"));
+  EXPECT_EQ(Tool::hadGotRedPacket(), 1);
+}
+
+// The open-app answer's payout accounts are stored up to 1024 bytes; a longer one leaves the
+// stored account, so the page it fills and the exchange POST that carries it stay small.
+TEST_F(ExchangeRequestTest, PayoutAccountsOfTheOpenAppAnswerAreBounded) {
+  struct Page {
+    int kind;
+    const char* answerKey;
+    const char* storedKey;
+    std::string old;
+    std::function<std::string(std::size_t)> text;  // a valid account of that many bytes
+  };
+  const Page pages[] = {
+      {1, "qq", "qqAccount", "10001", [](std::size_t n) { return std::string(n, '1'); }},
+      {2, "alipay", "alipayAccount", "keep@b.cn", [](std::size_t n) { return std::string(n - 5, 'a') + "@b.cn"; }},
+  };
+  for (const auto& page : pages) {
+    for (const std::size_t length : {std::size_t{1024}, std::size_t{1025}, std::size_t{5} << 20}) {
+      SCOPED_TRACE(std::string(page.answerKey) + " of " + std::to_string(length) + " bytes");
+      base::UserDefaults::resetStandard();
+      ui::AlertQueue::shared().reset();
+      service_->state()["users"][0]["exchange"] = 650000;
+      storeUser(650000, 0);
+      Tool::SaveAccount(base::Json(page.old), page.storedKey);
+      open();
+      const std::string text = page.text(length);
+      front_->scriptOnce(
+          "openapp.action",
+          Script::json({{"errMsg", ""}, {"account", "demo"}, {"exchange", 650000}, {page.answerKey, text}}));
+      screen_->RequestFirstUID();
+      loop().runUntilIdle();
+      const std::string kept = length <= 1024 ? text : page.old;
+      EXPECT_EQ(base::textValue(Tool::GetAccountForKey(page.storedKey)), kept);
+
+      // The page shows the stored account, and the exchange sends it.
+      screen_->selectType3();
+      page.kind == 1 ? screen_->selectType1() : screen_->selectType2();
+      submit(page.kind == 1 ? "2" : "3", screen_->distination->text(), "pw123");
+      confirm();
+      const auto sent = front_->lastRequest("exchange.action");
+      ASSERT_TRUE(sent);
+      EXPECT_EQ(sent->field("payAccount"), kept);
+      EXPECT_LT(sent->body.size(), 2048u);
+      loop().fastForwardBy(3.0);
+    }
   }
 }
 

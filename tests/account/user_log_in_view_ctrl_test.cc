@@ -100,7 +100,8 @@ TEST_F(UserLogInViewCtrlTest, RefusalStillStoresTheAccountsAndKeepsTheScreen) {
   loop().runUntilIdle();
 
   EXPECT_EQ(Tool::GetAccountForKey("alipayAccount"), base::Value("pay@example.com"));
-  EXPECT_EQ(Tool::GetAccountForKey("qqAccount"), base::Value(12345));
+  // A whole number is kept as its digits.
+  EXPECT_EQ(Tool::GetAccountForKey("qqAccount"), base::Value("12345"));
   EXPECT_EQ(Tool::GetUID(), "");  // nothing else of the answer is used
   EXPECT_EQ(delegate_->ends, 0);
   EXPECT_EQ(alertTexts(), std::vector<std::string>{"不能登录|账号已冻结|确定"});
@@ -144,6 +145,23 @@ TEST_F(UserLogInViewCtrlTest, EmptyOrWronglyTypedAccountsLeaveTheStoredOnesAlone
   EXPECT_EQ(base::UserDefaults::standard().objectForKey("uid"), std::nullopt);
 }
 
+// The payout accounts are stored up to 1024 bytes; a longer one leaves the stored account.
+TEST_F(UserLogInViewCtrlTest, PayoutAccountsAreStoredUpTo1024Bytes) {
+  for (const std::size_t length : {std::size_t{1024}, std::size_t{1025}, std::size_t{5} << 20}) {
+    SCOPED_TRACE(length);
+    Tool::SaveAccount(base::Json("old@example.com"), "alipayAccount");
+    Tool::SaveAccount(base::Json("777"), "qqAccount");
+    present();
+    const std::string text(length, '8');
+    front_->scriptOnce("login.action", Script::json({{"errMsg", ""}, {"id", 100001}, {"alipay", text}, {"qq", text}}));
+    logIn(kAccount, kPassword);
+    loop().runUntilIdle();
+    EXPECT_EQ(Tool::GetAccountForKey("alipayAccount"), base::Value(length <= 1024 ? text : "old@example.com"));
+    EXPECT_EQ(Tool::GetAccountForKey("qqAccount"), base::Value(length <= 1024 ? text : "777"));
+    EXPECT_EQ(Tool::GetUID(), "100001");
+  }
+}
+
 // "id" is read as the open-app answers read "uid": a text as it is, a whole number as its
 // digits. Anything else is no identifier: it is logged and not stored, and the login goes on.
 TEST_F(UserLogInViewCtrlTest, IdentifierIsStoredOnlyAsText) {
@@ -161,7 +179,8 @@ TEST_F(UserLogInViewCtrlTest, IdentifierIsStoredOnlyAsText) {
       {base::Json{{"uid", 1}}, std::nullopt},
       {base::Json::array({100001}), std::nullopt},
       {true, std::nullopt},
-      {std::string(IdentifierText::kMaxBytes + 1, '1'), std::nullopt},
+      {std::string(1024, '1'), std::string(1024, '1')},
+      {std::string(1025, '1'), std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id.dump().substr(0, 20));
@@ -173,7 +192,7 @@ TEST_F(UserLogInViewCtrlTest, IdentifierIsStoredOnlyAsText) {
     logIn(kAccount, kPassword);
     loop().runUntilIdle();
     EXPECT_EQ(base::UserDefaults::standard().objectForKey("uid"), base::Value(base::Json(c.stored.value_or("5"))));
-    EXPECT_EQ(log.contains("LOGIN_URL - Error: \"id\" is "), !c.stored);
+    EXPECT_EQ(log.contains("Preferences - Error: \"uid\" is not stored"), !c.stored);
     EXPECT_EQ(delegate_->ends, 1);
     EXPECT_EQ(screen_->requestLogTimes(), 0);
     EXPECT_FALSE(indicatorOn());

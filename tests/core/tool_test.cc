@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/tool.h"
 #include "platform/base/log.h"
+#include "platform/base/user_defaults.h"
 #include "platform/ui/application.h"
 #include "tests/core/core_fixture.h"
 #include "tests/platform/base/utf8_cases.h"
@@ -134,7 +137,7 @@ TEST_F(ToolTest, PreferencesKeepTheirKeysTypesAndDefaults) {
   Tool::SaveUID(std::nullopt);
   EXPECT_EQ(Tool::GetUID(), "");
   EXPECT_FALSE(base::UserDefaults::standard().hasKey("uid"));
-  Tool::SaveUID(base::Json(123));  // a number answer is stored as it came and read as its text
+  Tool::SaveUID(base::Json(123));  // a number answer is stored as its digits
   EXPECT_EQ(Tool::GetUID(), "123");
   Tool::SaveUID(base::Json(nullptr));
   EXPECT_FALSE(base::UserDefaults::standard().hasKey("uid"));
@@ -171,6 +174,91 @@ TEST_F(ToolTest, PreferencesKeepTheirKeysTypesAndDefaults) {
   base::UserDefaults::resetStandard();
   EXPECT_EQ(Tool::GetTotal(), 5);
   EXPECT_EQ(Tool::GetCity(), base::Value("深圳"));
+}
+
+// Every object setter keeps only a text of at most 1024 bytes or a whole number (as its digits);
+// anything else is logged by its kind, length and first bytes, and the stored value stays.
+TEST_F(ToolTest, EveryTextPreferenceKeepsAtMost1024BytesOfText) {
+  struct Setter {
+    const char* key;
+    std::function<bool(const base::Value&)> save;
+  };
+  const Setter setters[] = {
+      {"uid", Tool::SaveUID},
+      {"ip", Tool::SaveIP},
+      {"qqgroup", Tool::SaveQqGroup},
+      {"provice", Tool::SaveProvice},
+      {"city", Tool::SaveCity},
+      {"dlurl", Tool::SaveDownloadUrl},
+      {"pushToken", Tool::SavePushTokenString},
+      {"account", [](const base::Value& v) { return Tool::SaveAccount(v, "account"); }},
+      {"qqAccount", [](const base::Value& v) { return Tool::SaveAccount(v, "qqAccount"); }},
+  };
+  struct Case {
+    const char* name;
+    base::Value value;
+    std::optional<std::string> stored;  // absent: the key is gone
+    bool refused;                       // the old value stays
+  };
+  const Case cases[] = {
+      {"1024 bytes", base::Json(std::string(1024, 'a')), std::string(1024, 'a'), false},
+      {"1025 bytes", base::Json(std::string(1025, 'a')), std::nullopt, true},
+      {"5 MiB", base::Json(std::string(5 << 20, 'a')), std::nullopt, true},
+      {"empty", base::Json(""), "", false},
+      {"whole number", base::Json(12345), "12345", false},
+      {"whole double", base::Json(12345.0), "12345", false},
+      {"fraction", base::Json(1.5), std::nullopt, true},
+      {"object", base::Json{{"qq", "1"}}, std::nullopt, true},
+      {"list", base::Json::array({"1"}), std::nullopt, true},
+      {"truth value", base::Json(true), std::nullopt, true},
+      {"null", base::Json(nullptr), std::nullopt, false},
+      {"absent", std::nullopt, std::nullopt, false},
+  };
+  auto& d = base::UserDefaults::standard();
+  for (const auto& setter : setters) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(setter.key) + ": " + c.name);
+      d.setObject(setter.key, base::Json("old"));
+      base::LogCapture log;
+      EXPECT_EQ(setter.save(c.value), !c.refused);
+      const base::Value want = c.refused ? base::Value("old") : c.stored ? base::Value(*c.stored) : std::nullopt;
+      EXPECT_EQ(d.objectForKey(setter.key), want);
+      if (c.refused) {
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].rfind("Preferences - Error: \"" + std::string(setter.key) + "\" is not stored", 0), 0u)
+            << log.lines()[0];
+        EXPECT_LT(log.lines()[0].size(), 200u) << "the line shows the value's start, never all of it";
+      } else {
+        EXPECT_TRUE(log.lines().empty());
+      }
+    }
+  }
+}
+
+// A refused value's log line: its kind, its length, and its first 64 bytes at most, cut where a
+// character ends.
+TEST_F(ToolTest, RefusedValueIsLoggedByItsLengthAndFirstBytes) {
+  std::string han;
+  for (int i = 0; i < 341; ++i) han += "中";  // 1023 bytes
+  struct Case {
+    base::Json value;
+    std::string line;
+  };
+  const Case cases[] = {
+      {std::string(5 << 20, '9'), "a text of 5242880 bytes: " + std::string(64, '9') + "…"},
+      {han + "ab", "a text of 1025 bytes: " + han.substr(0, 63) + "…"},  // 21 characters; a 22nd would end at 66
+      {base::Json{{"a", std::string(2000, 'x')}}, "an object of 2008 bytes: {\"a\":\"" + std::string(58, 'x') + "…"},
+      {base::Json::array({1, 2}), "a list of 5 bytes: [1,2]"},
+      {1.5, "a number of 3 bytes: 1.5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 40));
+    base::LogCapture log;
+    EXPECT_FALSE(Tool::SaveAccount(c.value, "alipayAccount"));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0],
+              "Preferences - Error: \"alipayAccount\" is not stored, the stored value stays: " + c.line);
+  }
 }
 
 TEST_F(ToolTest, DeviceIdentityTimeStampAndWifi) {

@@ -231,8 +231,8 @@ TEST_F(HomeTest, OpenAppAnswerStoresItsValues) {
 }
 
 // "uid", "account" and "ip" are stored only as texts (a whole number as its digits) of at most
-// IdentifierText::kMaxBytes: any other value is logged and the stored value stays, so the title
-// and every signed request carry a sane text. The short report reads them the same way.
+// 1024 bytes: any other value is logged and the stored value stays, so the title and every
+// signed request carry a sane text. The short report reads them the same way.
 TEST_F(HomeTest, IdentifierValuesAreStoredOnlyAsTexts) {
   struct Case {
     const char* name;
@@ -246,9 +246,8 @@ TEST_F(HomeTest, IdentifierValuesAreStoredOnlyAsTexts) {
       {"whole double", base::Json(100001.0), "100001", false},
       {"negative", base::Json(-7), "-7", false},
       {"empty text", base::Json(""), "", false},
-      {"longest text", base::Json(std::string(IdentifierText::kMaxBytes, '7')),
-       std::string(IdentifierText::kMaxBytes, '7'), false},
-      {"too long", base::Json(std::string(IdentifierText::kMaxBytes + 1, '7')), std::nullopt, true},
+      {"longest text", base::Json(std::string(1024, '7')), std::string(1024, '7'), false},
+      {"too long", base::Json(std::string(1025, '7')), std::nullopt, true},
       {"fraction", base::Json(1.5), std::nullopt, true},
       {"object", base::Json{{"a", 1}}, std::nullopt, true},
       {"list", base::Json::array({1}), std::nullopt, true},
@@ -285,16 +284,68 @@ TEST_F(HomeTest, IdentifierValuesAreStoredOnlyAsTexts) {
       EXPECT_EQ(version.field("uid"), uid);
       EXPECT_TRUE(version.signValid);
     }
-    EXPECT_EQ(logs.contains("OPENAPP_URL - Error: \"uid\" is "), c.refused);
+    EXPECT_EQ(logs.contains("Preferences - Error: \"uid\" is not stored"), c.refused);
 
     // The short report's answer.
     restart();
     storeOld();
     base::Json shortAnswer = base::Json::object();
     if (c.value) shortAnswer = {{"uid", *c.value}, {"ip", *c.value}};
-    OpenAppReport::storeShortAnswer(shortAnswer);
+    OpenAppReport::storeAnswer(shortAnswer, OpenAppReport::kShortReport);
     EXPECT_EQ(stored("uid"), quoted(c.text && !c.text->empty() ? *c.text : "old"));
     EXPECT_EQ(stored("ip"), c.text ? quoted(*c.text) : (c.refused ? quoted("9.9.9.9") : "(null)"));
+  }
+}
+
+// Every text the chain's answers store is kept up to 1024 bytes; a longer one is logged by its
+// length and first bytes and the stored value stays, so the preferences file and the next
+// request stay small.
+TEST_F(HomeTest, AnswerTextsAreStoredUpTo1024Bytes) {
+  struct Key {
+    const char* endpoint;
+    const char* answerKey;
+    const char* storedKey;
+  };
+  const Key keys[] = {
+      {"openapp.action", "uid", "uid"},
+      {"openapp.action", "account", "account"},
+      {"openapp.action", "ip", "ip"},
+      {"openapp.action", "alipay", "alipayAccount"},
+      {"openapp.action", "qq", "qqAccount"},
+      {"openapp.action", "qqgroup", "qqgroup"},
+      {"checkversion.action", "dlurl", "dlurl"},
+  };
+  const std::string old = "100001";
+  for (const auto& key : keys) {
+    for (const std::size_t length : {std::size_t{1024}, std::size_t{1025}, std::size_t{5} << 20}) {
+      SCOPED_TRACE(std::string(key.answerKey) + " of " + std::to_string(length) + " bytes");
+      restart();
+      auto& d = base::UserDefaults::standard();
+      d.setObject("uid", base::Json(old));
+      d.setObject(key.storedKey, base::Json(old));
+      const std::string text(length, '7');
+      base::Json answer = {{"uid", old}, {"redbag", 1}};
+      answer[key.answerKey] = text;
+      transport_->scriptAlways(key.endpoint, Script::json(answer));
+      transport_->scriptAlways("adlist.action", Script::json(hometest::banners(1)));
+      base::LogCapture logs;
+      runChain();
+      const std::string kept = length <= 1024 ? text : old;
+      EXPECT_EQ(stored(key.storedKey), base::Json(kept).dump());
+      EXPECT_EQ(logs.contains("Preferences - Error: \"" + std::string(key.storedKey) + "\" is not stored"),
+                length > 1024);
+      for (const auto& line : logs.lines()) {
+        if (line.find(" - JSON: ") == 0 || line.find("_URL - JSON: ") != std::string::npos) continue;
+        EXPECT_LT(line.size(), 2048u) << "only the answer's own line shows it whole: " << line.substr(0, 80);
+      }
+      ASSERT_EQ(sent("checkversion.action"), 1u);
+      const auto version = transport_->requestsTo("checkversion.action").front();
+      EXPECT_EQ(version.field("uid"), std::string(key.answerKey) == "uid" ? kept : old);
+      EXPECT_LT(version.body.size(), 2048u);
+      const std::filesystem::path file = d.file();
+      base::UserDefaults::resetStandard();
+      EXPECT_LT(std::filesystem::file_size(file), 4096u);
+    }
   }
 }
 

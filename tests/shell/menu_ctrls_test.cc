@@ -202,6 +202,12 @@ TEST_F(MenuTest, LeftHeaderShowsTheStoredAccountAndPointsEachTimeItOpens) {
   EXPECT_EQ(labelText(left_->canExchLab), "1234");
   deck_->close(false);
 
+  // The points in their 32-bit reading, as the exchange screen shows them.
+  Tool::SaveExchange(3000000000LL);
+  openLeft();
+  EXPECT_EQ(labelText(left_->canExchLab), "2147483647");
+  deck_->close(false);
+
   // A number stored as the account shows its digits; "(null)" counts as none.
   Tool::SaveAccount(base::Json(12345), "account");
   openLeft();

@@ -150,6 +150,27 @@ TEST_F(RegistTest, AnswersDecideFlagAccountAndMessage) {
   }
 }
 
+// The server's account name is stored up to 1024 bytes. A longer one counts as no account: the
+// stored name stays (so the left menu and every feedback keep a small one) and the failure HUD
+// shows.
+TEST_F(RegistTest, RegisteredAccountIsStoredUpTo1024Bytes) {
+  for (const std::size_t length : {std::size_t{1024}, std::size_t{1025}, std::size_t{5} << 20}) {
+    SCOPED_TRACE(length);
+    TearDown();
+    SetUp();
+    Tool::SaveAccount(base::Json("old_name"), "account");
+    open();
+    fill("account1", "secret1", "secret1");
+    const std::string name(length, 'n');
+    front_->scriptOnce("register.action", service::Script::json({{"errMsg", ""}, {"account", name}}));
+    tapText("注册");
+    loop().runUntilIdle();
+    EXPECT_EQ(Tool::GetAccountForKey("account"), base::Json(length <= 1024 ? name : "old_name"));
+    EXPECT_EQ(hudText(), length <= 1024 ? "申请注册成功" : "申请注册失败");
+    loop().fastForwardBy(5.0);
+  }
+}
+
 TEST_F(RegistTest, SeventhFailedTransferTimesOutAndTheNextTapCountsAfresh) {
   open();
   fill("account1", "secret1", "secret1");
