@@ -1,8 +1,6 @@
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "core/tool.h"
 #include "platform/base/log.h"
@@ -30,18 +28,6 @@ bool saveObject(const std::string& key, const base::Value& value) {
   base::logf("Preferences - Error: \"%@\" is not stored, the stored value stays: %@", key,
              PreferenceText::excerpt(value));
   return false;
-}
-
-// The longest start of `text` of at most `max` bytes that ends on a character boundary; a
-// broken byte counts as a character of its own.
-std::size_t characterCut(std::string_view text, std::size_t max) {
-  std::size_t cut = 0;
-  while (cut < text.size()) {
-    const std::size_t next = cut + std::max<std::size_t>(1, base::utf8SequenceLength(text, cut));
-    if (next > max) break;
-    cut = next;
-  }
-  return cut;
 }
 
 const char* kindName(const base::Json& v) {
@@ -181,7 +167,7 @@ std::string PreferenceText::excerpt(const base::Json& v) {
   std::string dumped;
   if (!v.is_string()) dumped = base::describe(v);
   const std::string_view shown = v.is_string() ? std::string_view(v.get_ref<const std::string&>()) : dumped;
-  const std::size_t cut = characterCut(shown, kLoggedBytes);
+  const std::size_t cut = base::utf8PrefixLength(shown, kLoggedBytes);
   return std::string(kindName(v)) + " of " + std::to_string(shown.size()) +
          " bytes: " + std::string(shown.substr(0, cut)) + (cut < shown.size() ? "…" : "");
 }

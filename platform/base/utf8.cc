@@ -97,6 +97,16 @@ std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
   return ch.wellFormed ? ch.length : 0;
 }
 
+std::size_t utf8PrefixLength(std::string_view s, std::size_t maxBytes) {
+  std::size_t cut = 0;
+  while (cut < s.size()) {
+    const std::size_t next = cut + decodeUtf8(s, cut).length;
+    if (next > maxBytes) break;
+    cut = next;
+  }
+  return cut;
+}
+
 bool isValidUtf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const Utf8Char ch = decodeUtf8(s, i);

@@ -36,6 +36,10 @@ std::size_t utf16Units(char32_t codePoint);
 // piece is its one U+FFFD).
 std::size_t utf16Length(std::string_view text);
 
+// The length of the longest start of `text` of at most `maxBytes` bytes that ends where a
+// character (or an ill-formed piece) ends: where a long text may be cut for showing.
+std::size_t utf8PrefixLength(std::string_view text, std::size_t maxBytes);
+
 // Appends the UTF-8 form of `codePoint`; a surrogate or a value past U+10FFFF, which have none,
 // appends U+FFFD.
 void appendUtf8(std::string& out, char32_t codePoint);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/platform/base/utf8_cases.h"
 
@@ -40,6 +41,23 @@ TEST(Utf8Test, EachIllFormedPieceReadsAsOneReplacementCharacter) {
       EXPECT_EQ(written, c.bytes);
     }
   }
+}
+
+TEST(Utf8Test, APrefixEndsWhereAPieceEnds) {
+  for (const auto& c : utf8cases::cases()) {
+    SCOPED_TRACE(c.name);
+    // Where the pieces end: the only places a prefix may stop.
+    std::vector<std::size_t> ends = {0};
+    for (std::size_t at = 0; at < c.bytes.size();) ends.push_back(at += base::decodeUtf8(c.bytes, at).length);
+    for (std::size_t max = 0; max <= c.bytes.size() + 1; ++max) {
+      std::size_t expected = 0;
+      for (std::size_t end : ends) expected = end <= max ? end : expected;
+      EXPECT_EQ(base::utf8PrefixLength(c.bytes, max), expected) << "at most " << max << " bytes";
+    }
+  }
+  // A three-byte character is kept whole or not at all.
+  EXPECT_EQ(base::utf8PrefixLength("ab\xE6\x8B\x93" "c", 4), 2u);
+  EXPECT_EQ(base::utf8PrefixLength("ab\xE6\x8B\x93" "c", 5), 5u);
 }
 
 TEST(Utf8Test, DecodingPastTheEndTakesNothing) {
