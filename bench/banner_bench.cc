@@ -27,7 +27,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -199,7 +198,7 @@ BENCHMARK(BM_BannerListLoopback)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillis
 
 // ---- bombs, in a fresh process ----
 
-const long kBombs[] = {1000000, 1242235};  // the second: as many such banners as the JSON budgets admit
+const std::vector<long> kBombs = {1000000, 1242235};  // the second: as many such banners as the JSON budgets admit
 
 // An adlist answer of `count` banners naming one picture, made as text.
 std::string bombAnswer(long count) {
@@ -245,23 +244,10 @@ int measureBomb(long count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  base::setLogSink([](const std::string&) {});
-  for (int i = 1; i < argc; ++i) {
-    if (const auto measure = benchpeak::measureArgument(argv[i])) {
-      return measure->first == "bomb" ? measureBomb(measure->second) : 2;
-    }
-  }
-  std::map<long, std::vector<long>> bombs;
-  for (long n : kBombs) bombs[n] = benchpeak::measureInChild("bomb", n);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  for (const auto& [n, out] : bombs) {
-    std::printf("adlist answer of %ld banners naming one picture: peak %ld MiB, %ld banners kept, main thread %ld ms, "
-                "%ld of 3 later requests sent\n",
+  return benchpeak::bombMain(argc, argv, kBombs, measureBomb, [](long n, const std::vector<long>& out) {
+    std::printf("adlist answer of %ld banners naming one picture: peak %ld MiB, %ld banners kept, main thread "
+                    "%ld ms, %ld of 3 later requests sent\n",
                 n, benchpeak::numberAt(out, 0) / 1024, benchpeak::numberAt(out, 1), benchpeak::numberAt(out, 2),
                 benchpeak::numberAt(out, 3));
-  }
-  return 0;
+  });
 }

@@ -9,7 +9,6 @@
 #include <time.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +29,7 @@
 
 namespace {
 
-const long kBombs[] = {1000000, 2999997};  // the second: as many values as parseJson admits
+const std::vector<long> kBombs = {1000000, 2999997};  // the second: as many values as parseJson admits
 
 base::RunLoop& loop() { return base::RunLoop::main(); }
 
@@ -47,36 +46,57 @@ std::string bombAnswer(long count) {
   return text + "]}";
 }
 
+// A fresh environment, the client's settings and a service front answering the list with
+// `answer`; then the screen in a window, with its answer handled and its grid laid out.
+class World {
+ public:
+  explicit World(std::string answer) {
+    base::Settings::set("signKey", "5A3C9E1F7B2D4086AC1E");
+    base::Settings::set("serviceBaseUrl", "http://service.test");
+    device::Device::facts().systemVersion = "7.1";
+    Tool::SaveUID(base::Json("100001"));
+    front_ = std::make_shared<service::InProcessTransport>();
+    net::setTransport(front_);
+    front_->scriptAlways("viewfavorite.action", service::Script::raw(200, "application/json", std::move(answer)));
+    front_->scriptAlways("delfavorite.action", service::Script::json({{"errMsg", ""}}));
+  }
+  std::shared_ptr<MyFavoriteViewCtrl> openScreen() {
+    window_ = ui::Window::make();
+    auto screen = MyFavoriteViewCtrl::init();
+    window_->setRootViewController(BaseNavCtrl::make(screen));
+    window_->makeKeyAndVisible();
+    loop().runUntilIdle();
+    window_->layoutIfNeeded();
+    return screen;
+  }
+  void closeScreen() {
+    window_.reset();
+    loop().fastForwardBy(5.0);
+  }
+  std::size_t sent(const std::string& endpoint) const { return front_->requestsTo(endpoint).size(); }
+
+ private:
+  testsupport::TestEnvironment env_;  // first made, last gone
+  std::shared_ptr<service::InProcessTransport> front_;
+  std::shared_ptr<ui::Window> window_;
+};
+
 // The child's side. Prints the peak's growth (KiB), the entries kept, the main thread's
 // processor time (ms) and the deletions sent.
 int measureBomb(long count) {
-  std::string answer = bombAnswer(count);
-  const testsupport::TestEnvironment env;
-  base::Settings::set("signKey", "5A3C9E1F7B2D4086AC1E");
-  base::Settings::set("serviceBaseUrl", "http://service.test");
-  device::Device::facts().systemVersion = "7.1";
-  Tool::SaveUID(base::Json("100001"));
-  auto front = std::make_shared<service::InProcessTransport>();
-  net::setTransport(front);
-  front->scriptAlways("viewfavorite.action", service::Script::raw(200, "application/json", std::move(answer)));
-  front->scriptAlways("delfavorite.action", service::Script::json({{"errMsg", ""}}));
+  World world(bombAnswer(count));
   const long before = benchpeak::startPeak();
   const double cpuStart = cpuMs();
   std::size_t kept = 0;
   {
-    auto window = ui::Window::make();
-    auto screen = MyFavoriteViewCtrl::init();
-    window->setRootViewController(BaseNavCtrl::make(screen));
-    window->makeKeyAndVisible();
-    loop().runUntilIdle();
-    window->layoutIfNeeded();
+    auto screen = world.openScreen();
     kept = screen->adArray().size();
     if (kept > 0) screen->deleteADWithADID(0);
-    loop().fastForwardBy(5.0);
+    loop().runUntilIdle();
   }
+  world.closeScreen();
   const double cpu = cpuMs() - cpuStart;
-  std::printf("%ld %zu %.0f %zu\n", benchpeak::peakSince(before), kept, cpu,
-              front->requestsTo("delfavorite.action").size());
+  std::printf("%ld %zu %.0f %zu\n", benchpeak::peakSince(before), kept, cpu, world.sent("delfavorite.action"));
   return 0;
 }
 
@@ -85,19 +105,9 @@ int measureBomb(long count) {
 void BM_FavoriteBomb(benchmark::State& state) {
   const std::string answer = bombAnswer(state.range(0));
   for (auto _ : state) {
-    const testsupport::TestEnvironment env;
-    base::Settings::set("signKey", "5A3C9E1F7B2D4086AC1E");
-    base::Settings::set("serviceBaseUrl", "http://service.test");
-    auto front = std::make_shared<service::InProcessTransport>();
-    net::setTransport(front);
-    front->scriptAlways("viewfavorite.action", service::Script::raw(200, "application/json", answer));
-    auto window = ui::Window::make();
-    auto screen = MyFavoriteViewCtrl::init();
-    window->setRootViewController(BaseNavCtrl::make(screen));
-    window->makeKeyAndVisible();
-    loop().runUntilIdle();
-    window->layoutIfNeeded();
-    benchmark::DoNotOptimize(screen->adArray().size());
+    World world(answer);
+    benchmark::DoNotOptimize(world.openScreen()->adArray().size());
+    world.closeScreen();
   }
 }
 BENCHMARK(BM_FavoriteBomb)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -105,23 +115,10 @@ BENCHMARK(BM_FavoriteBomb)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterati
 }  // namespace
 
 int main(int argc, char** argv) {
-  base::setLogSink([](const std::string&) {});
-  for (int i = 1; i < argc; ++i) {
-    if (const auto measure = benchpeak::measureArgument(argv[i])) {
-      return measure->first == "bomb" ? measureBomb(measure->second) : 2;
-    }
-  }
-  std::map<long, std::vector<long>> bombs;
-  for (long n : kBombs) bombs[n] = benchpeak::measureInChild("bomb", n);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  for (const auto& [n, out] : bombs) {
+  return benchpeak::bombMain(argc, argv, kBombs, measureBomb, [](long n, const std::vector<long>& out) {
     std::printf("viewfavorite answer of %ld empty entries: peak %ld MiB, %ld entries kept, main thread %ld ms, "
-                "%ld deletion sent\n",
+                    "%ld deletion sent\n",
                 n, benchpeak::numberAt(out, 0) / 1024, benchpeak::numberAt(out, 1), benchpeak::numberAt(out, 2),
                 benchpeak::numberAt(out, 3));
-  }
-  return 0;
+  });
 }

@@ -103,22 +103,22 @@ BENCHMARK(BM_RefuseCostliestShape)->Unit(benchmark::kMillisecond)->Iterations(3)
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (const auto measure = benchpeak::measureArgument(argv[i])) return measureShape(measure->first, measure->second);
-  }
-  std::vector<std::vector<long>> results;
-  for (const Shape& s : kShapes) results.push_back(benchpeak::measureInChild(s.name, s.count));
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::printf("\nparseJson at its budgets (%zu values, %zu bytes); peak = growth of the peak resident size over the parse\n",
-              base::kMaxJsonValues, base::kMaxJsonBytes);
-  for (std::size_t i = 0; i < std::size(kShapes); ++i) {
-    const auto& out = results[i];
-    std::printf("%-55s N = %9ld  text %6.1f MB  %-8s  peak %5ld MB\n", kShapes[i].what, kShapes[i].count,
-                static_cast<double>(benchpeak::numberAt(out, 2)) / 1e6,
-                benchpeak::numberAt(out, 1) == 1 ? "admitted" : "refused", benchpeak::numberAt(out, 0) * 1024 / 1000000);
-  }
-  return 0;
+  std::vector<std::pair<std::string, long>> runs;
+  for (const Shape& s : kShapes) runs.emplace_back(s.name, s.count);
+  return benchpeak::benchMain(argc, argv, measureShape, runs,
+                              [](const std::string& name, long n, const std::vector<long>& out) {
+                                if (name == kShapes[0].name) {
+                                  std::printf("\nparseJson at its budgets (%zu values, %zu bytes); peak = growth of "
+                                              "the peak resident size over the parse\n",
+                                              base::kMaxJsonValues, base::kMaxJsonBytes);
+                                }
+                                const char* what = "";
+                                for (const Shape& s : kShapes) {
+                                  if (name == s.name) what = s.what;
+                                }
+                                std::printf("%-55s N = %9ld  text %6.1f MB  %-8s  peak %5ld MB\n", what, n,
+                                            static_cast<double>(benchpeak::numberAt(out, 2)) / 1e6,
+                                            benchpeak::numberAt(out, 1) == 1 ? "admitted" : "refused",
+                                            benchpeak::numberAt(out, 0) * 1024 / 1000000);
+                              });
 }

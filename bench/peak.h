@@ -10,8 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
+#include "platform/base/log.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -100,5 +105,37 @@ inline std::vector<long> measureInChild(const std::string& what, long count) {
 
 // The i-th number, -1 when there is none.
 inline long numberAt(const std::vector<long>& numbers, std::size_t i) { return i < numbers.size() ? numbers[i] : -1; }
+
+// The main of a bench with peaks measured in fresh processes. Run as a child ("--measure=WHAT:N")
+// it answers `child(WHAT, N)`; otherwise it measures each of `runs` in a child, runs the
+// benchmarks, then hands each run's numbers to `report`.
+inline int benchMain(int argc, char** argv, const std::function<int(const std::string&, long)>& child,
+                     const std::vector<std::pair<std::string, long>>& runs,
+                     const std::function<void(const std::string&, long, const std::vector<long>&)>& report) {
+  for (int i = 1; i < argc; ++i) {
+    if (const auto measure = measureArgument(argv[i])) return child(measure->first, measure->second);
+  }
+  std::vector<std::vector<long>> results;
+  for (const auto& [what, count] : runs) results.push_back(measureInChild(what, count));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (std::size_t i = 0; i < runs.size(); ++i) report(runs[i].first, runs[i].second, results[i]);
+  return 0;
+}
+
+// benchMain for a bench whose fresh-process runs are its bombs: `bomb(N)` for each N of
+// `counts` ("--measure=bomb:N"), each run's numbers printed by `report(N, numbers)`. Log lines
+// are made but not printed.
+inline int bombMain(int argc, char** argv, const std::vector<long>& counts, const std::function<int(long)>& bomb,
+                    const std::function<void(long, const std::vector<long>&)>& report) {
+  base::setLogSink([](const std::string&) {});
+  std::vector<std::pair<std::string, long>> runs;
+  for (long n : counts) runs.emplace_back("bomb", n);
+  return benchMain(
+      argc, argv, [&bomb](const std::string& what, long n) { return what == "bomb" ? bomb(n) : 2; }, runs,
+      [&report](const std::string&, long n, const std::vector<long>& out) { report(n, out); });
+}
 
 }  // namespace benchpeak
