@@ -56,8 +56,8 @@ class MainCenterViewCtrl : public ui::ViewController,
   // The most banners of one list answer kept. Each becomes a record, a carousel page (an image
   // view with its spinner), a dot of the page control, an image download and its file, and an
   // image held by its page. A real list holds a handful; 100 pages take over 16 minutes to turn
-  // through at 10 s a page and five times the dots the screen's width can show, while a list
-  // of any length costs several kB and a download per banner (1,000,000 banners: 2.6 GB).
+  // through at 10 s a page and five times the dots the screen's width can show; a list of any
+  // length would cost several kB, a download and a file per banner.
   static constexpr std::size_t kMaxBanners = 100;
   static constexpr double kTimeOutHudDelay = 2.3;
   static constexpr int kBannerTagBase = 200;

@@ -78,8 +78,8 @@ inline constexpr std::size_t kMaxJsonValues = 3'000'000;
 // text 48, and a text longer than 15 bytes its bytes and 32 more; numbers, true, false and
 // null cost only their slot. The reader's buffer for the longest text or number adds three
 // times its length (it doubles as it grows). The value budget alone does not keep memory
-// down: 3,000,000 members of one object with keys of 16 bytes take 384 MB of members, and
-// longer texts add to it. With both budgets, whatever shape an admitted text has, parsing it
+// down: 3,000,000 members of one object with keys of 17 bytes would take 384 MB of members,
+// and longer texts add to it. With both budgets, whatever shape an admitted text has, parsing it
 // peaks below 500 MB (bench/json_bench.cc measures the worst shapes), while the largest task
 // list the client keeps (100,000 tasks with their texts) costs about 350 MB and parses.
 inline constexpr std::size_t kMaxJsonBytes = 400'000'000;
