@@ -19,6 +19,11 @@ namespace {
 constexpr double kBarsHeight = 64;
 constexpr double kHideAfterList = 1.5;
 constexpr double kHideAfterDelete = 2.0;
+// The most entries of one "ad" list kept. An entry is a dictionary of a few texts and a key;
+// the grid makes cells only for the items on screen and loads an image only for those. The
+// user saves an ad at most once per daily quiz, so a real list holds tens to hundreds (10,000
+// is 27 years of daily saves); 10,000 entries take a few MB.
+constexpr std::size_t kMaxFavorites = 10000;
 
 }  // namespace
 
@@ -251,9 +256,8 @@ void MyFavoriteViewCtrl::onListAnswer(const base::Json& answer) {
     hideHudAfter(kHideAfterList);
     return;
   }
-  const base::Value list = base::valueAt(answer, "ad");
-  if (list && list->is_array()) {
-    for (const auto& entry : *list) {
+  if (const base::Json* list = base::findValue(answer, "ad")) {
+    for (const auto& entry : base::keptEntries(*list, kMaxFavorites, "COLLECTED_LIST_URL", "favourites")) {
       adArray_.push_back(entry);
       keys_.push_back(nextKey_++);
     }

@@ -29,6 +29,11 @@
 namespace {
 
 constexpr double kNotificationInterval = 1.8;
+// The most "messages" of one finish-tips answer kept. Each is kept twice: a local notification
+// of its own, one every 1.8 s, and a line of the in-app alert. A real answer names the few
+// tasks finished since the last one; 100 messages are three minutes of notifications and an
+// alert of 100 lines, while a list of any length would notify for hours and keep every text.
+constexpr std::size_t kMaxTipMessages = 100;
 constexpr double kExitFadeDuration = 1.0;
 constexpr const char* kNotificationActionKey = "你锁屏啦，通知时间到啦";
 
@@ -214,7 +219,7 @@ void AppDelegate::notificationTipAnswered(const base::Json& answer) {
     canRequestOpenApp = false;
     return;
   }
-  base::Value messages = base::valueAt(answer, "messages");
+  const base::Json* messages = base::findValue(answer, "messages");
   const bool isList = messages && messages->is_array();
   if (messages && !messages->is_null() && !isList) {
     base::logf("FinshTipURL - Error: %@", "\"messages\" is not a list: " + messages->dump());
@@ -222,11 +227,11 @@ void AppDelegate::notificationTipAnswered(const base::Json& answer) {
   const std::size_t count = isList ? messages->size() : 0;
   base::logf("msgArr have num %d ", std::to_string(count));
   if (isList) {
-    for (const auto& element : *messages) {
+    for (const auto& element : base::keptEntries(*messages, kMaxTipMessages, "FinshTipURL", "messages")) {
       std::string text = element.is_string() ? element.get<std::string>() : describeJson(element);
       base::logf("msg  %@ ", text);
       msgArr_.push_back(text);
-      msgArr2_.push_back(text);
+      msgArr2_.push_back(std::move(text));
     }
   }
   canRequestOpenApp = true;

@@ -1,4 +1,5 @@
-// The home screen's banner list at 1,000 and 10,000 banners.
+// The home screen's banner list at 1,000 and 10,000 banners (of which it keeps the first
+// MainCenterViewCtrl::kMaxBanners).
 //
 // BM_BannerList: the client's own main-thread work, on the manual clock against the in-process
 // service front (nothing waits for a socket; each figure is the least of the runs):
@@ -13,16 +14,25 @@
 // real transport, until every banner image is on disk: the main thread's processor time (the
 // front's threads are not counted) and the wall time.
 //
-// Run: build/bench/banner_bench 2>/dev/null   (a Release build; the log goes to standard error)
+// Bombs: an adlist answer of 1,000,000 banners that all name one picture (about 100 kB as
+// gzip), and one of as many as the JSON budgets admit, each handled in a fresh process
+// (bench/peak.h): the growth of the peak over the chain (the answer text made before is not
+// counted), the banners kept, the main thread's processor time, and whether the chain's later
+// requests (the text dictionary, the task status check, the version check) went out.
+//
+// Run: build/bench/banner_bench   (a Release build; log lines are made but not printed)
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "bench/peak.h"
 #include "core/tool.h"
+#include "platform/base/log.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/settings.h"
 #include "platform/device/device.h"
@@ -169,7 +179,8 @@ void BM_BannerListLoopback(benchmark::State& state) {
       auto& cache = ui::ImageCache::shared();
       loop().runUntil(
           [&] {
-            return screen.home->banners().size() == static_cast<std::size_t>(count) && cache.downloadsInFlight() == 0;
+            return screen.home->banners().size() == std::min<std::size_t>(count, MainCenterViewCtrl::kMaxBanners) &&
+                   cache.downloadsInFlight() == 0;
           },
           600);
       loaded = cache.diskCount();
@@ -185,6 +196,58 @@ void BM_BannerListLoopback(benchmark::State& state) {
 }
 BENCHMARK(BM_BannerListLoopback)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// ---- bombs, in a fresh process ----
+
+const std::vector<long> kBombs = {1000000, 1242235};  // the second: as many such banners as the JSON budgets admit
+
+// An adlist answer of `count` banners naming one picture, made as text.
+std::string bombAnswer(long count) {
+  const std::string one = R"({"img":"http://service.test/dl/banner1.png"})";
+  std::string text = "[";
+  text.reserve(static_cast<std::size_t>(count) * (one.size() + 1) + 1);
+  for (long i = 0; i < count; ++i) {
+    if (i > 0) text += ',';
+    text += one;
+  }
+  return text + "]";
+}
+
+// The child's side: the chain with a bomb for its banner list. Prints the peak's growth (KiB),
+// the banners kept, the main thread's processor time (ms) and the later requests sent.
+int measureBomb(long count) {
+  std::string answer = bombAnswer(count);
+  const testsupport::TestEnvironment env;
+  setUpClient("http://service.test");
+  auto front = std::make_shared<service::InProcessTransport>();
+  net::setTransport(front);
+  front->scriptAlways("openapp.action", service::Script::json({{"uid", "100001"}, {"redbag", 1}}));
+  front->scriptAlways("adlist.action", service::Script::raw(200, "application/json", std::move(answer)));
+  front->scriptAlways("checkversion.action", service::Script::json(base::Json::object()));
+  front->scriptAlways("checkstatus.action", service::Script::json(base::Json::object()));
+  front->scriptAlways("Text.strings", service::Script::raw(200, "text/plain", "\"about\" = \"x\";"));
+  front->scriptAlways("banner1.png", service::Script::raw(200, "image/png", "PNG", kImageDelay));
+  const long before = benchpeak::startPeak();
+  const double cpuStart = cpuMs();
+  std::size_t kept = 0;
+  {
+    Screen screen;
+    loop().fastForwardBy(2 * MainCenterViewCtrl::kChainDelay + 1.0);
+    kept = screen.home->banners().size();
+  }
+  const double cpu = cpuMs() - cpuStart;
+  const std::size_t later = front->requestsTo("Text.strings").size() + front->requestsTo("checkstatus.action").size() +
+                            front->requestsTo("checkversion.action").size();
+  std::printf("%ld %zu %.0f %zu\n", benchpeak::peakSince(before), kept, cpu, later);
+  return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return benchpeak::bombMain(argc, argv, kBombs, measureBomb, [](long n, const std::vector<long>& out) {
+    std::printf("adlist answer of %ld banners naming one picture: peak %ld MiB, %ld banners kept, main thread "
+                    "%ld ms, %ld of 3 later requests sent\n",
+                n, benchpeak::numberAt(out, 0) / 1024, benchpeak::numberAt(out, 1), benchpeak::numberAt(out, 2),
+                benchpeak::numberAt(out, 3));
+  });
+}

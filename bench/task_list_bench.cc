@@ -32,8 +32,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/inotify.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -48,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/peak.h"
 #include "core/tool.h"
 #include "platform/base/files.h"
 #include "platform/base/log.h"
@@ -502,13 +501,11 @@ void registerBenchmarks() {
   }
 }
 
-// ---- peak memory, in a fresh process ----
+// ---- peak memory, in a fresh process (bench/peak.h) ----
 
-long maxRssKb() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
+using benchpeak::maxRssKb;
+using benchpeak::measureInChild;
+using benchpeak::numberAt;
 
 // The child's side: runs the path or the floor once and prints the growth of its peak (for a
 // flood, then the tasks the list kept and the answer's size).
@@ -533,42 +530,6 @@ int measureChild(const std::string& what, int count) {
   }
   return 0;
 }
-
-// Runs this program again to measure one peak; the numbers it printed, none when that fails.
-std::vector<long> measureInChild(const std::string& what, int count) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return {};
-  const pid_t child = ::fork();
-  if (child < 0) return {};
-  if (child == 0) {
-    ::dup2(pipeFds[1], STDOUT_FILENO);
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
-    const std::string arg = "--measure=" + what + ":" + std::to_string(count);
-    ::execl("/proc/self/exe", "task_list_bench", arg.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(pipeFds[1]);
-  std::string out;
-  char buf[64];
-  ssize_t n;
-  while ((n = ::read(pipeFds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-  std::vector<long> numbers;
-  for (const char* at = out.c_str(); *at != '\0';) {
-    char* end = nullptr;
-    const long n = std::strtol(at, &end, 10);
-    if (end == at) break;
-    numbers.push_back(n);
-    at = end;
-  }
-  return numbers;
-}
-
-long numberAt(const std::vector<long>& numbers, std::size_t i) { return i < numbers.size() ? numbers[i] : -1; }
 
 // ---- preference writes of one open-app answer ----
 
@@ -657,9 +618,8 @@ int main(int argc, char** argv) {
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg.rfind("--measure=", 0) == 0) {
-      const auto colon = arg.find(':');
-      return measureChild(arg.substr(10, colon - 10), std::stoi(arg.substr(colon + 1)));
+    if (const auto measure = benchpeak::measureArgument(arg)) {
+      return measureChild(measure->first, static_cast<int>(measure->second));
     }
     if (arg == "--no_memory") {
       memory = false;

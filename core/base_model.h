@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -59,6 +60,23 @@ class BaseModel {
     return model;
   }
 
+  // The records of type M made of the entries of a list an answer brings, in order: at most
+  // `maxRecords` of them (the first), the rest dropped and logged (base::keptEntries; `logTag`
+  // and `what` name the list in the log line). An entry that is not a dictionary makes a
+  // record with every property absent; a list that is not an array makes none. Every list of
+  // records is made here, each with a bound sized by what its screen makes of one record.
+  template <typename M>
+  static std::vector<std::shared_ptr<M>> recordsFrom(const base::Json& list, std::size_t maxRecords,
+                                                     std::string_view logTag, std::string_view what) {
+    return makeRecords<M>(base::keptEntries(list, maxRecords, logTag, what));
+  }
+  // The same, taking the values out of the list's entries rather than copying them.
+  template <typename M>
+  static std::vector<std::shared_ptr<M>> recordsFrom(base::Json&& list, std::size_t maxRecords,
+                                                     std::string_view logTag, std::string_view what) {
+    return makeRecords<M>(base::keptEntries(list, maxRecords, logTag, what));
+  }
+
   // The key table; the base has none.
   virtual std::optional<KeyTable> mapAttributes() const { return std::nullopt; }
   // "set" + the name with its first character upper-cased ("idNum" -> "setIdNum").
@@ -86,6 +104,21 @@ class BaseModel {
   virtual void fillProperties(const base::Json* content);
   // setModelData's work when the values may be taken; the base copies them.
   virtual void takeProperties(base::Json& content) { fillProperties(&content); }
+
+ private:
+  template <typename M, typename J>
+  static std::vector<std::shared_ptr<M>> makeRecords(std::span<J> entries) {
+    std::vector<std::shared_ptr<M>> records;
+    records.reserve(entries.size());
+    for (J& entry : entries) {
+      if constexpr (std::is_const_v<J>) {
+        records.push_back(initWithContent<M>(entry));
+      } else {
+        records.push_back(initWithContent<M>(std::move(entry)));
+      }
+    }
+    return records;
+  }
 };
 
 // One property of a record type M.

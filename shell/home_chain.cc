@@ -137,10 +137,8 @@ void MainCenterViewCtrl::loadADImage() {
 
 void MainCenterViewCtrl::handleBannerAnswer(const base::Json& answer) {
   base::logf(" ADList_URL - JSON: %@", answer.dump());
-  banners_.clear();
-  if (answer.is_array()) {
-    for (const auto& element : answer) banners_.push_back(BaseModel::initWithContent<ADModel>(element));
-  } else {
+  banners_ = BaseModel::recordsFrom<ADModel>(answer, kMaxBanners, "ADList_URL", "banners");
+  if (!answer.is_array()) {
     // An object (an "errMsg", say) or a scalar holds no banners: read as an empty list.
     base::logf("ADList_URL - answer is not a list, read as no banners: %@", answer.dump());
   }

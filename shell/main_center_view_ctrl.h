@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,12 @@ class MainCenterViewCtrl : public ui::ViewController,
   static constexpr double kHeaderHeight = 150;
   static constexpr double kBannerInterval = 10.0;
   static constexpr double kChainDelay = 2.0;
+  // The most banners of one list answer kept. Each becomes a record, a carousel page (an image
+  // view with its spinner), a dot of the page control, an image download and its file, and an
+  // image held by its page. A real list holds a handful; 100 pages take over 16 minutes to turn
+  // through at 10 s a page and five times the dots the screen's width can show; a list of any
+  // length would cost several kB, a download and a file per banner.
+  static constexpr std::size_t kMaxBanners = 100;
   static constexpr double kTimeOutHudDelay = 2.3;
   static constexpr int kBannerTagBase = 200;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/list_model.h"
+#include "platform/net/curl_transport.h"
 
 namespace SQLite {
 class Database;
@@ -35,10 +36,10 @@ class TaskCache {
   // The most rows the cache holds: a longer list is written up to it, a read stops there, and
   // the task list makes no more records of an answer.
   static constexpr std::size_t kMaxRows = 100000;
-  // The longest text a cell holds, as long as the largest answer (by default): every text of
-  // an answer is written and read back; a longer one is refused by the writer (the list is not
-  // written) and left out by the reader.
-  static constexpr std::size_t kMaxTextBytes = std::size_t{64} << 20;
+  // The longest text a cell holds: the answer cap (by default), so every text of an answer is
+  // written and read back; a longer one is refused by the writer (the list is not written) and
+  // left out by the reader.
+  static constexpr std::size_t kMaxTextBytes = net::kDefaultMaxAnswerBytes;
 
   // The table as every version of the client has made it (the declared type "ingeger" of the
   // priceOut columns has numeric affinity, so their integers read back exactly).

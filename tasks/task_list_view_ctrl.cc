@@ -1,6 +1,5 @@
 #include "tasks/task_list_view_ctrl.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "core/bind.h"
@@ -122,19 +121,11 @@ void TaskListViewCtrl::onListAnswer(base::Json answer) {
     return;
   }
   requestListTimes_.succeeded();
+  // One record per entry, in order, taking the values out of the answer; an entry that is not
+  // a dictionary makes a record with every property absent. No more records than the cache
+  // keeps.
   std::vector<std::shared_ptr<ListModel>> list;
-  if (tasks && tasks->is_array()) {
-    // One record per entry, in order; an entry that is not a dictionary makes a record with
-    // every property absent. No more records than the cache keeps.
-    auto& entries = tasks->get_ref<base::Json::array_t&>();
-    const std::size_t kept = std::min(entries.size(), TaskCache::kMaxRows);
-    if (kept < entries.size()) {
-      base::logf("LIST_URL - %@ tasks beyond the first %@ are not kept", std::to_string(entries.size() - kept),
-                 std::to_string(kept));
-    }
-    list.reserve(kept);
-    for (std::size_t i = 0; i < kept; ++i) list.push_back(BaseModel::initWithContent<ListModel>(std::move(entries[i])));
-  }
+  if (tasks) list = BaseModel::recordsFrom<ListModel>(std::move(*tasks), TaskCache::kMaxRows, "LIST_URL", "tasks");
   listMutArr_ = std::move(list);
   (void)TaskCache::insertListModel(listMutArr_);
   initSubViews();

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "platform/base/log.h"
 #include "platform/base/utf8.h"
 
 namespace base {
@@ -259,25 +261,51 @@ std::string describe(const Json& v) {
 
 namespace {
 
+// What each kind of value costs once parsed, in bytes (the allocator's blocks included); see
+// kMaxJsonBytes.
+constexpr std::size_t kMemberBytes = 96;   // an object's member: its tree node, key and value
+constexpr std::size_t kObjectBytes = 64;   // an object's tree
+constexpr std::size_t kArrayBytes = 32;    // an array's vector
+constexpr std::size_t kElementBytes = 48;  // an array's element: its slot, room to grow, the move
+constexpr std::size_t kStringBytes = 48;   // a text value's string
+constexpr std::size_t kShortText = 15;     // a text up to this long lives inside its string
+constexpr std::size_t kTextBlockBytes = 32;  // a longer one's block beyond its bytes, at most
+constexpr std::size_t kBufferGrowth = 3;     // the reader's buffer per byte of the longest token
+
+std::size_t textBytes(std::size_t length) { return length > kShortText ? length + kTextBlockBytes : 0; }
+
 // Why the text would pass a bound of parseJson once parsed; empty when it would not. Counted
 // outside strings, read the way the parser reads them (a string ends at the first quote that
-// no odd run of backslashes escapes): the nesting of brackets, and the values, which are the
-// whole text's own value, one more after each comma, and one more in each array or object that
-// is not empty. On a text the parser accepts these are its nesting and its values; on any
-// other text they are never less than what the parser makes before it fails. Stops at the
-// first bound passed.
-std::string boundFault(std::string_view text, int maxDepth, std::size_t maxValues) {
-  int depth = 0;
+// no odd run of backslashes escapes): the nesting of brackets; the values, which are the whole
+// text's own value, one more after each comma, and one more in each array or object that is
+// not empty; and the bytes they take, by the cost of each kind (a string right after "{" or
+// a comma in an object is a key). On a text the parser accepts these are its nesting, its
+// values and their cost; on any other text they are never less than what the parser makes
+// before it fails. Stops at the first bound passed.
+std::string boundFault(std::string_view text, int maxDepth, std::size_t maxValues, std::size_t maxBytes) {
+  std::string objects;  // per open container, innermost last: 'o' an object, 'a' an array
   std::size_t values = 1;
-  bool opened = false;  // the last byte outside strings and whitespace opened an array or object
+  std::size_t bytes = 0;
+  std::size_t longest = 0;  // the longest text or other token so far
+  std::size_t token = 0;    // the length of the token being read outside strings
+  bool opened = false;      // the last byte outside strings and whitespace opened an array or object
+  bool key = false;         // a string here is an object's key
+  auto inArray = [&objects] { return !objects.empty() && objects.back() == 'a'; };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
-    if (opened && c != ']' && c != '}') ++values;
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      token = 0;
+      continue;
+    }
+    if (opened && c != ']' && c != '}') {
+      ++values;
+      if (inArray()) bytes += kElementBytes;
+    }
     opened = false;
     switch (c) {
-      case '"':
+      case '"': {
         // To the closing quote, found a run at a time (most of an answer's bytes are text).
+        const std::size_t open = i;
         for (;;) {
           const void* quote = std::memchr(text.data() + i + 1, '"', text.size() - i - 1);
           if (quote == nullptr) return {};  // never closed: the parser fails on it
@@ -286,30 +314,56 @@ std::string boundFault(std::string_view text, int maxDepth, std::size_t maxValue
           while (text[i - 1 - slashes] == '\\') ++slashes;
           if (slashes % 2 == 0) break;
         }
+        const std::size_t length = i - open - 1;  // escapes only shorten it
+        bytes += (key ? kMemberBytes : kStringBytes) + textBytes(length);
+        longest = std::max(longest, length);
+        key = false;
+        token = 0;
         break;
+      }
       case '[':
       case '{':
-        if (++depth > maxDepth) return "JSON nested deeper than " + std::to_string(maxDepth) + " levels";
+        if (static_cast<int>(objects.size()) >= maxDepth) {
+          return "JSON nested deeper than " + std::to_string(maxDepth) + " levels";
+        }
+        objects.push_back(c == '{' ? 'o' : 'a');
+        bytes += c == '{' ? kObjectBytes : kArrayBytes;
         opened = true;
+        key = c == '{';
+        token = 0;
         break;
       case ']':
       case '}':
-        if (depth > 0) --depth;
+        if (!objects.empty()) objects.pop_back();
+        key = false;
+        token = 0;
         break;
       case ',':
         ++values;
+        if (inArray()) bytes += kElementBytes;
+        key = !objects.empty() && !inArray();
+        token = 0;
+        break;
+      case ':':
+        key = false;
+        token = 0;
         break;
       default:
+        longest = std::max(longest, ++token);
         break;
     }
     if (values > maxValues) return "JSON holds more than " + std::to_string(maxValues) + " values";
+    if (bytes + kBufferGrowth * longest > maxBytes) {
+      return "JSON would take more than " + std::to_string(maxBytes) + " bytes once parsed";
+    }
   }
   return {};
 }
 
 }  // namespace
 
-Value parseJson(std::string_view text, std::string* error, int maxDepth, std::size_t maxValues) {
+Value parseJson(std::string_view text, std::string* error, int maxDepth, std::size_t maxValues,
+                std::size_t maxBytes) {
   auto fail = [error](std::string why) -> Value {
     if (error) *error = std::move(why);
     return std::nullopt;
@@ -320,7 +374,7 @@ Value parseJson(std::string_view text, std::string* error, int maxDepth, std::si
     return fail("JSON text holds a NUL byte at offset " + std::to_string(nul));
   }
   // Refused before anything is made of it.
-  if (std::string why = boundFault(text, maxDepth, maxValues); !why.empty()) return fail(std::move(why));
+  if (std::string why = boundFault(text, maxDepth, maxValues, maxBytes); !why.empty()) return fail(std::move(why));
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::exception& e) {
@@ -329,6 +383,31 @@ Value parseJson(std::string_view text, std::string* error, int maxDepth, std::si
   } catch (const std::length_error& e) {
     return fail(std::string("JSON text too large: ") + e.what());
   }
+}
+
+namespace {
+
+template <typename J>
+std::span<J> firstEntries(J& list, std::size_t maxEntries, std::string_view logTag, std::string_view what) {
+  if (!list.is_array()) return {};
+  auto& entries = list.template get_ref<std::conditional_t<std::is_const_v<J>, const Json::array_t&, Json::array_t&>>();
+  const std::size_t kept = std::min(entries.size(), maxEntries);
+  if (kept < entries.size()) {
+    logf("%@ - %@ %@ beyond the first %@ are not kept", logTag, std::to_string(entries.size() - kept), what,
+         std::to_string(kept));
+  }
+  return std::span<J>(entries.data(), kept);
+}
+
+}  // namespace
+
+std::span<const Json> keptEntries(const Json& list, std::size_t maxEntries, std::string_view logTag,
+                                  std::string_view what) {
+  return firstEntries(list, maxEntries, logTag, what);
+}
+
+std::span<Json> keptEntries(Json& list, std::size_t maxEntries, std::string_view logTag, std::string_view what) {
+  return firstEntries(list, maxEntries, logTag, what);
 }
 
 int jsonDepth(const Json& value) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -67,18 +68,39 @@ inline constexpr int kMaxJsonDepth = 256;
 // value among them (an object's keys go with their values). The answer cap bounds bytes, not
 // what they become: 64 MiB of "{}," would be 22 million values and over 1.5 GB once parsed.
 // The largest task list the client keeps, 100,000 tasks of 26 properties each, is 2.7 million
-// values; the budget admits it with room for a few more keys per task, and a parsed value
-// takes at most about 150 bytes (an empty object as an object's member), so whatever shape an
-// admitted text has, it becomes less than 500 MB.
+// values; the budget admits it with room for a few more keys per task.
 inline constexpr std::size_t kMaxJsonValues = 3'000'000;
+
+// The most memory, in bytes, that parseJson lets a text become, counted before anything is
+// parsed by what each kind of value costs once parsed (with the C++ library and the allocator
+// the client is built with): an object's member 96 and its key's text, an object 64, an array
+// 32 and 48 per element (its slot, the room it grows into and the move while it grows), a
+// text 48, and a text longer than 15 bytes its bytes and 32 more; numbers, true, false and
+// null cost only their slot. The reader's buffer for the longest text or number adds three
+// times its length (it doubles as it grows). The value budget alone does not keep memory
+// down: 3,000,000 members of one object with keys of 17 bytes would take 384 MB of members,
+// and longer texts add to it. With both budgets, whatever shape an admitted text has, parsing it
+// peaks below 500 MB (bench/json_bench.cc measures the worst shapes), while the largest task
+// list the client keeps (100,000 tasks with their texts) costs about 350 MB and parses.
+inline constexpr std::size_t kMaxJsonBytes = 400'000'000;
 
 // Parses JSON text; absent (with `error` filled) when the whole text is not one valid JSON
 // value (trailing whitespace aside; a NUL byte anywhere is refused), when arrays and objects
-// nest deeper than `maxDepth`, when it holds more than `maxValues` values, or when a number
-// lies outside the range of a double. A text past a bound is refused before anything is made
-// of it. Never throws for any input.
+// nest deeper than `maxDepth`, when it holds more than `maxValues` values, when it would take
+// more than `maxBytes` bytes once parsed, or when a number lies outside the range of a double.
+// A text past a bound is refused before anything is made of it. Never throws for any input.
 Value parseJson(std::string_view text, std::string* error = nullptr, int maxDepth = kMaxJsonDepth,
-                std::size_t maxValues = kMaxJsonValues);
+                std::size_t maxValues = kMaxJsonValues, std::size_t maxBytes = kMaxJsonBytes);
+
+// The entries of a list an answer brings that the client keeps: the first `maxEntries` of
+// `list`, none when it is not an array. Where an answer's list becomes the client's records
+// or texts, it is read through here with a bound of its own, sized by what one entry becomes;
+// the entries beyond it are dropped, and a log line says how many:
+// "<logTag> - <dropped> <what> beyond the first <maxEntries> are not kept".
+std::span<const Json> keptEntries(const Json& list, std::size_t maxEntries, std::string_view logTag,
+                                  std::string_view what);
+// The same, for a list whose entries may be taken.
+std::span<Json> keptEntries(Json& list, std::size_t maxEntries, std::string_view logTag, std::string_view what);
 
 // The nesting depth of a value: 0 for a scalar, 1 for an array or object of
 // scalars, and so on. Walks the value without recursion.

@@ -129,6 +129,50 @@ TEST_F(FavoriteTest, ListAnswersThatFillNothing) {
   EXPECT_EQ(front_->requestsTo("viewfavorite.action").size(), 5u);
 }
 
+// An "ad" list keeps its first 10,000 entries, whatever its length; the rest is logged and
+// dropped, and the screen goes on with what it kept.
+TEST_F(FavoriteTest, AFavouritesListKeepsItsFirst10000Entries) {
+  Tool::SaveUID(base::Json(favfeedtest::kUid));
+  const struct {
+    int entries;
+    const char* dropped;  // the log line; null: none
+  } cases[] = {
+      {10000, nullptr},
+      {10001, "COLLECTED_LIST_URL - 1 favourites beyond the first 10000 are not kept"},
+      {1000000, "COLLECTED_LIST_URL - 990000 favourites beyond the first 10000 are not kept"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entries);
+    // The first entries have ids 1, 2, ...; past the bound, empty dictionaries (a small text).
+    std::string text = R"({"errMsg":"","ad":[)";
+    for (int i = 1; i <= c.entries; ++i) {
+      if (i > 1) text += ',';
+      text += i <= 10001 ? R"({"id":)" + std::to_string(i) + "}" : "{}";
+    }
+    text += "]}";
+    front_->scriptOnce("viewfavorite.action", Script::raw(200, "application/json", std::move(text)));
+    base::LogCapture log;
+    open();
+    loop().fastForwardBy(2.0);
+    ASSERT_EQ(screen_->adArray().size(), 10000u);
+    EXPECT_EQ(base::integerValue(screen_->adArray().back()["id"]), 10000);
+    EXPECT_EQ(screen_->collectionView()->numberOfItemsInSection(0), 10000);
+    EXPECT_EQ(log.contains("beyond the first"), c.dropped != nullptr);
+    if (c.dropped) {
+      EXPECT_TRUE(log.contains(c.dropped));
+    }
+
+    deleteRow(0, "确定");
+    loop().runUntilIdle();
+    auto sent = front_->lastRequest("delfavorite.action");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->field("aid"), "1");
+    screen_.reset();
+    window_.reset();
+    front_->service().clearRequests();
+  }
+}
+
 TEST_F(FavoriteTest, NoStoredUserStillSendsWithEmptyUid) {
   open();
   loop().runUntilIdle();

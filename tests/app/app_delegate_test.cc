@@ -2,6 +2,7 @@
 // fade, reachability, the crash logger and the local-notification chain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -482,6 +483,46 @@ TEST_F(NotificationChainTest, InActiveShowsThePreviousAnswersMessagesOnce) {
   EXPECT_TRUE(delegate_->msgArr2().empty());
   loop().fastForwardBy(10.0);  // its own request refills the list for the next time
   EXPECT_EQ(delegate_->msgArr2().size(), 3u);
+}
+
+// A finish-tips answer keeps its first 100 messages, whatever its length: 100 notifications
+// and an alert of 100 lines; the rest is logged and dropped.
+TEST_F(NotificationChainTest, AnAnswerKeepsItsFirst100Messages) {
+  const struct {
+    int messages;
+    const char* dropped;  // the log line; null: none
+  } cases[] = {
+      {100, nullptr},
+      {101, "FinshTipURL - 1 messages beyond the first 100 are not kept"},
+      {1000000, "FinshTipURL - 999900 messages beyond the first 100 are not kept"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.messages);
+    restart();
+    const std::size_t before = notes().size();
+    std::string text = R"({"errMsg":"","messages":[)";
+    for (int i = 1; i <= c.messages; ++i) text += (i > 1 ? ",\"m" : "\"m") + std::to_string(i) + "\"";
+    text += "]}";
+    front_->scriptOnce("finishtips.action", service::Script::raw(200, "application/json", std::move(text)));
+    base::LogCapture log;
+    delegate_->showLocalNotifiWithMessageInActive();
+    loop().runUntilIdle();
+    ASSERT_EQ(delegate_->msgArr2().size(), 100u);
+    EXPECT_EQ(delegate_->msgArr2().back(), "m100");
+    EXPECT_EQ(log.contains("beyond the first"), c.dropped != nullptr);
+    if (c.dropped) {
+      EXPECT_TRUE(log.contains(c.dropped));
+    }
+    loop().fastForwardBy(200.0);
+    ASSERT_EQ(notes().size() - before, 100u);
+    EXPECT_EQ(notes().back().alertBody, "m100");
+    EXPECT_EQ(delegate_->msgIndex(), 0);
+    ui::AlertQueue::shared().reset();
+    delegate_->showLocalNotifiWithMessageInActive();
+    const std::vector<std::string> alerts = alertTexts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(std::count(alerts[0].begin(), alerts[0].end(), '\n'), 100);
+  }
 }
 
 TEST_F(NotificationChainTest, ErrorsAndFailuresClearTheFlagAndNotifyNothing) {

@@ -650,8 +650,34 @@ TEST_F(HomeTest, TextDictionaryStaysWhileTheDownloadRuns) {
   }
 }
 
-// A long banner list loads its images a few at a time, so the rest of the chain is not
-// crowded out (with every image at once, 1,100 banners use up the usual 1,024 open files).
+// A banner list keeps its first 100 banners, each with its carousel page; the rest is logged
+// and dropped.
+TEST_F(HomeTest, ABannerListKeepsItsFirst100Banners) {
+  const struct {
+    int banners;
+    const char* dropped;  // the log line; null: none
+  } cases[] = {{100, nullptr}, {101, "ADList_URL - 1 banners beyond the first 100 are not kept"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.banners);
+    restart();
+    transport_->scriptAlways("adlist.action", Script::json(hometest::banners(c.banners)));
+    base::LogCapture log;
+    runChain(5);
+    ASSERT_EQ(home_->banners().size(), 100u);
+    EXPECT_EQ(home_->banners().front()->idNumValue(), 1);
+    EXPECT_EQ(home_->banners().back()->idNumValue(), 100);
+    EXPECT_EQ(home_->carousel()->subviews().size(), 102u);  // with a copy of the last before the first and of the first after the last
+    EXPECT_EQ(home_->pageControl()->numberOfPages(), 100);
+    EXPECT_EQ(log.contains("beyond the first"), c.dropped != nullptr);
+    if (c.dropped) {
+      EXPECT_TRUE(log.contains(c.dropped));
+    }
+  }
+}
+
+// A long banner list keeps no more than its bound and loads its images a few at a time, so the
+// rest of the chain is not crowded out (every image of 1,100 banners at once would use up the
+// usual 1,024 open files).
 TEST_F(HomeTest, LongBannerListLeavesRoomForTheRestOfTheChain) {
   constexpr int kBanners = 1100;
   base::Json list = base::Json::array();
@@ -661,9 +687,11 @@ TEST_F(HomeTest, LongBannerListLeavesRoomForTheRestOfTheChain) {
   transport_->scriptAlways("banner.png", Script::raw(200, "image/png", "PNG", 1.0));
   transport_->scriptAlways("checkstatus.action", Script::json({{"errMsg", ""}, {"message", "done"}}));
   auto& cache = ui::ImageCache::shared();
+  base::LogCapture log;
   showHome();
   loop().fastForwardBy(2.0);
-  ASSERT_EQ(home_->banners().size(), static_cast<std::size_t>(kBanners));
+  ASSERT_EQ(home_->banners().size(), 100u);
+  EXPECT_TRUE(log.contains("ADList_URL - 1000 banners beyond the first 100 are not kept"));
   EXPECT_EQ(cache.downloadsInFlight(), ui::ImageCache::kMaxDownloads);
   loop().fastForwardBy(2.0);
   EXPECT_EQ(base::Files::readFile(base::Files::documentsDir() / "Text.strings"),
@@ -677,7 +705,7 @@ TEST_F(HomeTest, LongBannerListLeavesRoomForTheRestOfTheChain) {
     loop().fastForwardBy(1.0);
   }
   EXPECT_EQ(most, ui::ImageCache::kMaxDownloads);
-  EXPECT_EQ(sent("banner.png"), static_cast<std::size_t>(kBanners)) << "each image once, the copies included";
+  EXPECT_EQ(sent("banner.png"), 100u) << "each kept banner's image once, the copies included";
   for (const auto& page : home_->carousel()->subviews()) {
     const auto* image = dynamic_cast<const ui::ImageView*>(page.get());
     ASSERT_NE(image, nullptr);

@@ -99,7 +99,7 @@ TEST_F(TaskCacheTest, ReplacementsKeepOnlyTheLatestListInItsOrder) {
 }
 
 TEST_F(TaskCacheTest, AListLongerThanTheBoundIsWrittenUpToIt) {
-  Records many(TaskCache::kMaxRows + 2);
+  Records many(100002);
   for (std::size_t i = 0; i < many.size(); ++i) {
     many[i] = std::make_shared<ListModel>();
     many[i]->idNum = base::Json(i);
@@ -107,9 +107,26 @@ TEST_F(TaskCacheTest, AListLongerThanTheBoundIsWrittenUpToIt) {
   ASSERT_TRUE(TaskCache::insertListModel(many));
   EXPECT_TRUE(log_.contains("task cache: 2 records beyond the first 100000 are not kept"));
   SQLite::Database db(path().string());
-  EXPECT_EQ(db.execAndGet("SELECT count(*) FROM ListModel").getInt64(), static_cast<std::int64_t>(TaskCache::kMaxRows));
-  EXPECT_EQ(db.execAndGet("SELECT max(idNum) FROM ListModel").getInt64(),
-            static_cast<std::int64_t>(TaskCache::kMaxRows - 1));
+  EXPECT_EQ(db.execAndGet("SELECT count(*) FROM ListModel").getInt64(), 100000);
+  EXPECT_EQ(db.execAndGet("SELECT max(idNum) FROM ListModel").getInt64(), 99999);
+}
+
+// A file holding more rows than the cache writes (made by another program, or by a client with
+// a larger bound) is read up to the bound: 100,000 of 100,001 rows, in insertion order.
+TEST_F(TaskCacheTest, AFileWithMoreRowsIsReadUpToTheBound) {
+  ASSERT_TRUE(TaskCache::insertListModel({task({{"id", 0}})}));
+  {
+    SQLite::Database db(path().string(), SQLite::OPEN_READWRITE);
+    db.exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+        "INSERT INTO ListModel (idNum, title) SELECT i, 't' FROM n");
+  }
+  const Records back = TaskCache::fetchAllListModelFromLocal();
+  ASSERT_EQ(back.size(), 100000u);
+  EXPECT_EQ(back.front()->idNumValue(), 0);
+  EXPECT_EQ(back.back()->idNumValue(), 99999);
+  EXPECT_EQ(back.back()->title, base::Json("t"));
+  EXPECT_TRUE(log_.contains("task cache: more than 100000 rows; the rest is left unread"));
 }
 
 TEST_F(TaskCacheTest, AnInsertFailingPartWayLeavesNoPartOfTheList) {
@@ -215,7 +232,7 @@ TEST_F(TaskCacheTest, CellsOfTheWrongTypeReadAsAbsentTextsOrBoundedNumbers) {
                              "memo = printf('%.*c', ?, 'm'), packageName = 42, priceOut1 = 'abc', "
                              "status = 1000000000000, sort = 3.7, priceIn1 = -1000000000000, detailsUrl = 'http://a' "
                              "WHERE idNum = 3");
-    update.bind(1, static_cast<std::int64_t>(TaskCache::kMaxTextBytes + 1));
+    update.bind(1, std::int64_t{67108865});  // one byte past the bound of 64 MiB
     update.exec();
   }
   const Records back = TaskCache::fetchAllListModelFromLocal();
@@ -245,7 +262,7 @@ TEST_F(TaskCacheTest, CellsOfTheWrongTypeReadAsAbsentTextsOrBoundedNumbers) {
 // refused by the writer (the list is not written, the old rows neither) and left out by the
 // reader (above).
 TEST_F(TaskCacheTest, TextsUpToTheBoundRoundTripAndLongerOnesAreRefused) {
-  const std::string longest(TaskCache::kMaxTextBytes, 'p');
+  const std::string longest(67108864, 'p');  // 64 MiB
   const std::string chinese = [] {
     std::string t;
     while (t.size() < 70 * 1024) t += "拓币任务说明";

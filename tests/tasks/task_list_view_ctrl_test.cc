@@ -202,17 +202,17 @@ TEST_F(TaskListTest, AHugeAnswerKeepsNoMoreTasksThanTheCacheReads) {
   std::string text = R"({"errMsg":"","tasks":[)";
   for (std::size_t i = 0; i < 1000000; ++i) {
     if (i > 0) text += ',';
-    text += i + 1 == TaskCache::kMaxRows ? R"({"id":7})" : i == TaskCache::kMaxRows ? R"({"id":8})" : "{}";
+    text += i == 99999 ? R"({"id":7})" : i == 100000 ? R"({"id":8})" : "{}";
   }
   text += "]}";
   front_->scriptOnce("tasklist.action", service::Script::raw(200, "application/json", std::move(text)));
   base::LogCapture log;
   openList();
-  ASSERT_EQ(list_->listMutArr().size(), TaskCache::kMaxRows);
+  ASSERT_EQ(list_->listMutArr().size(), 100000u);
   EXPECT_EQ(list_->listMutArr().back()->idNumValue(), 7);
   EXPECT_TRUE(log.contains("LIST_URL - 900000 tasks beyond the first 100000 are not kept"));
   const auto cached = TaskCache::fetchAllListModelFromLocal();
-  ASSERT_EQ(cached.size(), TaskCache::kMaxRows);
+  ASSERT_EQ(cached.size(), 100000u);
   EXPECT_EQ(cached.back()->idNumValue(), 7);
 }
 

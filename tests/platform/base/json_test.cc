@@ -184,6 +184,118 @@ TEST(ParseJson, ValuesAreBoundedBeforeAnythingIsMade) {
   EXPECT_NE(error.find("more than"), std::string::npos) << error;
 }
 
+// An array of `elements` zeros: the array and its elements are elements + 1 values.
+std::string zeros(std::size_t elements) {
+  std::string text = "[";
+  text.reserve(2 * elements + 2);
+  for (std::size_t i = 0; i < elements; ++i) text += i == 0 ? "0" : ",0";
+  return text + "]";
+}
+
+TEST(ParseJson, TheDefaultBudgetAdmits3000000ValuesAndRefusesOneMore) {
+  std::string error;
+  const base::Value edge = base::parseJson(zeros(2999999), &error);
+  ASSERT_TRUE(edge.has_value()) << error;
+  EXPECT_EQ(edge->size(), 2999999u);
+  EXPECT_FALSE(base::parseJson(zeros(3000000), &error).has_value());
+  EXPECT_EQ(error, "JSON holds more than 3000000 values");
+}
+
+// What each kind of value costs once parsed: an object 64 bytes, an array 32, an array's
+// element 48, an object's member 96, a text 48, a text of more than 15 bytes its bytes and 32
+// more, and three times the longest text or number for the reader's buffer. Each text is
+// admitted with a budget of exactly its cost and refused with one byte less.
+TEST(ParseJson, EachKindOfValueCostsWhatItTakesOnceParsed) {
+  const struct {
+    std::string text;
+    std::size_t bytes;
+  } cases[] = {
+      {"0", 3},
+      {"12345678901234567890", 60},
+      {"null", 12},
+      {"\"\"", 48},
+      {"\"0123456789abcde\"", 93},    // 15 bytes: inside its string
+      {"\"0123456789abcdef\"", 144},  // 16 bytes: a block of its own
+      {"\"\\u00e9\\u00e9\\u00e9\"", 48 + 18 + 32 + 54},  // escapes counted as written
+      {"{}", 64},
+      {"[]", 32},
+      {" [ 0 ] ", 83},
+      {"[[],{}]", 224},
+      {"{\"k\":0}", 163},
+      {"{\"k\":\"v\"}", 211},
+      {"{\"0123456789abcdef\":\"\"}", 304},
+      {"{\"a\":[1,2],\"b\":{}}", 451},
+      {"[\"a,b\",\"{\\\"k\\\":[\"]", 32 + 2 * 48 + 2 * 48 + 3 * 8},  // brackets in texts are text
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string error;
+    EXPECT_TRUE(base::parseJson(c.text, &error, base::kMaxJsonDepth, base::kMaxJsonValues, c.bytes).has_value())
+        << error;
+    EXPECT_FALSE(base::parseJson(c.text, &error, base::kMaxJsonDepth, base::kMaxJsonValues, c.bytes - 1).has_value());
+    EXPECT_EQ(error, "JSON would take more than " + std::to_string(c.bytes - 1) + " bytes once parsed");
+  }
+}
+
+// One object of `members` members, each a key of 16 bytes (the same key: the parser keeps one
+// member, the budget counts each) with the value 0: 64 + 144 per member + 48 for the buffer.
+std::string sameKeyMembers(std::size_t members) {
+  std::string text = "{";
+  text.reserve(21 * members + 2);
+  for (std::size_t i = 0; i < members; ++i) text += i == 0 ? "\"0123456789abcdef\":0" : ",\"0123456789abcdef\":0";
+  return text + "}";
+}
+
+TEST(ParseJson, TheDefaultBudgetAdmits400000000BytesAndRefusesMore) {
+  std::string error;
+  // 64 + 2,777,777 x 144 + 48 = 400,000,000 bytes.
+  const base::Value edge = base::parseJson(sameKeyMembers(2777777), &error);
+  ASSERT_TRUE(edge.has_value()) << error;
+  EXPECT_EQ(edge->size(), 1u);
+  EXPECT_FALSE(base::parseJson(sameKeyMembers(2777778), &error).has_value());
+  EXPECT_EQ(error, "JSON would take more than 400000000 bytes once parsed");
+}
+
+// The bounds are checked before the parser reads a byte: a text that the parser refuses at its
+// first byte shows whether the bounds admit the rest, without parsing it.
+bool admittedByTheBounds(const std::string& text) {
+  std::string error;
+  EXPECT_FALSE(base::parseJson("!" + text, &error).has_value());
+  return error.find("JSON holds more than") == std::string::npos && error.find("JSON would take") == std::string::npos &&
+         error.find("JSON nested deeper") == std::string::npos;
+}
+
+// The largest task list the client keeps, 100,000 tasks with every key of a task filled (texts
+// longer than 15 bytes), is admitted; the shapes that would take the most memory are not.
+TEST(ParseJson, TheLargestTaskListIsAdmittedAndTheCostliestShapesAreNot) {
+  std::string tasks = R"({"errMsg":"","tasks":[)";
+  const std::string text40(40, 't');
+  for (int i = 0; i < 100000; ++i) {
+    tasks += i == 0 ? "{" : ",{";
+    tasks += R"("id":)" + std::to_string(1000 + i);
+    for (const char* key : {"title", "payCon", "memo", "icoImg", "detailsUrl", "summary", "packageName"}) {
+      tasks += std::string(",\"") + key + "\":\"" + text40 + "\"";
+    }
+    for (const char* key : {"status", "taskType", "sort", "recommend", "priceOut5", "priceOut4", "priceOut3",
+                            "priceOut2", "priceOut1", "priceIn5", "priceIn4", "priceIn3", "priceIn2", "priceIn1",
+                            "isSteps", "difficulty", "deviceIdType", "appByte"}) {
+      tasks += std::string(",\"") + key + "\":" + std::to_string(i % 1000);
+    }
+    tasks += "}";
+  }
+  tasks += "]}";
+  EXPECT_TRUE(admittedByTheBounds(tasks));
+
+  // One object of 2,999,999 members with keys of 17 bytes (384 MB of members): the values
+  // admit it, the bytes do not.
+  std::string keys = "{";
+  for (int i = 0; i < 2999999; ++i) keys += (i == 0 ? "\"k" : ",\"k") + std::to_string(10000000000000000 + i) + "\":0";
+  keys += "}";
+  EXPECT_FALSE(admittedByTheBounds(keys));
+  // One text of 100,000,000 bytes.
+  EXPECT_FALSE(admittedByTheBounds("\"" + std::string(100000000, 'x') + "\""));
+}
+
 TEST(ParseJson, NumbersOutOfRangeAreAFailureNotACrash) {
   const std::string refused[] = {
       "1e400", "-1e400", "[-1e+9999]", "{\"total\":1E400}", "[1.5e309]", "-0.1e99999999999999999999",
