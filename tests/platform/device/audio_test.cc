@@ -6,9 +6,11 @@ namespace {
 
 using namespace device;
 
-TEST(AudioTest, SessionSettersRecordAndCanFail) {
+// The audio session is the process's one; the environment resets it around each test.
+using AudioTest = testsupport::ManualClockTest;
+
+TEST_F(AudioTest, SessionSettersRecordAndCanFail) {
   auto& session = AudioSession::sharedInstance();
-  session.reset();
   session.failNextSetActive(Error{kAudioErrorDomain, 560030580, "busy"});
   Error error;
   EXPECT_TRUE(session.setCategory(AVAudioSessionCategoryPlayback, &error));
@@ -20,10 +22,9 @@ TEST(AudioTest, SessionSettersRecordAndCanFail) {
   EXPECT_EQ(session.category(), AVAudioSessionCategoryPlayback);
   EXPECT_EQ(session.calls(),
             (std::vector<std::string>{"setCategory:AVAudioSessionCategoryPlayback", "setActive:1", "setActive:1"}));
-  session.reset();
 }
 
-TEST(AudioTest, PlayerNeedsAnExistingFileAndCountsWhilePlaying) {
+TEST_F(AudioTest, PlayerNeedsAnExistingFileAndCountsWhilePlaying) {
   testsupport::TempDir dir;
   Error error;
   EXPECT_EQ(AudioPlayer::make(dir.path() / "none.mp3", &error), nullptr);

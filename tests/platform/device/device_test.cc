@@ -68,17 +68,15 @@ TEST_F(DeviceTest, StoredIdentifierWinsAndAJunkOneIsReplacedButKept) {
   EXPECT_EQ(base::Files::readFile(idFile()), id + "\n");
 }
 
-TEST(DeviceVersionTest, LeadingDecimalNumber) {
+TEST_F(DeviceTest, SystemVersionReadsAsItsLeadingDecimalNumber) {
   const struct {
     const char* text;
     double number;
   } cases[] = {{"7.1", 7.1}, {"6.1.3", 6.1}, {"7", 7.0}, {"10.0.2", 10.0}, {" 8.4beta", 8.4}, {"beta", 0.0}, {"", 0.0}};
-  const auto saved = device::Device::facts().systemVersion;
   for (const auto& c : cases) {
     device::Device::facts().systemVersion = c.text;
     EXPECT_DOUBLE_EQ(device::Device::systemVersionNumber(), c.number) << c.text;
   }
-  device::Device::facts().systemVersion = saved;
 }
 
 }  // namespace
