@@ -79,11 +79,8 @@ std::optional<Outcome> held(const ui::View& target) {
 // The frame of `view` in its root's (window) coordinates.
 ui::Rect windowRect(const ui::View& view) { return view.convertRectTo(view.bounds(), nullptr); }
 
-// The part of `view` a person can see (ui::visiblePart): the window and the clipping views
-// above it cut it, and a navigation bar over it hides what lies under the bar. A tap aimed at
-// the view lands in the middle of this part.
-ui::Rect visibleRect(const ui::View& view) { return ui::visiblePart(view); }
 
+// A tap aimed at a view lands in the middle of the part a person sees (ui::visiblePart).
 ui::Point centerOf(ui::Rect r) { return ui::Point(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2); }
 
 void collect(ui::View& view, const std::string& text, std::vector<std::shared_ptr<ui::View>>* out) {
@@ -220,7 +217,7 @@ std::vector<std::string> shownTexts(const ui::View& view) {
   return texts;
 }
 
-bool isOnScreen(const ui::View& view) { return view.window() && !visibleRect(view).isEmpty(); }
+bool isOnScreen(const ui::View& view) { return view.window() && ui::isVisible(view); }
 
 std::vector<std::shared_ptr<ui::View>> visibleViewsWithText(ui::View& root, const std::string& text) {
   std::vector<std::shared_ptr<ui::View>> out;
@@ -392,7 +389,7 @@ Outcome Driver::tap(const std::string& what) {
     if (!target || target == w) return refused("no view at " + what);
     if (!isOnScreen(*target)) return refused("the view at " + what + " is not visible");
     if (auto refusal = held(*target)) return *refusal;
-    return tapAt(*w, centerOf(visibleRect(*target)), what, target.get());
+    return tapAt(*w, centerOf(ui::visiblePart(*target)), what, target.get());
   }
 
   auto found = visibleViewsWithText(*w, what);
@@ -436,7 +433,7 @@ Outcome Driver::tap(const std::string& what) {
     return {};
   }
   if (auto refusal = held(*found.front())) return *refusal;
-  return tapAt(*w, centerOf(visibleRect(*found.front())), "\"" + what + "\"", found.front().get());
+  return tapAt(*w, centerOf(ui::visiblePart(*found.front())), "\"" + what + "\"", found.front().get());
 }
 
 // Where `type WHAT` goes: the named field ("FIELD = TEXT") or the one being edited.
