@@ -12,6 +12,9 @@
 #include "platform/base/strings_file.h"
 #include "platform/base/user_defaults.h"
 #include "platform/net/http_client.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/render.h"
 
 namespace {
 
@@ -73,5 +76,22 @@ void BM_SavePreference(benchmark::State& state) {
 BENCHMARK(BM_SavePreference);
 
 }  // namespace
+
+// The screen text the driver prints after every command: a window of N labels in a column
+// under a navigation bar, which hides the ones scrolled under it.
+void BM_RenderLines(benchmark::State& state) {
+  const auto window = ui::make<ui::View>(ui::Rect(0, 0, 320, 568));
+  const auto content = ui::make<ui::View>(ui::Rect(0, 0, 320, 568));
+  window->addSubview(content);
+  for (int i = 0; i < state.range(0); ++i) {
+    auto label = ui::make<ui::Label>(ui::Rect(0, -200 + (i % 80) * 10, 320, 10));
+    label->setText("row " + std::to_string(i));
+    content->addSubview(label);
+  }
+  window->addSubview(std::make_shared<ui::NavigationBar>());
+  for (auto _ : state) benchmark::DoNotOptimize(ui::renderLines(*window));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_RenderLines)->Arg(100)->Arg(1000)->Arg(4000)->Complexity();
 
 BENCHMARK_MAIN();

@@ -1,6 +1,8 @@
 #include "platform/ui/render.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "platform/ui/navigation_controller.h"
 
@@ -24,18 +26,34 @@ bool shownWithAncestors(const View& view) {
   return true;
 }
 
-// The window bands hidden by the navigation bars on screen in the tree under `v` (itself
-// included): each from the window's top (the status bar's band, which the bar's background
-// reaches under) down to the bar's lower edge, across the bar's width.
+// The window band a navigation bar on screen at `bar` (window coordinates) hides: from the
+// window's top (the status bar's band, which the bar's background reaches under) down to the
+// bar's lower edge, across the bar's width.
+Rect barBand(Rect bar) { return Rect(bar.minX(), 0, bar.width(), bar.maxY()); }
+
+// The bands of the navigation bars on screen in the tree under `v` (itself included).
 void collectBarBands(const View& v, std::vector<Rect>* out) {
   if (!v.isShown()) return;
   if (dynamic_cast<const NavigationBar*>(&v)) {
     if (!shownWithAncestors(v)) return;
     const Rect bar = clippedRect(v);
-    if (!bar.isEmpty()) out->push_back(Rect(bar.minX(), 0, bar.width(), bar.maxY()));
+    if (!bar.isEmpty()) out->push_back(barBand(bar));
     return;
   }
   for (const auto& child : v.subviews()) collectBarBands(*child, out);
+}
+
+// The bands of the bars drawn over `view`: at each level up, in the siblings after the one on
+// its way; the innermost level's first.
+std::vector<Rect> barsOver(const View& view) {
+  std::vector<Rect> bands;
+  for (const View* child = &view; const View* parent = child->superview(); child = parent) {
+    const auto& siblings = parent->subviews();
+    auto it = std::find_if(siblings.begin(), siblings.end(), [child](const auto& s) { return s.get() == child; });
+    if (it == siblings.end()) continue;
+    for (++it; it != siblings.end(); ++it) collectBarBands(**it, &bands);
+  }
+  return bands;
 }
 
 // What `band` leaves of `r`: `r` when they do not meet, nothing when it covers `r`, else the
@@ -59,31 +77,53 @@ struct Entry {
   double y, x;
   std::size_t order;
   std::string line;
+  Rect visible;           // its part inside the window and the clipping views, in window coordinates
+  std::size_t after = 0;  // the walk's count once past its subtree: the bars counted from here on lie over it
 };
 
+// A navigation bar met on the walk: its place in drawing order and the band it hides.
+struct Bar {
+  std::size_t order;
+  Rect band;
+};
+
+// One walk over the tree in drawing order. The bars over a view are the ones drawn after all
+// of its subtree, so each line's view is cut by them once the walk is done: one walk, whatever
+// the number of views.
 struct Walker {
   std::vector<Entry> entries;
+  std::vector<Bar> bars;
   std::vector<const View*> ancestors;
   Point offset;  // the root's place in the window
+  std::size_t count = 0;
 
   // `rect`: the view's frame in root coordinates; `clip`: what the ancestors let show.
   void visit(const View& v, Rect rect, Rect clip, int layer = 0) {
     if (!v.isShown()) return;
+    ++count;
     if (v.rendersOnTop()) ++layer;
+    const Rect visible = rect.intersection(clip).offsetBy(offset.x, offset.y);
+    if (dynamic_cast<const NavigationBar*>(&v) && !visible.isEmpty()) bars.push_back({count, barBand(visible)});
     std::string line = v.renderLine();
-    if (!line.empty() && !uncoveredPart(v, rect.intersection(clip).offsetBy(offset.x, offset.y)).isEmpty()) {
+    std::optional<std::size_t> entry;
+    if (!line.empty() && !visible.isEmpty()) {
       bool shown = std::all_of(ancestors.begin(), ancestors.end(), [&](const View* a) { return a->rendersSubview(v); });
-      if (shown) entries.push_back({layer, rect.y(), rect.x(), entries.size(), std::move(line)});
+      if (shown) {
+        entry = entries.size();
+        entries.push_back({layer, rect.y(), rect.x(), entries.size(), std::move(line), visible});
+      }
     }
     Rect childClip = v.clipsToBounds() ? clip.intersection(rect) : clip;
-    if (childClip.isEmpty() && v.clipsToBounds()) return;
-    Point base(rect.x() - v.bounds().x(), rect.y() - v.bounds().y());
-    ancestors.push_back(&v);
-    for (const auto& child : v.subviews()) {
-      Rect f = child->frame();
-      visit(*child, Rect(base.x + f.x(), base.y + f.y(), f.width(), f.height()), childClip, layer);
+    if (!(childClip.isEmpty() && v.clipsToBounds())) {
+      Point base(rect.x() - v.bounds().x(), rect.y() - v.bounds().y());
+      ancestors.push_back(&v);
+      for (const auto& child : v.subviews()) {
+        Rect f = child->frame();
+        visit(*child, Rect(base.x + f.x(), base.y + f.y(), f.width(), f.height()), childClip, layer);
+      }
+      ancestors.pop_back();
     }
-    ancestors.pop_back();
+    if (entry) entries[*entry].after = count;
   }
 };
 
@@ -98,6 +138,17 @@ std::vector<std::string> renderLines(const View& root) {
   // A root without a size (a detached view) does not clip.
   Rect clip = own.isEmpty() ? Rect(-1e9, -1e9, 2e9, 2e9) : own;
   w.visit(root, own, clip);
+  // Each line's view cut by the bars drawn over it: those after its subtree, innermost first,
+  // then those over the root from outside it. A view they hide wholly has no line.
+  const std::vector<Rect> outside = barsOver(root);
+  std::erase_if(w.entries, [&](const Entry& e) {
+    Rect visible = e.visible;
+    for (const Bar& bar : w.bars) {
+      if (bar.order > e.after) visible = uncoveredBy(visible, bar.band);
+    }
+    for (const Rect& band : outside) visible = uncoveredBy(visible, band);
+    return visible.isEmpty();
+  });
   std::stable_sort(w.entries.begin(), w.entries.end(), [](const Entry& a, const Entry& b) {
     if (a.layer != b.layer) return a.layer < b.layer;
     if (a.y != b.y) return a.y < b.y;
@@ -111,15 +162,7 @@ std::vector<std::string> renderLines(const View& root) {
 }
 
 Rect uncoveredPart(const View& view, Rect visible) {
-  std::vector<Rect> bands;
-  // What is drawn over the view: at each level up, the siblings after the one on its way.
-  for (const View* child = &view; const View* parent = child->superview(); child = parent) {
-    const auto& siblings = parent->subviews();
-    auto it = std::find_if(siblings.begin(), siblings.end(), [child](const auto& s) { return s.get() == child; });
-    if (it == siblings.end()) continue;
-    for (++it; it != siblings.end(); ++it) collectBarBands(**it, &bands);
-  }
-  for (const Rect& band : bands) {
+  for (const Rect& band : barsOver(view)) {
     visible = uncoveredBy(visible, band);
     if (visible.isEmpty()) break;
   }
