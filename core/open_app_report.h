@@ -35,11 +35,15 @@ class OpenAppReport {
     bool redPacket;            // "redbag", as the red-packet flag
   };
   // The home screen's start-up report: every value of the answer.
-  static constexpr Reading kHomeScreen{true, false, true, true, true, true, true, true};
+  static constexpr Reading kHomeScreen{.errMsgStops = true, .uidOnlyWhenNotEmpty = false, .account = true, .ip = true,
+                                       .donation = true, .payoutAccounts = true, .qqGroup = true, .redPacket = true};
   // The exchange screen's report: no address, QQ group or red-packet flag.
-  static constexpr Reading kExchangeScreen{true, false, true, false, true, true, false, false};
+  static constexpr Reading kExchangeScreen{.errMsgStops = true, .uidOnlyWhenNotEmpty = false, .account = true,
+                                           .ip = false, .donation = true, .payoutAccounts = true, .qqGroup = false,
+                                           .redPacket = false};
   // The short report (Tool::RequestFirstUID): no "errMsg" test; uid, ip, exchange and total.
-  static constexpr Reading kShortReport{false, true, false, true, false, false, false, false};
+  static constexpr Reading kShortReport{.errMsgStops = false, .uidOnlyWhenNotEmpty = true, .account = false, .ip = true,
+                                        .donation = false, .payoutAccounts = false, .qqGroup = false, .redPacket = false};
 
   enum class Outcome { Stored, ErrMsg, NotADictionary };
   // The one reader of an open-app answer: logs it, then stores what `reading` takes, in the
