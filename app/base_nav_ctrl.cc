@@ -27,7 +27,7 @@ void BaseNavCtrl::viewDidLoad() {
   } else {
     ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::Default);
   }
-  bar.backgroundImageName = system7 ? "navBg64" : "navBg44";
+  bar.setBackgroundImageName(system7 ? "navBg64" : "navBg44");
   // The appearance's shadow reaches this bar too; its own white title colour stays.
   if (!bar.titleShadowColor) bar.titleShadowColor = NavigationBarAppearance::shared().titleShadowColor;
   if (bar.titleShadowOffset == ui::Size()) bar.titleShadowOffset = NavigationBarAppearance::shared().titleShadowOffset;

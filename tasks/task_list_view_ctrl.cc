@@ -146,11 +146,11 @@ void TaskListViewCtrl::initSubViews() {
   table->setRowHeight(kRowHeight);
   table->setShowsVerticalScrollIndicator(false);
   table->setName("taskTable");
-  if (edgesForExtendedLayout() & ui::RectEdgeTop) {
-    // The view runs under the bars: the system insets the table's content by their height, so
-    // the first row starts below the navigation bar.
-    table->setContentInset(ui::EdgeInsets(kBarsHeight, 0, 0, 0));
-    table->setContentOffset(ui::Point(0, -kBarsHeight));
+  if (const double bars = topLayoutGuideLength(); bars > 0) {
+    // The view runs under the bars (a translucent bar): the system insets the table's content
+    // by their length, so the first row starts right below the navigation bar.
+    table->setContentInset(ui::EdgeInsets(bars, 0, 0, 0));
+    table->setContentOffset(ui::Point(0, -bars));
   }
   view()->addSubview(table);
   tableView = table;

@@ -4,6 +4,7 @@
 
 #include "platform/base/log.h"
 #include "platform/base/run_loop.h"
+#include "platform/device/device.h"
 #include "platform/ui/application.h"
 #include "platform/ui/touch.h"
 #include "platform/ui/window.h"
@@ -72,6 +73,21 @@ void NavigationBar::layoutSubviews() {
   if (titleView_) place(titleView_, (w - titleView_->frame().width()) / 2);
 }
 
+void NavigationBar::setBackgroundImageName(std::string name) {
+  backgroundImageName_ = std::move(name);
+  if (lookChanged_) lookChanged_();
+}
+
+bool NavigationBar::isTranslucent() const {
+  if (translucent_) return *translucent_;
+  return backgroundImageName_.empty() || device::Device::systemVersionNumber() < 7.1;
+}
+
+void NavigationBar::setTranslucent(bool translucent) {
+  translucent_ = translucent;
+  if (lookChanged_) lookChanged_();
+}
+
 bool NavigationBar::tapItem(const std::shared_ptr<BarButtonItem>& item) {
   if (!item || !item->isEnabled() || inputHolder(*this)) return false;
   if (!item->customView()) return item->trigger();
@@ -127,6 +143,10 @@ void NavigationController::loadView() {
   auto v = std::make_shared<View>(Screen::bounds());
   setView(v);
   bar_->setFrame(Rect(0, kStatusBarHeight, v->frame().width(), kBarHeight));
+  std::weak_ptr<ViewController> weakSelf = weak_from_this();
+  bar_->lookChanged_ = [weakSelf] {
+    if (auto self = std::static_pointer_cast<NavigationController>(weakSelf.lock())) self->layOutTopScreen();
+  };
   v->addSubview(bar_);
   v->addGestureRecognizer(popGesture_);
   if (auto top = topViewController()) {
@@ -155,15 +175,28 @@ bool NavigationController::isNavigationBarHidden() const { return bar_->isHidden
 
 void NavigationController::setNavigationBarHidden(bool hidden, bool /*animated*/) {
   bar_->setHidden(hidden);
-  if (auto top = topViewController(); top && top->isViewLoaded()) top->view()->setFrame(contentFrameFor(*top));
+  layOutTopScreen();
+}
+
+void NavigationController::layOutTopScreen() {
+  if (auto top = topViewController(); top && top->isViewLoaded() && isViewLoaded()) top->view()->setFrame(contentFrameFor(*top));
 }
 
 Rect NavigationController::contentFrameFor(const ViewController& vc) {
   Rect b = isViewLoaded() ? view()->bounds() : Screen::bounds();
   b.origin = Point(0, 0);
-  if (bar_->isHidden() || (vc.edgesForExtendedLayout() & RectEdgeTop)) return b;
+  if (bar_->isHidden()) return b;
+  const bool extendsUnderBar = device::Device::systemVersionNumber() >= 7.0 &&
+                               (vc.edgesForExtendedLayout() & RectEdgeTop) &&
+                               (bar_->isTranslucent() || vc.extendedLayoutIncludesOpaqueBars());
+  if (extendsUnderBar) return b;
   double top = kStatusBarHeight + kBarHeight;
   return Rect(0, top, b.width(), b.height() - top);
+}
+
+double NavigationController::topBarsLength(const ViewController& vc) {
+  if (bar_->isHidden()) return 0;
+  return std::max(0.0, kStatusBarHeight + kBarHeight - contentFrameFor(vc).y());
 }
 
 void NavigationController::updateNavigationBar() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,7 +24,15 @@ class NavigationBar : public View {
   std::optional<Color> tintColor, barTintColor, titleColor, titleShadowColor;
   std::optional<Font> titleFont;
   Size titleShadowOffset;
-  std::string backgroundImageName;  // normalised image name, empty for none
+
+  // The background picture (a normalised image name, empty for none) and whether the bar is
+  // translucent. A bar is translucent unless told otherwise, except that from system 7.1 on a
+  // bar with a background picture is opaque (the pictures are opaque). A screen's view is laid
+  // out under a translucent bar, below an opaque one (NavigationController::contentFrameFor).
+  const std::string& backgroundImageName() const { return backgroundImageName_; }
+  void setBackgroundImageName(std::string name);
+  bool isTranslucent() const;
+  void setTranslucent(bool translucent);
 
   // What the bar shows now (for renderings and tests).
   std::string titleText() const { return title_; }
@@ -51,6 +60,9 @@ class NavigationBar : public View {
   std::shared_ptr<BarButtonItem> left_, right_;
   std::shared_ptr<View> leftView_, rightView_;
   bool back_ = false;
+  std::string backgroundImageName_;
+  std::optional<bool> translucent_;  // absent: by the background picture and the system
+  std::function<void()> lookChanged_;  // the controller lays its screen out again
 };
 
 class NavigationControllerDelegate {
@@ -108,8 +120,13 @@ class NavigationController : public ViewController {
   // decides otherwise. A swipe that ends more than a third across pops (animated).
   PanGestureRecognizer& interactivePopGestureRecognizer() { return *popGesture_; }
 
-  // Where a screen's view goes: under the bar unless it extends under the top bar.
+  // Where a screen's view goes. Before system 7 always below the bar; from 7 on, under the bar
+  // when the screen extends its layout under the top bar and the bar is translucent (or the
+  // screen extends under opaque bars too), else below it. Under a hidden bar, the whole view.
   Rect contentFrameFor(const ViewController& vc);
+  // The length of the bars over the screen's view from its top (its top layout guide): the
+  // status and navigation bars' 64 points when the view runs under a bar on screen, else 0.
+  double topBarsLength(const ViewController& vc);
   // Re-reads the top screen's navigation item into the bar (after a title change).
   void updateNavigationBar();
 
@@ -117,6 +134,8 @@ class NavigationController : public ViewController {
   void transition(std::shared_ptr<ViewController> from, std::shared_ptr<ViewController> to,
                   std::vector<std::shared_ptr<ViewController>> removed, bool animated);
   bool onScreen() const;
+  // Puts the top screen's view where contentFrameFor says (after a change of the bar).
+  void layOutTopScreen();
   std::vector<std::shared_ptr<ViewController>> stack_;
   std::shared_ptr<NavigationBar> bar_;
   std::shared_ptr<PanGestureRecognizer> popGesture_;

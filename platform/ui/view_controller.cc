@@ -122,6 +122,11 @@ std::shared_ptr<NavigationController> ViewController::navigationController() con
   return nullptr;
 }
 
+double ViewController::topLayoutGuideLength() const {
+  auto nav = navigationController();
+  return nav ? nav->topBarsLength(*this) : 0;
+}
+
 std::shared_ptr<DrawerController> ViewController::drawerController() const {
   for (auto p = parent_.lock(); p; p = p->parent_.lock())
     if (auto deck = std::dynamic_pointer_cast<DrawerController>(p)) return deck;

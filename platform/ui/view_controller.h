@@ -108,6 +108,10 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   void setEdgesForExtendedLayout(unsigned edges) { edges_ = edges; }
   bool extendedLayoutIncludesOpaqueBars() const { return includesOpaqueBars_; }
   void setExtendedLayoutIncludesOpaqueBars(bool on) { includesOpaqueBars_ = on; }
+  // The length of the bars over this screen's view from its top (the top layout guide): what a
+  // scroll view at the view's top insets its content by so that its first row shows below the
+  // bar. 0 outside a navigation stack and where the view is laid out below the bar.
+  double topLayoutGuideLength() const;
 
   // --- containment ---
   std::shared_ptr<ViewController> parentViewController() const { return parent_.lock(); }

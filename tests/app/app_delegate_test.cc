@@ -379,7 +379,7 @@ TEST_F(AppDelegateTest, BarLookFollowsTheSystemVersion) {
     auto nav = BaseNavCtrl::make(std::make_shared<ui::ViewController>());
     nav->view();
     EXPECT_EQ(nav->delegate(), nav);
-    EXPECT_EQ(nav->navigationBar().backgroundImageName, c.background);
+    EXPECT_EQ(nav->navigationBar().backgroundImageName(), c.background);
     EXPECT_EQ(ui::Application::shared().statusBarStyle(), c.style);
     EXPECT_EQ(nav->navigationBar().titleColor.has_value(), c.whiteTitle);
     EXPECT_EQ(NavigationBarAppearance::shared().titleShadowColor.has_value(), c.whiteTitle);

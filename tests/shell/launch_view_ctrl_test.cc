@@ -94,7 +94,7 @@ TEST_F(LaunchViewCtrlTest, ReturningUserButtonPresentsTheLoginScreenInABaseNavCt
   EXPECT_EQ(delegate_->ends, 0);
 
   // The bar look of the client's navigation controller (system 7.1 by default).
-  EXPECT_EQ(nav->navigationBar().backgroundImageName, "navBg64");
+  EXPECT_EQ(nav->navigationBar().backgroundImageName(), "navBg64");
   EXPECT_EQ(nav->navigationBar().titleColor, ui::Color::rgb255(255, 255, 255, 1));
   EXPECT_EQ(nav->navigationBar().titleFont, ui::Font::boldSystemFont(18));
   EXPECT_EQ(NavigationBarAppearance::shared().titleColor, ui::Color::rgb255(245, 245, 245, 1));

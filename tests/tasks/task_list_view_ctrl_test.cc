@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "core/my_md5.h"
+#include "platform/device/device.h"
+#include "platform/ui/render.h"
 #include "quiz/question_view_ctrl.h"
 #include "tasks/invitor_view_ctrl.h"
 #include "tasks/regist_view_ctrl.h"
@@ -216,23 +218,48 @@ TEST_F(TaskListTest, AHugeAnswerKeepsNoMoreTasksThanTheCacheReads) {
   EXPECT_EQ(cached.back()->idNumValue(), 7);
 }
 
+// Any value but 0 reloads: the walls set a positive one, a confirmed binding or inviter code
+// -1.
 TEST_F(TaskListTest, ReturningAfterAWallReloadsOnce) {
-  setTasks({taskJson(17, 0, "点入")});
-  openList();
-  front_->service().clearRequests();
-  auto covering = std::make_shared<ui::ViewController>();
+  for (const int wallBack : {4, 1, -1}) {
+    SCOPED_TRACE(wallBack);
+    restart();
+    setTasks({taskJson(17, 0, "点入")});
+    openList();
+    front_->service().clearRequests();
+    auto covering = std::make_shared<ui::ViewController>();
 
-  Tool::appDlg()->currentWallBack = 4;
-  nav_->pushViewController(covering, false);
-  nav_->popViewControllerAnimated(false);
-  loop().fastForwardBy(3.0);
-  EXPECT_EQ(front_->requestsTo("tasklist.action").size(), 1u);
-  EXPECT_EQ(Tool::appDlg()->currentWallBack, 0);
+    Tool::appDlg()->currentWallBack = wallBack;
+    nav_->pushViewController(covering, false);
+    nav_->popViewControllerAnimated(false);
+    loop().fastForwardBy(3.0);
+    EXPECT_EQ(front_->requestsTo("tasklist.action").size(), 1u);
+    EXPECT_EQ(Tool::appDlg()->currentWallBack, 0);
 
-  nav_->pushViewController(covering, false);
-  nav_->popViewControllerAnimated(false);
-  loop().fastForwardBy(3.0);
-  EXPECT_EQ(front_->requestsTo("tasklist.action").size(), 1u);
+    nav_->pushViewController(covering, false);
+    nav_->popViewControllerAnimated(false);
+    loop().fastForwardBy(3.0);
+    EXPECT_EQ(front_->requestsTo("tasklist.action").size(), 1u);
+  }
+}
+
+// The first row starts right below the navigation bar, with no gap: on 7.1 the view is laid
+// out below the opaque bar; on 7.0 it runs under the bar and the table's content is inset by
+// the bars' length; before 7 the view is below the bar.
+TEST_F(TaskListTest, TheFirstRowStartsRightBelowTheBar) {
+  setTasks({taskJson(17, 0, "点入"), taskJson(34, 0, "趣米")});
+  for (const char* version : {"7.1", "7.0", "6.1.3"}) {
+    SCOPED_TRACE(version);
+    device::Device::facts().systemVersion = version;
+    nav_ = BaseNavCtrl::make(std::make_shared<ui::ViewController>());
+    window_->setRootViewController(nav_);
+    openList();
+    auto first = list_->tableView->cellForRowAtIndexPath(ui::IndexPath(0, 0));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->convertRectTo(first->bounds(), nullptr).minY(), 64);
+    EXPECT_TRUE(ui::isVisible(*first));
+    EXPECT_EQ(ui::visiblePart(*first).height(), 65);
+  }
 }
 
 TEST_F(TaskListTest, BackButtonShrinksOnADeepStackAndPops) {

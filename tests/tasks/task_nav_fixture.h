@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/base_nav_ctrl.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
@@ -9,15 +10,16 @@
 
 namespace tasktest {
 
-// ServiceScreenTest plus a window whose root is a navigation controller over a plain root
-// screen; the screen under test is pushed onto it, the way the home screen pushes it.
+// ServiceScreenTest plus a window whose root is the client's navigation controller (its bar
+// look, an opaque bar on the default system) over a plain root screen; the screen under test
+// is pushed onto it, the way the home screen pushes it.
 class TaskNavTest : public coretest::ServiceScreenTest {
  protected:
   void SetUp() override {
     ServiceScreenTest::SetUp();
     window_ = ui::Window::make();
     home_ = std::make_shared<ui::ViewController>();
-    nav_ = ui::NavigationController::make(home_);
+    nav_ = BaseNavCtrl::make(home_);
     window_->setRootViewController(nav_);
     window_->makeKeyAndVisible();
     loop().runUntilIdle();

@@ -14,7 +14,8 @@ class VerifiTest : public TaskScreensTest {
     screen_->setListModel(std::make_shared<ListModel>());
     push(screen_);
   }
-  void tapLabel() { ui::tapView(*screen_->timeLab()); }
+  // A finger on the label: what took the tap (a gesture when the label itself took it).
+  ui::TapResult tapLabel() { return ui::tapView(*screen_->timeLab()); }
   std::shared_ptr<VerifiCodeViewCtrl> screen_;
 };
 
@@ -58,15 +59,21 @@ TEST_F(VerifiTest, CountdownRunsSixtyOneTicksWhateverTheAnswerAndKeepsTheScreenA
   EXPECT_TRUE(sent->signChecked && sent->signValid);
   EXPECT_EQ(sent->field("platType"), "2");
 
-  tapLabel();  // ignored while counting
+  // With the alert answered, a tap on the label reaches it and is ignored while counting: no
+  // second code is asked for.
+  dismissAlert();
+  loop().fastForwardBy(5.0);
+  EXPECT_EQ(tapLabel(), ui::TapResult::Gesture);
+  loop().runUntilIdle();
   EXPECT_EQ(front_->requestsTo("bindmobile.action").size(), 1u);
+  EXPECT_EQ(screen_->timeLab()->text().value_or(""), "55s");
 
   // The user leaves; the countdown runs on and holds the screen.
   std::weak_ptr<VerifiCodeViewCtrl> weak = screen_;
   auto label = screen_->timeLab();
   nav_->popViewControllerAnimated(false);
   screen_.reset();
-  loop().fastForwardBy(60.0);
+  loop().fastForwardBy(55.0);
   ASSERT_FALSE(weak.expired());
   EXPECT_EQ(label->text().value_or(""), "0s");
   loop().fastForwardBy(1.0);

@@ -1,10 +1,12 @@
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/device/device.h"
 #include "platform/ui/application.h"
 #include "platform/ui/bar_items.h"
 #include "platform/ui/button.h"
@@ -236,6 +238,67 @@ TEST_F(ControllersTest, BarShowsWhatTheShownScreenSetWhileItsViewLoaded) {
   auto root = std::make_shared<OwnBackButton>("兑换与赠送");
   window->setRootViewController(ui::NavigationController::make(root));
   EXPECT_NE(ui::renderScreen(*window).find(barOfExchange), std::string::npos);
+}
+
+// Where a screen's view goes in its stack, as the system lays it out: below an opaque bar
+// (from system 7.1 on a bar with a background picture is opaque), under a translucent one
+// when the screen extends its layout under the top bar, always below the bar before system 7.
+// The top layout guide is the length of the bars over the view.
+TEST_F(ControllersTest, ScreensAreLaidOutBelowAnOpaqueBarAndUnderATranslucentOne) {
+  struct Case {
+    const char* version;
+    const char* picture;
+    unsigned edges;
+    bool underOpaqueBars;
+    std::optional<bool> translucent;
+    bool barHidden;
+    double top;    // the view's y in the stack
+    double guide;  // its top layout guide
+  } cases[] = {
+      {"7.1", "navBg64", ui::RectEdgeAll, false, {}, false, 64, 0},
+      {"7.1", "navBg64", ui::RectEdgeTop, false, {}, false, 64, 0},
+      {"8.0", "navBg64", ui::RectEdgeAll, false, {}, false, 64, 0},
+      {"7.1", "navBg64", ui::RectEdgeNone, false, {}, false, 64, 0},
+      {"7.1", "navBg64", ui::RectEdgeAll, true, {}, false, 0, 64},
+      {"7.1", "navBg64", ui::RectEdgeAll, false, true, false, 0, 64},
+      {"7.1", "", ui::RectEdgeAll, false, {}, false, 0, 64},
+      {"7.1", "", ui::RectEdgeBottom, false, {}, false, 64, 0},
+      {"7.1", "", ui::RectEdgeAll, false, false, false, 64, 0},
+      {"7.0", "navBg64", ui::RectEdgeAll, false, {}, false, 0, 64},
+      {"7.0.4", "navBg64", ui::RectEdgeTop, false, {}, false, 0, 64},
+      {"7.0", "navBg64", ui::RectEdgeNone, false, {}, false, 64, 0},
+      {"6.1.3", "navBg44", ui::RectEdgeAll, false, {}, false, 64, 0},
+      {"6.1.3", "", ui::RectEdgeAll, true, true, false, 64, 0},
+      {"7.1", "navBg64", ui::RectEdgeAll, false, {}, true, 0, 0},
+      {"7.0", "", ui::RectEdgeAll, false, {}, true, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.version) + " picture \"" + c.picture + "\" edges " + std::to_string(c.edges) +
+                 (c.underOpaqueBars ? " under opaque bars" : "") + (c.barHidden ? " bar hidden" : ""));
+    device::Device::facts().systemVersion = c.version;
+    auto home = screen("home");
+    home->setEdgesForExtendedLayout(c.edges);
+    home->setExtendedLayoutIncludesOpaqueBars(c.underOpaqueBars);
+    auto nav = ui::NavigationController::make(home);
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    // The look is set once the stack's view is there (as the client's controller does in its
+    // viewDidLoad): the screen already in it moves.
+    nav->navigationBar().setBackgroundImageName(c.picture);
+    if (c.translucent) nav->navigationBar().setTranslucent(*c.translucent);
+    if (c.barHidden) nav->setNavigationBarHidden(true);
+    EXPECT_EQ(home->view()->frame(), ui::Rect(0, c.top, 320, 568 - c.top));
+    EXPECT_EQ(home->topLayoutGuideLength(), c.guide);
+    // A screen pushed on it is laid out by the same rule.
+    auto pushed = screen("pushed");
+    pushed->setEdgesForExtendedLayout(c.edges);
+    pushed->setExtendedLayoutIncludesOpaqueBars(c.underOpaqueBars);
+    nav->pushViewController(pushed, false);
+    EXPECT_EQ(pushed->view()->frame().y(), c.top);
+    EXPECT_EQ(pushed->topLayoutGuideLength(), c.guide);
+  }
+  // Outside a navigation stack nothing lies over a screen.
+  EXPECT_EQ(screen("alone")->topLayoutGuideLength(), 0);
 }
 
 // Bar items are tapped as a finger would tap them: a custom button takes a touch-up-inside,
