@@ -123,24 +123,36 @@ std::string readFile(const fs::path& p) {
   return s.str();
 }
 
-TEST(SimEndToEndTest, FirstLaunchStartButtonOpensTheHomeScreenAndItFills) {
-  testsupport::TempDir tmp;
-  // The service may write its state back: it gets its own copy of the fixture.
-  const fs::path fixture = tmp.path() / "service.json";
-  fs::copy_file(TUOBI_DEMO_FIXTURE, fixture);
-  fs::copy(fs::path(TUOBI_DEMO_FIXTURE).parent_path() / "dl", tmp.path() / "dl", fs::copy_options::recursive);
-
-  Child service({TUOBI_SERVICE_EXE, "--port", "0", "--data", fixture.string()}, {});
-  ASSERT_TRUE(service.started());
-  std::string port;
-  while (auto line = service.readLine(std::chrono::seconds(15))) {
-    const std::string prefix = "listening on 127.0.0.1:";
-    if (line->rfind(prefix, 0) == 0) {
-      port = line->substr(prefix.size());
-      break;
+// The real service on a loopback port with its own copy of the demo fixture (it may write its
+// state back) and the fixture's downloads, in `dir`.
+class DemoService {
+ public:
+  explicit DemoService(const fs::path& dir) {
+    const fs::path fixture = dir / "service.json";
+    fs::copy_file(TUOBI_DEMO_FIXTURE, fixture);
+    fs::copy(fs::path(TUOBI_DEMO_FIXTURE).parent_path() / "dl", dir / "dl", fs::copy_options::recursive);
+    child_.emplace(std::vector<std::string>{TUOBI_SERVICE_EXE, "--port", "0", "--data", fixture.string()}, fs::path());
+    if (!child_->started()) return;
+    while (auto line = child_->readLine(std::chrono::seconds(15))) {
+      const std::string prefix = "listening on 127.0.0.1:";
+      if (line->rfind(prefix, 0) == 0) {
+        baseUrl_ = "http://127.0.0.1:" + line->substr(prefix.size());
+        break;
+      }
     }
   }
-  ASSERT_FALSE(port.empty()) << "the service did not say where it listens";
+  // Empty when the service did not start or did not say where it listens.
+  const std::string& baseUrl() const { return baseUrl_; }
+
+ private:
+  std::optional<Child> child_;
+  std::string baseUrl_;
+};
+
+TEST(SimEndToEndTest, FirstLaunchStartButtonOpensTheHomeScreenAndItFills) {
+  testsupport::TempDir tmp;
+  DemoService service(tmp.path());
+  ASSERT_FALSE(service.baseUrl().empty()) << "the service did not say where it listens";
 
   const fs::path script = tmp.path() / "first-launch.script";
   std::ofstream(script) << "# first launch: the start button opens the deck\n"
@@ -151,7 +163,7 @@ TEST(SimEndToEndTest, FirstLaunchStartButtonOpensTheHomeScreenAndItFills) {
                            "quit\n";
   const fs::path output = tmp.path() / "sim.out";
   const fs::path log = tmp.path() / "sim.log";
-  Child sim({TUOBI_SIM_EXE, "--base-url", "http://127.0.0.1:" + port, "--data", (tmp.path() / "data").string(),
+  Child sim({TUOBI_SIM_EXE, "--base-url", service.baseUrl(), "--data", (tmp.path() / "data").string(),
              "--script", script.string(), "--log", log.string()},
             output);
   ASSERT_TRUE(sim.started());
@@ -191,6 +203,60 @@ TEST(SimEndToEndTest, FirstLaunchStartButtonOpensTheHomeScreenAndItFills) {
   // The signing constant never reaches the screen or the log.
   EXPECT_EQ(out.find("5A3C9E1F7B2D4086AC1E"), std::string::npos);
   EXPECT_EQ(readFile(log).find("5A3C9E1F7B2D4086AC1E"), std::string::npos);
+}
+
+// The inviter-code and phone-binding tasks done end to end by the driver's script
+// sim/invite-and-bind.script, against the service with the demo fixture: every command is
+// taken (the fields are on screen below the bar), the three requests go out and are answered
+// with the service's own texts, the countdown's label asks for no second code, and the task
+// list loads again after each success.
+TEST(SimEndToEndTest, InviterAndBindingTasksAreDoneThroughTheScreens) {
+  testsupport::TempDir tmp;
+  DemoService service(tmp.path());
+  ASSERT_FALSE(service.baseUrl().empty()) << "the service did not say where it listens";
+  const fs::path output = tmp.path() / "sim.out";
+  const fs::path log = tmp.path() / "sim.log";
+  Child sim({TUOBI_SIM_EXE, "--base-url", service.baseUrl(), "--data", (tmp.path() / "data").string(), "--script",
+             TUOBI_SOURCE_DIR "/sim/invite-and-bind.script", "--log", log.string()},
+            output);
+  ASSERT_TRUE(sim.started());
+  const auto status = sim.waitFor(std::chrono::seconds(60));
+  const std::string out = readFile(output), logText = readFile(log);
+  ASSERT_TRUE(status.has_value()) << "tuobi-sim did not finish:\n" << out;
+  // No command refused: each field was found and typed into, each button tapped, except the
+  // tap on the running countdown, which the label takes and ignores.
+  EXPECT_EQ(*status, 0) << out << "\nlog:\n" << logText;
+
+  // The screens as the user saw them: each field filled in below its bar.
+  for (const char* shown : {"[nav] [button navback] | 填写邀请码 | -", "[field] 100002",
+                            "[nav] [button navback] | 手机验证码 | -", "[field] 13800138000", "[field] 123456"})
+    EXPECT_NE(out.find(shown), std::string::npos) << shown << "\n" << out;
+  EXPECT_NE(out.find("[alert] 请输入邀请码 [0: 确定]"), std::string::npos) << out;
+  EXPECT_NE(out.find("[alert] 邀请码填写成功 [0: 确定]"), std::string::npos) << out;
+  EXPECT_NE(out.find("[alert] 手机绑定成功 [0: 确定]"), std::string::npos) << out;
+
+  // What went to the service, in order, with its answers: the list, the code, the list again,
+  // one code request, the confirmation, the list again.
+  const std::vector<std::string> steps = {
+      " LIST_URL - JSON: ",
+      R"( inviter - JSON: {"errMsg":"","success":"邀请码填写成功"})",
+      " LIST_URL - JSON: ",
+      R"( bindmobile - JSON: {"errMsg":"","success":"验证码已发送"})",
+      R"( mobilecheck - JSON: {"errMsg":"","success":"手机绑定成功"})",
+      " LIST_URL - JSON: ",
+  };
+  std::size_t at = 0;
+  for (const auto& step : steps) {
+    const std::size_t found = logText.find(step, at);
+    ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << step << "\nlog:\n" << logText;
+    at = found + step.size();
+  }
+  std::size_t codeRequests = 0;
+  for (std::size_t p = logText.find(" bindmobile - JSON: "); p != std::string::npos;
+       p = logText.find(" bindmobile - JSON: ", p + 1))
+    ++codeRequests;
+  EXPECT_EQ(codeRequests, 1u) << logText;
+  EXPECT_EQ(logText.find(" LIST_URL - JSON: ", at), std::string::npos) << "one list load after each success";
 }
 
 // The service's command line: --help prints the usage alone and succeeds; a wrong argument is
