@@ -40,6 +40,8 @@ class ServiceRequest {
 
   // One field of a request, in build order: an identity field by its name alone, its value
   // taken when the form is built, or a field with its own value (absent: sent as the bare name).
+  // What a field names and sends is fixed when it is made, so the checks made then hold: its
+  // members (and an OwnName's text) are read-only.
   struct Field {
     // "uid", "deviceId", "tstamp", "platType" or "version"; any other name does not compile.
     consteval Field(const char* identityName) : Field(identityNamed(identityName), MissingUid::Empty) {}
@@ -55,14 +57,14 @@ class ServiceRequest {
           if (identityName == text) throw "an identity field takes its value from the client, not from the call";
         }
       }
-      std::string_view text;
+      const std::string_view text;
     };
     Field(OwnName name, std::optional<std::string> value) : name(name.text), value(std::move(value)) {}
 
-    std::string_view name;  // a literal
-    std::optional<Identity> identity;  // none for a field with its own value
-    MissingUid missingUid = MissingUid::Empty;
-    std::optional<std::string> value;  // of a field with its own value
+    const std::string_view name;  // a literal
+    const std::optional<Identity> identity;  // none for a field with its own value
+    const MissingUid missingUid = MissingUid::Empty;
+    const std::optional<std::string> value;  // of a field with its own value
 
    private:
     // The wire names of the identity fields, in the order of Identity.

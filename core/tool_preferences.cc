@@ -45,15 +45,13 @@ bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // One dot-separated piece of validateEmail: not empty; letters, digits, "_" and "-" only.
-// Characters beyond ASCII count as letters (names in other scripts); broken bytes do not.
+// Characters beyond ASCII count as letters (names in other scripts, U+FFFD typed as such too);
+// broken bytes do not. In well-formed UTF-8 every byte below 0x80 is an ASCII character.
 bool accountPieceOk(const std::string& piece) {
-  if (piece.empty()) return false;
-  for (char32_t cp : base::codePoints(piece)) {
-    if (cp == base::kReplacementCharacter) return false;
-    if (cp < 0x80) {
-      const char c = static_cast<char>(cp);
-      if (!(isAsciiLetter(c) || isAsciiDigit(c) || c == '_' || c == '-')) return false;
-    }
+  if (piece.empty() || !base::isValidUtf8(piece)) return false;
+  for (char c : piece) {
+    if (static_cast<unsigned char>(c) < 0x80 && !(isAsciiLetter(c) || isAsciiDigit(c) || c == '_' || c == '-'))
+      return false;
   }
   return true;
 }

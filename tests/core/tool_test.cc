@@ -112,16 +112,15 @@ TEST_F(ToolTest, AccountTextCheck) {
 TEST_F(ToolTest, AccountChecksReadTextAsTheUtf8TableDoes) {
   for (const auto& c : utf8cases::cases()) {
     SCOPED_TRACE(c.name);
-    bool chinese = false, accountOk = true;
-    for (char32_t cp : c.codePoints) {
-      chinese = chinese || (cp >= 0x4E01 && cp <= 0x9FFE);
-      // A broken piece (U+FFFD) is forbidden; the table's ASCII characters are all letters.
-      accountOk = accountOk && cp != utf8cases::kFFFD;
-    }
+    bool chinese = false;
+    for (char32_t cp : c.codePoints) chinese = chinese || (cp >= 0x4E01 && cp <= 0x9FFE);
     ui::AlertQueue::shared().reset();
     EXPECT_EQ(Tool::checkHaveChinese(c.bytes), chinese);
     EXPECT_EQ(alertTexts().size(), chinese ? 1u : 0u);
-    EXPECT_EQ(Tool::validateEmail("x" + c.bytes + "@mail.cn"), accountOk);
+    // Broken bytes are forbidden; every character is allowed, a typed U+FFFD too (the table's
+    // ASCII characters are all letters).
+    EXPECT_EQ(Tool::validateEmail("x" + c.bytes + "@mail.cn"), c.wellFormed);
+    EXPECT_EQ(Tool::validateEmail("x@mail" + c.bytes + ".cn"), c.wellFormed);
   }
 }
 
