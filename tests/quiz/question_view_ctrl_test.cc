@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,35 @@ TEST_F(QuestionTest, WrongThenRightAnswerThenNextQuestion) {
 
 // An alert over the open panel takes every tap until it is answered: neither the right
 // option nor the bar's "关闭" behind it does anything.
+// The options take the first four parts of "options" split on "|" (empty parts kept); what
+// follows the fourth part is never split, however many "|" it holds.
+TEST_F(QuestionTest, OptionsTakeTheFirstFourPartsAndSplitNoFurther) {
+  const std::string bars(100000, '|');
+  const struct {
+    std::string options;
+    std::vector<std::string> parts;
+  } cases[] = {
+      {"", {""}},
+      {"a|b|c", {"a", "b", "c"}},
+      {"|b||", {"", "b", "", ""}},
+      {"a|b|c|d", {"a", "b", "c", "d"}},
+      {"a|b|c|d|e|f", {"a", "b", "c", "d"}},
+      {"a|b|c|d" + bars + "e", {"a", "b", "c", "d"}},
+      {"a" + bars, {"a", "", "", ""}},
+  };
+  openQuiz();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options.substr(0, 16));
+    EXPECT_EQ(QuestionViewCtrl::optionParts(c.options), c.parts);
+    front_->scriptOnce("question.action", Script::json(questionAnswer(1, 10, c.options)));
+    quiz_->nextQuestion(nullptr);
+    loop().runUntilIdle();
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(optionTitle(static_cast<int>(i)), i < c.parts.size() ? c.parts[i] : "<none>") << i;
+    }
+  }
+}
+
 TEST_F(QuestionTest, AnAlertOverThePanelHoldsItsTaps) {
   openQuiz();
   openPanel();
