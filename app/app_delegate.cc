@@ -222,7 +222,7 @@ void AppDelegate::notificationTipAnswered(const base::Json& answer) {
   const base::Json* messages = base::findValue(answer, "messages");
   const bool isList = messages && messages->is_array();
   if (messages && !messages->is_null() && !isList) {
-    base::logf("FinshTipURL - Error: %@", "\"messages\" is not a list: " + messages->dump());
+    base::logf("FinshTipURL - Error: %@", "\"messages\" is not a list: " + PreferenceText::excerpt(*messages));
   }
   const std::size_t count = isList ? messages->size() : 0;
   base::logf("msgArr have num %d ", std::to_string(count));

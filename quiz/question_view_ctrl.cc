@@ -36,19 +36,6 @@ std::int64_t oneMore(std::int64_t count) {
   return count < std::numeric_limits<std::int64_t>::max() ? count + 1 : count;
 }
 
-// Splits on "|" the way the platform's string splitting does (empty parts kept).
-std::vector<std::string> splitOptions(const std::string& text) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (true) {
-    const auto bar = text.find('|', start);
-    parts.push_back(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-    if (bar == std::string::npos) break;
-    start = bar + 1;
-  }
-  return parts;
-}
-
 }  // namespace
 
 std::shared_ptr<QuestionViewCtrl> QuestionViewCtrl::init() {
@@ -226,7 +213,7 @@ void QuestionViewCtrl::transferFailed(const char* errorLog, const std::string& e
 void QuestionViewCtrl::butAction(ui::View* sender) {
   if (sender == nullptr) return;
   const int tag = sender->tag();
-  if (tag >= kFirstOptionTag && tag < kFirstOptionTag + 4) {
+  if (tag >= kFirstOptionTag && tag < kFirstOptionTag + static_cast<int>(kOptionCount)) {
     const auto title = answers_[tag - kFirstOptionTag]->titleForState(ui::ControlStateNormal);
     if (!title || base::isEmptyValue(base::Json(*title))) return;
     rightAnswerTheQuestion(*title);
@@ -319,17 +306,37 @@ void QuestionViewCtrl::showQuestionAnswer(const base::Json& answer) {
   setRightItem(showItem_);
   setCounter(base::integerValue(size_));
   aid_ = base::valueAt(answer, "id");
+  if (PreferenceText::read(aid_).isRefused()) {
+    // The identifier goes back to the service with the answer and the favourite; one the stored
+    // texts' rule refuses (a long text, a list, an object) would make each of them as large.
+    base::logf("QUESTION_URL - the question's id is not kept, it can be neither answered nor saved: %@",
+               PreferenceText::excerpt(aid_));
+    aid_.reset();
+  }
   loadAdImage(base::stringValue(base::valueAt(answer, "img")));
   question_->setText(base::stringValue(base::valueAt(answer, "question")).value_or(""));
   rightAnswer_ = base::stringValue(base::valueAt(answer, "answer"));
   merchantModel_ = BaseModel::initWithContent<MerchantModel>(base::valueAt(answer, "merchant"));
-  const auto options = base::stringValue(base::valueAt(answer, "options"));
-  const std::vector<std::string> parts = options ? splitOptions(*options) : std::vector<std::string>{};
-  for (std::size_t i = 0; i < 4; ++i) {
+  const base::Json* options = base::findValue(answer, "options");
+  const std::vector<std::string> parts =
+      options && options->is_string() ? optionParts(options->get_ref<const std::string&>()) : std::vector<std::string>{};
+  for (std::size_t i = 0; i < kOptionCount; ++i) {
     // A part this question lacks leaves the option untitled (no title of an earlier question stays).
     answers_[i]->setTitle(i < parts.size() ? std::optional<std::string>(parts[i]) : std::nullopt);
   }
   hideHudAfter(1.0);
+}
+
+std::vector<std::string> QuestionViewCtrl::optionParts(std::string_view options) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (parts.size() < kOptionCount) {
+    const auto bar = options.find('|', start);
+    parts.emplace_back(options.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+    if (bar == std::string_view::npos) break;
+    start = bar + 1;
+  }
+  return parts;
 }
 
 void QuestionViewCtrl::loadAdImage(const std::optional<std::string>& url) {

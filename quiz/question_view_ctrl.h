@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/factory_made.h"
 #include "core/hud_helpers.h"
@@ -35,6 +38,8 @@ class QuestionViewCtrl : public ui::ViewController, public HudCarrier, public Fa
   static constexpr int kFirstOptionTag = 13;
   static constexpr int kMerchantTag = 17;
   static constexpr int kCollectTag = 18;
+  // The options a question offers.
+  static constexpr std::size_t kOptionCount = 4;
   // The client's own limit of right answers a day.
   static constexpr int kDailyLimit = 10;
   // The panel's height; it rests at y = -kPanelHeight (out of sight) or y = 0.
@@ -75,6 +80,10 @@ class QuestionViewCtrl : public ui::ViewController, public HudCarrier, public Fa
   // The option text as the client escapes it before it goes among the fields (UTF-8 percent
   // escapes of everything but letters, digits and "-_.!~*'();/?:@&=+$,#").
   static std::string escapeAnswer(const std::string& text);
+  // The titles of the options from a question's "options": its parts split on "|" as the
+  // platform's string splitting splits (empty parts kept), the first kOptionCount of them at
+  // most. What follows the last part used is never split.
+  static std::vector<std::string> optionParts(std::string_view options);
 
   // Parts, for the dispatch's tests, the driver and this screen's tests.
   const std::shared_ptr<ui::ImageView>& questionImg() const { return questionImg_; }
@@ -131,7 +140,7 @@ class QuestionViewCtrl : public ui::ViewController, public HudCarrier, public Fa
   std::shared_ptr<ui::Button> merchantBut_, collectBut_;
   std::shared_ptr<ui::View> answerView_;
   std::shared_ptr<ui::Label> question_, finish_;
-  std::shared_ptr<ui::Button> answers_[4];
+  std::shared_ptr<ui::Button> answers_[kOptionCount];
   std::shared_ptr<ui::Button> panelClose_;
   std::shared_ptr<ui::BarButtonItem> showItem_, hideItem_, nextItem_;
   std::shared_ptr<MerchantView> merchantView_;

@@ -277,6 +277,7 @@ Handle CurlTransport::start(Request request, Completion done) {
   const auto* post = std::get_if<PostRequest>(&request);
   const std::string& url = urlOf(request);
   t->limit = maxAnswerBytes();
+  if (get && get->maxBytes > 0) t->limit = std::min(t->limit, get->maxBytes);
 
   double timeout = timeoutOf(request);
   if (!std::isfinite(timeout) || timeout <= 0) timeout = defaultTimeout();

@@ -18,8 +18,9 @@ namespace net {
 // Per request: connect time-out 10 s, total time-out timeoutSeconds (a
 // non-positive or non-finite value takes defaultTimeout()), certificate
 // verification on, only http/https. An answer's body, counted after
-// decompression, may hold at most maxAnswerBytes(); a larger one fails the
-// transfer (downloads to a file too).
+// decompression, may hold at most maxAnswerBytes() (and a GET's own maxBytes
+// when it names one); a larger one fails the transfer (downloads to a file too)
+// as soon as it goes beyond, as "answer larger than N bytes".
 //
 // A GET follows up to 5 redirects, within redirectProtocolsFor() its URL (a
 // redirect elsewhere fails as "redirect refused to <location>"). A

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +27,9 @@ struct GetRequest {
   std::string url;               // absolute URL
   double timeoutSeconds = 60.0;  // total time allowed; never infinite
   std::string saveToFile;
+  // When not 0, a body larger than this fails the transfer as one larger than the transport's
+  // own cap does (the smaller of the two holds).
+  std::size_t maxBytes = 0;
 };
 
 // A POST of an encoded body.

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/base/files.h"
+#include "platform/base/log.h"
 #include "platform/base/md5.h"
 #include "platform/base/run_loop.h"
 #include "platform/net/http_client.h"
@@ -125,7 +126,8 @@ void ImageCache::startQueued() {
     fs::create_directories(diskFolder(), ec);
     // The transport answers on the loop, never inside the call, so the entry is still there.
     it->second.handle = net::download(url, partialPathFor(pathForURL(url)).string(), kTimeout,
-                                      [this, url, id](const net::Response& r) { finishDownload(url, id, r); });
+                                      [this, url, id](const net::Response& r) { finishDownload(url, id, r); },
+                                      kMaxImageBytes);
   }
 }
 
@@ -147,7 +149,10 @@ void ImageCache::finishDownload(const std::string& url, std::uint64_t id, const 
     fs::rename(partial, target, ec);
     if (ec) error = "cannot store the image";
   }
-  if (!error.empty()) fs::remove(partial, ec);
+  if (!error.empty()) {
+    fs::remove(partial, ec);
+    base::logf("ImageCache - %@ not loaded: %@", url, error);
+  }
   std::optional<Image> img;
   if (error.empty()) {
     img = Image::fromURL(url);

@@ -27,6 +27,10 @@ class ImageView;
 // and completion (a failure reaches them all). A cancelled waiter never hears back; the
 // transfer stops when its last waiter is cancelled.
 //
+// A picture larger than kMaxImageBytes (counted as it arrives, after decompression) is
+// neither kept nor shown: its transfer stops there, leaves no file, and fails as any failed
+// load does. Every failed transfer is logged with its URL and why.
+//
 // At most kMaxDownloads transfers run at a time; the other URLs wait in the order they
 // were first asked for and start as running ones end. A waiting URL whose every waiter
 // has been cancelled, or whose every waiter is an image view that has gone, is dropped
@@ -39,6 +43,10 @@ class ImageCache {
   using LoadToken = std::uint64_t;  // never 0
   static constexpr double kTimeout = 60.0;
   static constexpr std::size_t kMaxDownloads = 6;
+  // The largest picture kept: far above any real banner, icon or ad (tens to a few hundred
+  // kB), above a full-screen picture even uncompressed (640 x 1136 pixels of 4 bytes,
+  // 2.9 MB), far below what would fill the cache folder.
+  static constexpr std::size_t kMaxImageBytes = std::size_t{4} << 20;
 
   static ImageCache& shared();
 

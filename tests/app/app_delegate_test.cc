@@ -549,6 +549,24 @@ TEST_F(NotificationChainTest, ErrorsAndFailuresClearTheFlagAndNotifyNothing) {
   }
 }
 
+// A "messages" that is not a list is logged by its kind, length and start, never whole.
+TEST_F(NotificationChainTest, AMessagesThatIsNotAListIsLoggedByItsStart) {
+  front_->scriptOnce("finishtips.action",
+                     service::Script::json({{"errMsg", ""}, {"messages", std::string(5u << 20, 'm')}}));
+  base::LogCapture log;
+  delegate_->requestNotificationTip();
+  loop().runUntilIdle();
+  std::vector<std::string> lines;
+  for (const auto& line : log.lines()) {
+    if (line.rfind("FinshTipURL - Error: ", 0) == 0) lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "FinshTipURL - Error: \"messages\" is not a list: a text of 5242880 bytes: " + std::string(64, 'm') +
+                          "…");
+  EXPECT_EQ(lines[0].size(), 139u);
+  EXPECT_TRUE(notes().empty());
+}
+
 TEST_F(NotificationChainTest, NothingIsSentWithoutAStoredUid) {
   Tool::SaveUID(nullptr);
   delegate_->showLocalNotifiWithMessageInActive();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,35 @@ TEST_F(QuestionTest, WrongThenRightAnswerThenNextQuestion) {
 
 // An alert over the open panel takes every tap until it is answered: neither the right
 // option nor the bar's "关闭" behind it does anything.
+// The options take the first four parts of "options" split on "|" (empty parts kept); what
+// follows the fourth part is never split, however many "|" it holds.
+TEST_F(QuestionTest, OptionsTakeTheFirstFourPartsAndSplitNoFurther) {
+  const std::string bars(100000, '|');
+  const struct {
+    std::string options;
+    std::vector<std::string> parts;
+  } cases[] = {
+      {"", {""}},
+      {"a|b|c", {"a", "b", "c"}},
+      {"|b||", {"", "b", "", ""}},
+      {"a|b|c|d", {"a", "b", "c", "d"}},
+      {"a|b|c|d|e|f", {"a", "b", "c", "d"}},
+      {"a|b|c|d" + bars + "e", {"a", "b", "c", "d"}},
+      {"a" + bars, {"a", "", "", ""}},
+  };
+  openQuiz();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options.substr(0, 16));
+    EXPECT_EQ(QuestionViewCtrl::optionParts(c.options), c.parts);
+    front_->scriptOnce("question.action", Script::json(questionAnswer(1, 10, c.options)));
+    quiz_->nextQuestion(nullptr);
+    loop().runUntilIdle();
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(optionTitle(static_cast<int>(i)), i < c.parts.size() ? c.parts[i] : "<none>") << i;
+    }
+  }
+}
+
 TEST_F(QuestionTest, AnAlertOverThePanelHoldsItsTaps) {
   openQuiz();
   openPanel();
@@ -592,6 +622,53 @@ TEST_F(QuestionTest, QuestionWithoutIdCannotBeAnswered) {
   EXPECT_EQ(sent("answer.action"), 0u);
   EXPECT_EQ(hud(), "题目信息不完整");
   EXPECT_FALSE(quiz_->isSuccess());
+}
+
+// The id goes back to the service with the answer and the favourite, so it has the stored
+// texts' bound: an id of 1024 bytes goes out in requests of about its size; one of 1025 bytes
+// leaves a question that can be neither answered nor saved, logged by its start.
+TEST_F(QuestionTest, AnIdBeyondTheStoredTextsBoundIsNeverSentBack) {
+  const struct {
+    std::size_t bytes;
+    bool sent;
+  } cases[] = {{1024, true}, {1025, false}};
+  openQuiz();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const std::string id(c.bytes, '7');
+    base::Json question = questionAnswer(1, 10);
+    question["id"] = id;
+    front_->scriptOnce("question.action", Script::json(question));
+    base::LogCapture log;
+    quiz_->nextQuestion(nullptr);
+    loop().runUntilIdle();
+    const std::size_t answers = sent("answer.action"), favourites = sent("addfavorite.action");
+    quiz_->rightAnswerTheQuestion("b");
+    loop().runUntilIdle();
+    const std::string afterAnswer = hud();
+    quiz_->collectAD();
+    loop().runUntilIdle();
+    if (c.sent) {
+      ASSERT_EQ(sent("answer.action"), answers + 1);
+      ASSERT_EQ(sent("addfavorite.action"), favourites + 1);
+      for (const char* endpoint : {"answer.action", "addfavorite.action"}) {
+        const auto request = *front_->lastRequest(endpoint);
+        EXPECT_EQ(request.field("aid"), id) << endpoint;
+        EXPECT_TRUE(request.signValid) << endpoint;
+        EXPECT_LT(request.body.size(), 1200u) << endpoint;  // the id and under 200 bytes of the rest
+      }
+      EXPECT_FALSE(log.contains("id is not kept"));
+    } else {
+      EXPECT_EQ(sent("answer.action"), answers);
+      EXPECT_EQ(sent("addfavorite.action"), favourites);
+      EXPECT_EQ(afterAnswer, "题目信息不完整");
+      EXPECT_EQ(hud(), "没有可收藏的广告");
+      EXPECT_FALSE(quiz_->aid());
+      EXPECT_TRUE(log.contains("QUESTION_URL - the question's id is not kept, it can be neither answered nor saved: "
+                               "a text of " +
+                               std::to_string(c.bytes) + " bytes: " + std::string(64, '7') + "…"));
+    }
+  }
 }
 
 TEST_F(QuestionTest, FavouriteIsSavedOnceAndNeverClaimedWithoutAnAd) {

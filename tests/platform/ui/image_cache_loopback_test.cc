@@ -3,15 +3,19 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "platform/base/log.h"
 #include "platform/base/run_loop.h"
 #include "platform/net/curl_transport.h"
 #include "platform/net/http_client.h"
 #include "platform/ui/image_cache.h"
+#include "platform/ui/image_view.h"
 #include "service/http_front.h"
 #include "service/service.h"
 #include "tests/support/test_env.h"
@@ -57,6 +61,49 @@ TEST(ImageCacheLoopback, ManyImagesLeaveOpenFilesForOtherRequests) {
   EXPECT_EQ(images, kImages);
   EXPECT_TRUE(text->ok()) << text->error;
   EXPECT_EQ(posted, "");
+  net::setTransport(nullptr);
+}
+
+// A picture of 4 MiB is kept and shown; one of a byte more is neither written to the cache
+// folder nor shown, and the refusal is logged.
+TEST(ImageCacheLoopback, APictureBeyondTheBoundIsNeitherKeptNorShown) {
+  const testsupport::TestEnvironment env(testsupport::TestEnvironment::LoopClock::Real);
+  const std::filesystem::path files = env.dataDir() / "served";
+  std::filesystem::create_directories(files);
+  std::ofstream(files / "at.png", std::ios::binary) << std::string(4194304, 'p');
+  std::ofstream(files / "over.png", std::ios::binary) << std::string(4194305, 'p');
+  auto core = std::make_shared<service::Service>(base::Json::object(), files);
+  service::HttpFront front(core);
+  std::string error;
+  ASSERT_TRUE(front.start(&error)) << error;
+  net::setTransport(std::make_shared<net::CurlTransport>());
+
+  auto& cache = ui::ImageCache::shared();
+  const std::string at = front.baseUrl() + "/dl/at.png", over = front.baseUrl() + "/dl/over.png";
+  auto atView = ui::make<ui::ImageView>(ui::Rect(0, 0, 10, 10));
+  auto overView = ui::make<ui::ImageView>(ui::Rect(0, 0, 10, 10));
+  int done = 0;
+  std::string overError;
+  base::LogCapture log;
+  ui::setImageWithURL(*atView, at, std::nullopt, [&](std::optional<ui::Image>, const std::string&) { ++done; });
+  ui::setImageWithURL(*overView, over, std::nullopt, [&](std::optional<ui::Image>, const std::string& e) {
+    overError = e;
+    ++done;
+  });
+  ASSERT_TRUE(base::RunLoop::main().runUntil([&] { return done == 2; }, 60));
+
+  ASSERT_TRUE(atView->image());
+  EXPECT_EQ(atView->image()->url(), at);
+  EXPECT_FALSE(overView->image());
+  EXPECT_EQ(overError, "answer larger than 4194304 bytes");
+  EXPECT_TRUE(log.contains("ImageCache - " + over + " not loaded: answer larger than 4194304 bytes"));
+  std::set<std::string> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(cache.diskFolder())) {
+    kept.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(kept, std::set<std::string>{ui::ImageCache::keyForURL(at)});
+  EXPECT_EQ(std::filesystem::file_size(cache.pathForURL(at)), 4194304u);
+  EXPECT_FALSE(cache.inMemory(over));
   net::setTransport(nullptr);
 }
 
