@@ -64,8 +64,8 @@ void buildExchangeNib(ui::ViewController& vc) {
   const double width = ui::Screen::bounds().width();
 
   auto& scroll = screen->mainScrollView;
-  // The view extends under the bars (top edge): the form starts below them.
-  scroll = ui::make<ui::ScrollView>(ui::Rect(0, 64, width, ui::Screen::bounds().height() - 64));
+  // Placed right below the bars once the screen is in its navigation stack (viewWillAppear).
+  scroll = ui::make<ui::ScrollView>(ui::Rect(0, 0, width, ui::Screen::bounds().height() - 64));
   scroll->setName("exchangeScroll");
   scroll->setContentSize(ui::Size(width, 480 - 64));
   scroll->setDelegate(shared);
@@ -234,6 +234,13 @@ void MainExchangeViewCtrl::viewDidLoad() {
 
 void MainExchangeViewCtrl::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
+  // The form starts right below the bars: where the view runs under them (a translucent bar,
+  // system 7.0) by their length over it; below an opaque bar at the view's top.
+  if (mainScrollView) {
+    const double top = topLayoutGuideLength();
+    const ui::Rect bounds = view()->bounds();
+    mainScrollView->setFrame(ui::Rect(0, top, bounds.width(), bounds.height() - top));
+  }
   getAllDetail();
   getExchangeAndAccount();
 }
