@@ -37,7 +37,6 @@ void buildFeedbackNib(ui::ViewController& vc) {
 
   screen->scrollView = ui::make<ui::ScrollView>(ui::Rect(0, 0, width, ui::Screen::bounds().height() - kBarsHeight));
   screen->scrollView->setName("feedbackScroll");
-  screen->scrollView->setContentSize(ui::Size(width, 480 - kBarsHeight));
   root->addSubview(screen->scrollView);
   auto add = [&](std::shared_ptr<ui::View> v) { screen->scrollView->addSubview(std::move(v)); };
 
@@ -100,19 +99,23 @@ void buildFeedbackNib(ui::ViewController& vc) {
       bindWeak(weak, [raw = screen->sendBut.get()](FeedbackViewCtrl& s) { s.sendQuestion(raw); }));
   add(screen->sendBut);
 
-  screen->qqGroupLab = ui::make<ui::Label>(ui::Rect(10, 368, width - 20, 20));
+  // The two service lines lie below where the send button goes on a tall screen (70 points
+  // lower), and the form scrolls to them on a short one.
+  const double lines = screen->sendBut->frame().maxY() + 70 + 6;
+  screen->qqGroupLab = ui::make<ui::Label>(ui::Rect(10, lines, width - 20, 20));
   screen->qqGroupLab->setText("官方Q群:");
   screen->qqGroupLab->setFont(ui::Font::systemFont(13));
   add(screen->qqGroupLab);
 
   // Tapping the hotline line dials it.
-  screen->phoneLab = ui::make<ui::Label>(ui::Rect(10, 390, width - 20, 20));
+  screen->phoneLab = ui::make<ui::Label>(ui::Rect(10, lines + 22, width - 20, 20));
   screen->phoneLab->setText("反馈热线:");
   screen->phoneLab->setFont(ui::Font::systemFont(13));
   screen->phoneLab->setUserInteractionEnabled(true);
   screen->phoneLab->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
       bindWeak(weak, [](FeedbackViewCtrl& s, ui::GestureRecognizer&) { s.myPhoneCall(); })));
   add(screen->phoneLab);
+  screen->scrollView->setContentSize(ui::Size(width, screen->phoneLab->frame().maxY() + 10));
 }
 
 }  // namespace

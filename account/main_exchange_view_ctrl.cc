@@ -64,10 +64,9 @@ void buildExchangeNib(ui::ViewController& vc) {
   const double width = ui::Screen::bounds().width();
 
   auto& scroll = screen->mainScrollView;
-  // The view extends under the bars (top edge): the form starts below them.
-  scroll = ui::make<ui::ScrollView>(ui::Rect(0, 64, width, ui::Screen::bounds().height() - 64));
+  // Placed right below the bars once the screen is in its navigation stack (viewWillAppear).
+  scroll = ui::make<ui::ScrollView>(ui::Rect(0, 0, width, ui::Screen::bounds().height() - 64));
   scroll->setName("exchangeScroll");
-  scroll->setContentSize(ui::Size(width, 480 - 64));
   scroll->setDelegate(shared);
   root->addSubview(scroll);
   auto add = [&](std::shared_ptr<ui::View> v) { scroll->addSubview(std::move(v)); };
@@ -114,23 +113,27 @@ void buildExchangeNib(ui::ViewController& vc) {
   screen->selectView->setName("selectView");
   add(screen->selectView);
 
-  screen->bTitle = ui::make<ui::Label>(ui::Rect(10, 104, width - 20, 20));
+  // The page's title with the balance on its right; the explanation under them (it grows
+  // downwards on a tall screen and when sized to its text).
+  screen->bTitle = ui::make<ui::Label>(ui::Rect(10, 104, width - 170, 20));
   screen->bTitle->setText(std::string("Q币兑换"));
   screen->bTitle->setFont(ui::Font::systemFont(15));
   add(screen->bTitle);
+  auto balanceTitle = ui::make<ui::Label>(ui::Rect(width - 155, 104, 65, 20));
+  balanceTitle->setText(std::string("可用拓币:"));
+  balanceTitle->setFont(ui::Font::systemFont(13));
+  add(balanceTitle);
+  screen->canExchLab = ui::make<ui::Label>(ui::Rect(width - 90, 104, 80, 20));
+  screen->canExchLab->setText(std::string("0"));
+  screen->canExchLab->setFont(ui::Font::systemFont(13));
+  screen->canExchLab->setName("canExchLab");
+  add(screen->canExchLab);
+
   screen->detailText = ui::make<ui::TextView>(ui::Rect(10, 126, width - 20, 60));
   screen->detailText->setEditable(false);
   screen->detailText->setFont(ui::Font::systemFont(12));
   screen->detailText->setName("detailText");
   add(screen->detailText);
-
-  auto balanceTitle = ui::make<ui::Label>(ui::Rect(10, 188, 90, 20));
-  balanceTitle->setText(std::string("可用拓币:"));
-  add(balanceTitle);
-  screen->canExchLab = ui::make<ui::Label>(ui::Rect(100, 188, width - 110, 20));
-  screen->canExchLab->setText(std::string("0"));
-  screen->canExchLab->setName("canExchLab");
-  add(screen->canExchLab);
 
   struct Row {
     std::shared_ptr<ui::Label>& tip;
@@ -171,10 +174,14 @@ void buildExchangeNib(ui::ViewController& vc) {
 
   screen->commitBut =
       button("提交", ui::Rect(10, 390, width - 20, 36), [](MainExchangeViewCtrl& s, ui::View* v) { s.commit(v); });
-  button("兑换记录", ui::Rect(10, 432, (width - 30) / 2, 30),
+  // The page buttons lie below where the submit button goes on a tall screen (30 points lower),
+  // and the form scrolls to them on a short one.
+  const double pages = screen->commitBut->frame().maxY() + 30 + 6;
+  button("兑换记录", ui::Rect(10, pages, (width - 30) / 2, 30),
          [](MainExchangeViewCtrl& s, ui::View* v) { s.exchList(v); });
-  button("兑换必看", ui::Rect(20 + (width - 30) / 2, 432, (width - 30) / 2, 30),
+  button("兑换必看", ui::Rect(20 + (width - 30) / 2, pages, (width - 30) / 2, 30),
          [](MainExchangeViewCtrl& s, ui::View* v) { s.mustKnow(v); });
+  scroll->setContentSize(ui::Size(width, pages + 30 + 10));
 }
 
 }  // namespace
@@ -234,6 +241,13 @@ void MainExchangeViewCtrl::viewDidLoad() {
 
 void MainExchangeViewCtrl::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
+  // The form starts right below the bars: where the view runs under them (a translucent bar,
+  // system 7.0) by their length over it; below an opaque bar at the view's top.
+  if (mainScrollView) {
+    const double top = topLayoutGuideLength();
+    const ui::Rect bounds = view()->bounds();
+    mainScrollView->setFrame(ui::Rect(0, top, bounds.width(), bounds.height() - top));
+  }
   getAllDetail();
   getExchangeAndAccount();
 }
