@@ -94,7 +94,12 @@ void BM_Utf8IsValid(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(base::isValidUtf8(text));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_Utf8IsValid)->ArgNames({"mixed", "bytes"})->Args({0, 40})->Args({0, 65536})->Args({1, 40})->Args({1, 65536});
+BENCHMARK(BM_Utf8IsValid)
+    ->ArgNames({"mixed", "bytes"})
+    ->Args({0, 40})
+    ->Args({0, 65536})
+    ->Args({1, 40})
+    ->Args({1, 65536});
 
 void BM_Utf8Lengths(benchmark::State& state) {
   const std::string text = utf8Text(static_cast<int>(state.range(0)), 65536);
