@@ -366,8 +366,8 @@ std::string boundFault(std::string_view text, int maxDepth, std::size_t maxValue
 
 // The JSON library's message with the token it names cut to its excerpt. The message ends with
 // the token the library read last, whole and in quotes ("...; last read: '<token>'", "number
-// overflow parsing '<token>'"): a refused number of 40 MB would be an error text, and a log line
-// at each attempt, of 40 MB.
+// overflow parsing '<token>'"): a refused number of 44 MB would be an error text, and a log line
+// at each attempt, of 44 MB.
 std::string withTokenExcerpt(std::string_view message) {
   for (const std::string_view before : {std::string_view("last read: '"), std::string_view("parsing '")}) {
     if (const auto at = message.find(before); at != std::string_view::npos) {

@@ -77,14 +77,14 @@ inline constexpr std::size_t kMaxJsonValues = 3'000'000;
 // 15 bytes and the value's slot) and its key's text, an object 64, an array 32 and 48 per
 // element (its slot, the room it grows into and the move while it grows), a text 48, and a
 // text longer than 15 bytes its bytes and 32 more; numbers, true, false and null cost only
-// their slot. The longest text or number adds nine times its length: the
-// reader's buffers hold it while it is read, and when the text is refused on it the library's
-// message copies it again several times (a number of 44 MB that overflows a double takes
-// about 320 MB to refuse). The value budget alone does not keep memory down: 3,000,000
-// members of one object with keys of 17 bytes would take 384 MB of members, and longer texts
-// add to it. With both budgets, whatever shape an admitted text has, parsing or refusing it
-// peaks below 500 MB (bench/json_bench.cc measures the worst shapes), while the largest task
-// list the client keeps (100,000 tasks with their texts) costs about 350 MB and parses.
+// their slot. The longest text or number adds nine times its length: the reader's buffers
+// hold it while it is read, and when the text is refused on it the library's message copies it
+// again several times (a number of 44 MB that overflows a double takes about 320 MB to
+// refuse). The value budget alone does not keep memory down: 3,000,000 members of one object
+// with keys of 17 bytes would take 384 MB of members, and longer texts add to it. With both
+// budgets, whatever shape an admitted text has, parsing or refusing it peaks below 500 MB
+// (bench/json_bench.cc measures the worst shapes), while the largest task list the client
+// keeps (100,000 tasks with their texts) costs about 350 MB and parses.
 inline constexpr std::size_t kMaxJsonBytes = 400'000'000;
 
 // Parses JSON text; absent (with `error` filled) when the whole text is not one valid JSON
