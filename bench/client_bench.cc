@@ -1,5 +1,6 @@
 // Hot paths of the client: building and signing a request, encoding its form, reading
-// answers and the .strings dictionary, and writing a preference (one atomic file write).
+// answers and the .strings dictionary, reading UTF-8, and writing a preference (one atomic file
+// write).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "platform/base/settings.h"
 #include "platform/base/strings_file.h"
 #include "platform/base/user_defaults.h"
+#include "platform/base/utf8.h"
 #include "platform/net/http_client.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
@@ -76,6 +78,39 @@ void BM_SavePreference(benchmark::State& state) {
 BENCHMARK(BM_SavePreference);
 
 }  // namespace
+
+// The UTF-8 unit's walks over a text of 64 KiB: ASCII (a task's addresses and package names),
+// mixed (Chinese with ASCII, as a task's title and explanations), and short texts of 40 bytes
+// as the task cache checks each text cell it reads.
+std::string utf8Text(int kind, std::size_t bytes) {
+  const std::string piece = kind == 0 ? "http://img.example.com/icon/0042.png?v=7&" : "完成任务 Get 100 拓币, ";
+  std::string text;
+  while (text.size() + piece.size() <= bytes) text += piece;
+  return text + std::string(bytes - text.size(), 'x');
+}
+
+void BM_Utf8IsValid(benchmark::State& state) {
+  const std::string text = utf8Text(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)));
+  for (auto _ : state) benchmark::DoNotOptimize(base::isValidUtf8(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_Utf8IsValid)
+    ->ArgNames({"mixed", "bytes"})
+    ->Args({0, 40})
+    ->Args({0, 65536})
+    ->Args({1, 40})
+    ->Args({1, 65536});
+
+void BM_Utf8Lengths(benchmark::State& state) {
+  const std::string text = utf8Text(static_cast<int>(state.range(0)), 65536);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(base::utf16Length(text));
+    benchmark::DoNotOptimize(base::codePointCount(text));
+    benchmark::DoNotOptimize(base::utf8PrefixLength(text, text.size() - 1));
+  }
+  state.SetBytesProcessed(3 * static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_Utf8Lengths)->ArgName("mixed")->Arg(0)->Arg(1);
 
 // The screen text the driver prints after every command: a window of N labels in a column
 // under a navigation bar, which hides the ones scrolled under it.

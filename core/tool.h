@@ -29,15 +29,13 @@ struct PreferenceText {
   // download address, far below what would swell the preferences file, a label, and every
   // request that carries the value.
   static constexpr std::size_t kMaxBytes = 1024;
-  // How much of a refused value its log line shows.
-  static constexpr std::size_t kLoggedBytes = 64;
 
   Kind kind = Kind::Absent;
   std::string text;  // for Kind::Text: what is stored
 
   static PreferenceText read(const base::Value& value);
-  // A value as a log line shows it: its kind, its length in bytes and its first kLoggedBytes
-  // bytes at most, cut on a character boundary ("a text of 5242880 bytes: 9999…").
+  // A value as a log line shows it: its kind, its length in bytes and its start as
+  // base::excerpt shows it ("a text of 5242880 bytes: 9999…").
   static std::string excerpt(const base::Json& value);
   static std::string excerpt(const base::Value& value);  // "nothing" when absent
   bool isRefused() const { return kind == Kind::Refused; }

@@ -165,9 +165,7 @@ std::string PreferenceText::excerpt(const base::Json& v) {
   std::string dumped;
   if (!v.is_string()) dumped = base::describe(v);
   const std::string_view shown = v.is_string() ? std::string_view(v.get_ref<const std::string&>()) : dumped;
-  const std::size_t cut = base::utf8PrefixLength(shown, kLoggedBytes);
-  return std::string(kindName(v)) + " of " + std::to_string(shown.size()) +
-         " bytes: " + std::string(shown.substr(0, cut)) + (cut < shown.size() ? "…" : "");
+  return std::string(kindName(v)) + " of " + std::to_string(shown.size()) + " bytes: " + base::excerpt(shown);
 }
 
 // ---- stored preferences ----

@@ -270,7 +270,9 @@ constexpr std::size_t kElementBytes = 48;  // an array's element: its slot, room
 constexpr std::size_t kStringBytes = 48;   // a text value's string
 constexpr std::size_t kShortText = 15;     // a text up to this long lives inside its string
 constexpr std::size_t kTextBlockBytes = 32;  // a longer one's block beyond its bytes, at most
-constexpr std::size_t kBufferGrowth = 3;     // the reader's buffer per byte of the longest token
+// The reader's buffers per byte of the longest token, and the copies of it that the library's
+// message makes when the text is refused on that token (measured: up to nine times its length).
+constexpr std::size_t kTokenCopies = 9;
 
 std::size_t textBytes(std::size_t length) { return length > kShortText ? length + kTextBlockBytes : 0; }
 
@@ -308,7 +310,9 @@ std::string boundFault(std::string_view text, int maxDepth, std::size_t maxValue
         const std::size_t open = i;
         for (;;) {
           const void* quote = std::memchr(text.data() + i + 1, '"', text.size() - i - 1);
-          if (quote == nullptr) return {};  // never closed: the parser fails on it
+          // Never closed: refused here, before the parser copies the rest of the text into its
+          // buffers and its message.
+          if (quote == nullptr) return "JSON text ends inside a text that opens at offset " + std::to_string(open);
           i = static_cast<std::size_t>(static_cast<const char*>(quote) - text.data());
           std::size_t slashes = 0;  // the opening quote ends the run at the latest
           while (text[i - 1 - slashes] == '\\') ++slashes;
@@ -353,11 +357,25 @@ std::string boundFault(std::string_view text, int maxDepth, std::size_t maxValue
         break;
     }
     if (values > maxValues) return "JSON holds more than " + std::to_string(maxValues) + " values";
-    if (bytes + kBufferGrowth * longest > maxBytes) {
+    if (bytes + kTokenCopies * longest > maxBytes) {
       return "JSON would take more than " + std::to_string(maxBytes) + " bytes once parsed";
     }
   }
   return {};
+}
+
+// The JSON library's message with the token it names cut to its excerpt. The message ends with
+// the token the library read last, whole and in quotes ("...; last read: '<token>'", "number
+// overflow parsing '<token>'"): a refused number of 44 MB would be an error text, and a log line
+// at each attempt, of 44 MB.
+std::string withTokenExcerpt(std::string_view message) {
+  for (const std::string_view before : {std::string_view("last read: '"), std::string_view("parsing '")}) {
+    if (const auto at = message.find(before); at != std::string_view::npos) {
+      const std::size_t token = at + before.size();
+      return std::string(message.substr(0, token)) + excerpt(message.substr(token));
+    }
+  }
+  return std::string(message);  // names nothing that came from the text
 }
 
 }  // namespace
@@ -379,7 +397,7 @@ Value parseJson(std::string_view text, std::string* error, int maxDepth, std::si
     return Json::parse(text.begin(), text.end());
   } catch (const Json::exception& e) {
     // Every error of the JSON library: syntax, numbers out of range, invalid text.
-    return fail(e.what());
+    return fail(withTokenExcerpt(e.what()));
   } catch (const std::length_error& e) {
     return fail(std::string("JSON text too large: ") + e.what());
   }

@@ -73,22 +73,28 @@ inline constexpr std::size_t kMaxJsonValues = 3'000'000;
 
 // The most memory, in bytes, that parseJson lets a text become, counted before anything is
 // parsed by what each kind of value costs once parsed (with the C++ library and the allocator
-// the client is built with): an object's member 96 and its key's text, an object 64, an array
-// 32 and 48 per element (its slot, the room it grows into and the move while it grows), a
-// text 48, and a text longer than 15 bytes its bytes and 32 more; numbers, true, false and
-// null cost only their slot. The reader's buffer for the longest text or number adds three
-// times its length (it doubles as it grows). The value budget alone does not keep memory
-// down: 3,000,000 members of one object with keys of 17 bytes would take 384 MB of members,
-// and longer texts add to it. With both budgets, whatever shape an admitted text has, parsing it
-// peaks below 500 MB (bench/json_bench.cc measures the worst shapes), while the largest task
-// list the client keeps (100,000 tasks with their texts) costs about 350 MB and parses.
+// the client is built with): an object's member 96 (its tree node, which holds a key of up to
+// 15 bytes and the value's slot) and its key's text, an object 64, an array 32 and 48 per
+// element (its slot, the room it grows into and the move while it grows), a text 48, and a
+// text longer than 15 bytes its bytes and 32 more; numbers, true, false and null cost only
+// their slot. The longest text or number adds nine times its length: the reader's buffers
+// hold it while it is read, and when the text is refused on it the library's message copies it
+// again several times (a number of 44 MB that overflows a double takes about 320 MB to
+// refuse). The value budget alone does not keep memory down: 3,000,000 members of one object
+// with keys of 17 bytes would take 384 MB of members, and longer texts add to it. With both
+// budgets, whatever shape an admitted text has, parsing or refusing it peaks below 500 MB
+// (bench/json_bench.cc measures the worst shapes), while the largest task list the client
+// keeps (100,000 tasks with their texts) costs about 350 MB and parses.
 inline constexpr std::size_t kMaxJsonBytes = 400'000'000;
 
 // Parses JSON text; absent (with `error` filled) when the whole text is not one valid JSON
 // value (trailing whitespace aside; a NUL byte anywhere is refused), when arrays and objects
 // nest deeper than `maxDepth`, when it holds more than `maxValues` values, when it would take
 // more than `maxBytes` bytes once parsed, or when a number lies outside the range of a double.
-// A text past a bound is refused before anything is made of it. Never throws for any input.
+// A text past a bound, or that ends inside a text, is refused before anything is made of it.
+// The error names at most the start of what the text holds (the token it was refused on as
+// base::excerpt shows it), so it may go into a log line at every attempt. Never throws for any
+// input.
 Value parseJson(std::string_view text, std::string* error = nullptr, int maxDepth = kMaxJsonDepth,
                 std::size_t maxValues = kMaxJsonValues, std::size_t maxBytes = kMaxJsonBytes);
 

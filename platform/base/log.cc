@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/base/utf8.h"
+
 namespace base {
 
 namespace {
@@ -106,6 +108,11 @@ void logFormatted(std::string_view pattern, std::initializer_list<std::string_vi
 }
 
 }  // namespace detail
+
+std::string excerpt(std::string_view text) {
+  if (text.size() <= kExcerptBytes) return std::string(text);
+  return std::string(text.substr(0, utf8PrefixLength(text, kExcerptBytes))) + "…";
+}
 
 std::string redacted(const std::string& secret) {
   if (secret.empty()) return "";

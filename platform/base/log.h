@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -26,6 +27,14 @@ template <typename... A>
 void logf(std::string_view pattern, const A&... args) {
   detail::logFormatted(pattern, {std::string_view(args)...});
 }
+
+// How much of a text that may be long a log line or an error text shows: its first 64 bytes.
+inline constexpr std::size_t kExcerptBytes = 64;
+// The start of a text that may be long, as a log line or an error text shows it: the text itself
+// when it has at most kExcerptBytes bytes, else its first kExcerptBytes bytes at most, cut where a
+// character ends, and "…". Whatever comes from outside and may be long (a refused value, the
+// token a refused JSON text ends on) is shown so, never whole.
+std::string excerpt(std::string_view text);
 
 // What a log line shows in place of a secret (an access token, a password): never the
 // secret itself, only whether there was one and its length.

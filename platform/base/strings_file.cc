@@ -1,6 +1,8 @@
 #include "platform/base/strings_file.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/base/files.h"
 #include "platform/base/log.h"
@@ -221,9 +223,18 @@ class Parser {
   std::size_t i_ = 0;
 };
 
+std::string tooLong(std::uintmax_t bytes) {
+  return std::to_string(bytes) + " bytes, more than the " + std::to_string(kMaxStringsBytes) +
+         " a .strings file may hold";
+}
+
 }  // namespace
 
 std::optional<StringsTable> parseStrings(const std::string& bytes, std::string* error) {
+  if (bytes.size() > kMaxStringsBytes) {
+    if (error) *error = tooLong(bytes.size());
+    return std::nullopt;
+  }
   std::string why;
   std::string text;
   const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
@@ -258,6 +269,11 @@ std::optional<StringsTable> parseStrings(const std::string& bytes, std::string* 
 }
 
 std::optional<StringsTable> readStringsFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (const auto size = std::filesystem::file_size(path, ec); !ec && size > kMaxStringsBytes) {
+    log("Strings file " + path.string() + " is not read: " + tooLong(size));
+    return std::nullopt;
+  }
   auto bytes = Files::readFile(path);
   if (!bytes) {
     log("Strings file " + path.string() + " cannot be read");

@@ -1,8 +1,25 @@
 #include "platform/base/utf8.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace base {
 
 namespace {
+
+// The end of the run of ASCII bytes that starts at s[i]: the first position from i on whose byte
+// is 0x80 or above, or the end. Eight bytes are looked at a time; every ASCII byte reads as
+// itself, so the walks below take such a run whole and decode only what follows it.
+std::size_t asciiRunEnd(std::string_view s, std::size_t i) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  for (std::uint64_t word; i + 8 <= s.size(); i += 8) {
+    std::memcpy(&word, s.data() + i, 8);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
+}
 
 // What a lead byte starts: the sequence's length and the range its second byte must lie in
 // (the later ones lie in 80..BF). Length 0: no sequence starts with this byte (a continuation
@@ -46,6 +63,9 @@ Utf8Char decodeUtf8(std::string_view s, std::size_t i) {
 std::vector<char32_t> codePoints(std::string_view s) {
   std::vector<char32_t> out;
   for (std::size_t i = 0; i < s.size();) {
+    const std::size_t run = asciiRunEnd(s, i);
+    for (; i < run; ++i) out.push_back(static_cast<unsigned char>(s[i]));
+    if (i == s.size()) break;
     const Utf8Char ch = decodeUtf8(s, i);
     out.push_back(ch.codePoint);
     i += ch.length;
@@ -55,7 +75,14 @@ std::vector<char32_t> codePoints(std::string_view s) {
 
 std::size_t codePointCount(std::string_view s) {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size(); ++n) i += decodeUtf8(s, i).length;
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t run = asciiRunEnd(s, i);
+    n += run - i;
+    i = run;
+    if (i == s.size()) break;
+    i += decodeUtf8(s, i).length;
+    ++n;
+  }
   return n;
 }
 
@@ -64,6 +91,10 @@ std::size_t utf16Units(char32_t cp) { return cp >= 0x10000 ? 2 : 1; }
 std::size_t utf16Length(std::string_view s) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < s.size();) {
+    const std::size_t run = asciiRunEnd(s, i);
+    n += run - i;
+    i = run;
+    if (i == s.size()) break;
     const Utf8Char ch = decodeUtf8(s, i);
     n += utf16Units(ch.codePoint);
     i += ch.length;
@@ -99,7 +130,11 @@ std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
 
 std::size_t utf8PrefixLength(std::string_view s, std::size_t maxBytes) {
   std::size_t cut = 0;
-  while (cut < s.size()) {
+  while (cut < s.size() && cut < maxBytes) {
+    if (const std::size_t run = std::min(asciiRunEnd(s, cut), maxBytes); run > cut) {
+      cut = run;
+      continue;
+    }
     const std::size_t next = cut + decodeUtf8(s, cut).length;
     if (next > maxBytes) break;
     cut = next;
@@ -108,7 +143,7 @@ std::size_t utf8PrefixLength(std::string_view s, std::size_t maxBytes) {
 }
 
 bool isValidUtf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
+  for (std::size_t i = asciiRunEnd(s, 0); i < s.size(); i = asciiRunEnd(s, i)) {
     const Utf8Char ch = decodeUtf8(s, i);
     if (!ch.wellFormed) return false;
     i += ch.length;

@@ -11,6 +11,8 @@
 // library's replacement follows. So "\xF0" and a four-byte character cut after three bytes are
 // one U+FFFD each, "\x80\x80" is two, an overlong "\xC0\xAF" is two, a surrogate "\xED\xA0\x80"
 // is three, and the byte after a cut sequence is read afresh ("\xC3z" is U+FFFD, "z").
+// The walks over a whole text (codePoints, codePointCount, utf16Length, utf8PrefixLength,
+// isValidUtf8) take runs of ASCII bytes whole, eight bytes at a time, and decode only the rest.
 namespace base {
 
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;

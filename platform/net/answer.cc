@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/base/log.h"
 #include "platform/net/http_client.h"
 
 namespace net {
@@ -27,7 +28,7 @@ base::Value checkAnswer(const Response& response, std::string* error) {
   if (response.status < 200 || response.status > 299) return fail("status " + std::to_string(response.status));
   const std::string type = trimLower(std::string_view(response.contentType).substr(0, response.contentType.find(';')));
   if (type != "application/json" && type != "text/json" && type != "text/javascript") {
-    return fail("unacceptable content type " + (type.empty() ? std::string("(none)") : type));
+    return fail("unacceptable content type " + (type.empty() ? std::string("(none)") : base::excerpt(type)));
   }
   std::string parseError;
   base::Value answer = base::parseJson(response.body, &parseError);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/base/log.h"
 #include "platform/base/settings.h"
 
 namespace net {
@@ -222,7 +223,8 @@ void CurlTransport::Impl::finish(CURL* easy, CURLcode result) {
     } else if (result == CURLE_UNSUPPORTED_PROTOCOL && r.status >= 300 && r.status <= 399) {
       // libcurl only names the scheme it would not follow.
       const auto location = r.headers.find("location");
-      r.error = "redirect refused" + (location == r.headers.end() ? std::string() : " to " + location->second);
+      r.error = "redirect refused";
+      if (location != r.headers.end()) r.error += " to " + base::excerpt(location->second);
     } else {
       r.error = curl_easy_strerror(result);
       if (t->errorBuffer[0]) r.error += std::string(": ") + t->errorBuffer;

@@ -149,6 +149,36 @@ TEST_F(RequestTest, ARetriedRequestLogsRetriesAndTimesOutLikeEveryRetriedScreen)
   EXPECT_EQ(front_->requestsTo("tasklist.action").size(), sent);
 }
 
+// Each failed attempt logs why; an answer refused on a long token or a text never closed is
+// named by its start, so seven attempts write a few hundred bytes, not seven copies of the answer.
+TEST_F(RequestTest, ARefusedAnswerIsLoggedByItsStartAtEachAttempt) {
+  const std::string digits(1 << 20, '9');
+  const std::string bodies[] = {"{\"errMsg\":\"\",\"total\":" + digits + "}", "{\"errMsg\":\"" + digits + "\\x\"}",
+                                "{\"errMsg\":\"" + digits};
+  for (const auto& body : bodies) {
+    front_->scriptAlways("tasklist.action", service::Script::raw(200, "application/json", body));
+    struct Screen {
+      Screen() : list("LIST_URL - Error: %@", [this] { send(); }) {}
+      void send() {
+        list.post("tasklist.action", ServiceRequest::form({"uid", "tstamp"}, {"uid", "tstamp"}),
+                  [this](const base::Json&) { list.succeeded(); });
+      }
+      RetriedRequest list;
+    } screen;
+    base::LogCapture log;
+    screen.send();
+    loop().fastForwardBy(60);
+    std::size_t errors = 0;
+    for (const auto& line : log.lines()) {
+      if (line.rfind("LIST_URL - Error: invalid JSON: ", 0) != 0) continue;
+      ++errors;
+      EXPECT_LT(line.size(), 300u) << line.substr(0, 300);
+      EXPECT_EQ(line.find(std::string(65, '9')), std::string::npos);
+    }
+    EXPECT_EQ(errors, 7u);
+  }
+}
+
 TEST_F(RequestTest, AHeldAttemptIsHandledAfterItsScreenWasDropped) {
   struct Screen : std::enable_shared_from_this<Screen> {
     explicit Screen(RetriedRequest::Retry hold) : list("LIST_URL - Error: %@", [this] { send(); }, {}, hold) {}

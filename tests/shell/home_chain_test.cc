@@ -571,6 +571,11 @@ TEST_F(HomeTest, TextDictionaryDownload) {
   const std::string timedOut =
       "Timeout was reached: Operation timed out after 60000 milliseconds with 0 bytes received";
   const std::string noEntry = "Text.strings: the new dictionary is not used, the old one stays: no entry in it";
+  // One byte past the most a dictionary may hold: refused whole, the old one stays.
+  const std::string tooLong = newDictionary + std::string(65537 - newDictionary.size(), ' ');
+  const std::string refusedTooLong =
+      "Text.strings: the new dictionary is not used, the old one stays: 65537 bytes, more than the 65536 a "
+      ".strings file may hold";
   struct Case {
     const char* system;
     Script answer;
@@ -588,6 +593,7 @@ TEST_F(HomeTest, TextDictionaryDownload) {
       {"7.1", Script::raw(200, "text/html", "<html>maintenance</html>"), false},
       {"7.1", Script::raw(200, "application/octet-stream", ""), false, noEntry},
       {"7.1", Script::raw(200, "application/octet-stream", bom), false, noEntry},
+      {"7.1", Script::raw(200, "application/octet-stream", tooLong), false, refusedTooLong},
       {"6.1", Script::raw(200, "text/plain", newDictionary), true},
       {"6.1", Script::raw(404, "text/plain", "missing"), false, "Text.strings: the download failed: status 404"},
       {"6.1", Script::fail(timedOut), false, "Text.strings: the download failed: " + timedOut},
@@ -595,10 +601,12 @@ TEST_F(HomeTest, TextDictionaryDownload) {
       {"6.1", Script::raw(200, "text/plain", "\"qqTitle\" = "), false},
       {"6.1", Script::raw(200, "text/plain", ""), false, noEntry},
       {"6.1", Script::raw(200, "text/plain", bom), false, noEntry},
+      {"6.1", Script::raw(200, "text/plain", tooLong), false, refusedTooLong},
   };
   for (const auto& c : cases) {
     for (bool hadOne : {true, false}) {
-      SCOPED_TRACE(std::string(c.system) + " " + c.answer.answer.body + (hadOne ? " over an old one" : " first"));
+      SCOPED_TRACE(std::string(c.system) + " " + c.answer.answer.body.substr(0, 64) +
+                   (hadOne ? " over an old one" : " first"));
       restart();
       const auto file = base::Files::documentsDir() / "Text.strings";
       if (hadOne) {

@@ -203,29 +203,30 @@ TEST(ParseJson, TheDefaultBudgetAdmits3000000ValuesAndRefusesOneMore) {
 
 // What each kind of value costs once parsed: an object 64 bytes, an array 32, an array's
 // element 48, an object's member 96, a text 48, a text of more than 15 bytes its bytes and 32
-// more, and three times the longest text or number for the reader's buffer. Each text is
-// admitted with a budget of exactly its cost and refused with one byte less.
+// more, and nine times the longest text or number for the reader's buffers and a refusal's
+// copies of it. Each text is admitted with a budget of exactly its cost and refused with one
+// byte less.
 TEST(ParseJson, EachKindOfValueCostsWhatItTakesOnceParsed) {
   const struct {
     std::string text;
     std::size_t bytes;
   } cases[] = {
-      {"0", 3},
-      {"12345678901234567890", 60},
-      {"null", 12},
+      {"0", 9},
+      {"12345678901234567890", 180},
+      {"null", 36},
       {"\"\"", 48},
-      {"\"0123456789abcde\"", 93},    // 15 bytes: inside its string
-      {"\"0123456789abcdef\"", 144},  // 16 bytes: a block of its own
-      {"\"\\u00e9\\u00e9\\u00e9\"", 48 + 18 + 32 + 54},  // escapes counted as written
+      {"\"0123456789abcde\"", 183},   // 15 bytes: inside its string
+      {"\"0123456789abcdef\"", 240},  // 16 bytes: a block of its own
+      {"\"\\u00e9\\u00e9\\u00e9\"", 48 + 18 + 32 + 162},  // escapes counted as written
       {"{}", 64},
       {"[]", 32},
-      {" [ 0 ] ", 83},
+      {" [ 0 ] ", 89},
       {"[[],{}]", 224},
-      {"{\"k\":0}", 163},
-      {"{\"k\":\"v\"}", 211},
-      {"{\"0123456789abcdef\":\"\"}", 304},
-      {"{\"a\":[1,2],\"b\":{}}", 451},
-      {"[\"a,b\",\"{\\\"k\\\":[\"]", 32 + 2 * 48 + 2 * 48 + 3 * 8},  // brackets in texts are text
+      {"{\"k\":0}", 169},
+      {"{\"k\":\"v\"}", 217},
+      {"{\"0123456789abcdef\":\"\"}", 400},
+      {"{\"a\":[1,2],\"b\":{}}", 457},
+      {"[\"a,b\",\"{\\\"k\\\":[\"]", 32 + 2 * 48 + 2 * 48 + 9 * 8},  // brackets in texts are text
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -238,7 +239,8 @@ TEST(ParseJson, EachKindOfValueCostsWhatItTakesOnceParsed) {
 }
 
 // One object of `members` members, each a key of 16 bytes (the same key: the parser keeps one
-// member, the budget counts each) with the value 0: 64 + 144 per member + 48 for the buffer.
+// member, the budget counts each) with the value 0: 64 + 144 per member + 144 for the longest
+// token.
 std::string sameKeyMembers(std::size_t members) {
   std::string text = "{";
   text.reserve(21 * members + 2);
@@ -248,11 +250,11 @@ std::string sameKeyMembers(std::size_t members) {
 
 TEST(ParseJson, TheDefaultBudgetAdmits400000000BytesAndRefusesMore) {
   std::string error;
-  // 64 + 2,777,777 x 144 + 48 = 400,000,000 bytes.
-  const base::Value edge = base::parseJson(sameKeyMembers(2777777), &error);
+  // 64 + 2,777,776 x 144 + 144 = 399,999,952 bytes; one member more is 400,000,096.
+  const base::Value edge = base::parseJson(sameKeyMembers(2777776), &error);
   ASSERT_TRUE(edge.has_value()) << error;
   EXPECT_EQ(edge->size(), 1u);
-  EXPECT_FALSE(base::parseJson(sameKeyMembers(2777778), &error).has_value());
+  EXPECT_FALSE(base::parseJson(sameKeyMembers(2777777), &error).has_value());
   EXPECT_EQ(error, "JSON would take more than 400000000 bytes once parsed");
 }
 
@@ -294,6 +296,60 @@ TEST(ParseJson, TheLargestTaskListIsAdmittedAndTheCostliestShapesAreNot) {
   EXPECT_FALSE(admittedByTheBounds(keys));
   // One text of 100,000,000 bytes.
   EXPECT_FALSE(admittedByTheBounds("\"" + std::string(100000000, 'x') + "\""));
+}
+
+// A refused text's error goes into a log line at every attempt: it names the token the text was
+// refused on by its first 64 bytes at most, cut where a character ends, never by all of it.
+TEST(ParseJson, ARefusalNamesTheStartOfItsTokenNeverAllOfIt) {
+  const std::string ones(1000000, '1');
+  std::string han;
+  for (int i = 0; i < 300000; ++i) han += "中";
+  const struct {
+    const char* name;
+    std::string text;
+    std::string shown;  // what the error shows of the token
+  } cases[] = {
+      {"a number past a double", "{\"total\":" + ones + "}", "parsing '" + std::string(64, '1') + "…"},
+      {"a number cut after its exponent", "[" + ones + "e]", "last read: '" + std::string(64, '1') + "…"},
+      {"a text ending on a control character", "[\"" + ones + "\x01\"]",
+       "last read: '\"" + std::string(63, '1') + "…"},
+      {"a text ending on a bad escape", "[\"" + ones + "\\x\"]", "last read: '\"" + std::string(63, '1') + "…"},
+      // The opening quote and 21 characters of three bytes: a 22nd would end at byte 67.
+      {"a text ending on broken UTF-8", "[\"" + han + "\xFF\"]", "last read: '\"" + han.substr(0, 63) + "…"},
+      {"a key ending on a control character", "{\"" + ones + "\x1F\":0}",
+       "last read: '\"" + std::string(63, '1') + "…"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_FALSE(base::parseJson(c.text, &error).has_value());
+    EXPECT_NE(error.find(c.shown), std::string::npos) << error;
+    EXPECT_LT(error.size(), 300u) << error.substr(0, 300);
+  }
+  // A short token is named whole, as the library names it.
+  std::string error;
+  EXPECT_FALSE(base::parseJson("[1e]", &error).has_value());
+  EXPECT_NE(error.find("last read: '1e]'"), std::string::npos) << error;
+  EXPECT_FALSE(base::parseJson("[\"ab\x01\"]", &error).has_value());
+  EXPECT_NE(error.find("last read: '\"ab<U+0001>'"), std::string::npos) << error;
+}
+
+// A text that never closes is refused before the parser copies the rest of the answer into its
+// buffers and its message, however long the rest is; so is a token whose refusal would.
+TEST(ParseJson, AnUnclosedTextAndAHugeTokenAreRefusedBeforeParsing) {
+  const std::string rest(64 << 20, 'a');
+  std::string error;
+  EXPECT_FALSE(base::parseJson("[\"" + rest, &error).has_value());
+  EXPECT_EQ(error, "JSON text ends inside a text that opens at offset 1");
+  EXPECT_FALSE(base::parseJson("{\"a\":\"b\",\"" + rest, &error).has_value());
+  EXPECT_EQ(error, "JSON text ends inside a text that opens at offset 9");
+  // A quote that an odd run of backslashes escapes does not close it.
+  EXPECT_FALSE(base::parseJson("[\"a\\\"]", &error).has_value());
+  EXPECT_EQ(error, "JSON text ends inside a text that opens at offset 1");
+
+  // 64 MiB of digits: nine times its length is past the budget.
+  EXPECT_FALSE(base::parseJson(std::string(64 << 20, '9'), &error).has_value());
+  EXPECT_EQ(error, "JSON would take more than 400000000 bytes once parsed");
 }
 
 TEST(ParseJson, NumbersOutOfRangeAreAFailureNotACrash) {

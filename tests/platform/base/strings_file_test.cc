@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/base/files.h"
 #include "platform/base/log.h"
@@ -135,6 +136,53 @@ TEST(StringsFileTest, MalformedInputsAnswerAbsentWithAReason) {
     std::string error;
     EXPECT_FALSE(base::parseStrings(input, &error)) << testing::PrintToString(input);
     EXPECT_FALSE(error.empty());
+  }
+}
+
+// A dictionary of `bytes` bytes: entries with keys of three letters or digits, spaces after.
+std::string dictionaryOf(std::size_t bytes) {
+  std::string text;
+  for (int i = 0; text.size() + 6 <= bytes; ++i) {
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    const std::string key = {kDigits[i % 36], kDigits[i / 36 % 36], kDigits[i / 1296 % 36]};
+    text += key + "=1;";
+  }
+  text.resize(bytes, ' ');
+  return text;
+}
+
+// A text of 65,536 bytes is read, one byte more is refused whole (never cut to its first
+// entries), from bytes and from a file, whatever its encoding; a file is refused before it is read.
+TEST(StringsFileTest, ATextOfMoreThan64KiBIsRefusedWhole) {
+  testsupport::TempDir dir;
+  const std::string tooLong = "65537 bytes, more than the 65536 a .strings file may hold";
+  const std::u16string value(32760, u'值');  // with the mark, the key and the rest: 65,536 bytes
+  const struct {
+    const char* name;
+    std::string atTheBound;
+    std::size_t entries;
+  } cases[] = {
+      {"UTF-8 entries", dictionaryOf(65536), 10922},
+      {"UTF-16 value", utf16(u"\"k\"=\"" + value + u"\";", false), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.atTheBound.size(), 65536u);
+    std::string error;
+    const auto table = base::parseStrings(c.atTheBound, &error);
+    ASSERT_TRUE(table) << error;
+    EXPECT_EQ(table->size(), c.entries);
+    ASSERT_TRUE(base::Files::writeFileAtomic(dir.path() / "at.strings", c.atTheBound));
+    EXPECT_EQ(base::readStringsFile(dir.path() / "at.strings"), table);
+
+    const std::string over = c.atTheBound + " ";
+    EXPECT_FALSE(base::parseStrings(over, &error));
+    EXPECT_EQ(error, tooLong);
+    ASSERT_TRUE(base::Files::writeFileAtomic(dir.path() / "over.strings", over));
+    base::LogCapture log;
+    EXPECT_FALSE(base::readStringsFile(dir.path() / "over.strings"));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"Strings file " + (dir.path() / "over.strings").string() +
+                                                    " is not read: " + tooLong});
   }
 }
 

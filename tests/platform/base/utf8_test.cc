@@ -60,6 +60,41 @@ TEST(Utf8Test, APrefixEndsWhereAPieceEnds) {
   EXPECT_EQ(base::utf8PrefixLength("ab\xE6\x8B\x93" "c", 5), 5u);
 }
 
+// ASCII runs are read whole, several bytes at a time: each case of the table, with runs of 0 to
+// 17 ASCII bytes before and after it (so that it starts at every place in an eight-byte step),
+// reads as the runs' bytes and the case's own code points, and a prefix still ends only where a
+// piece ends.
+TEST(Utf8Test, AsciiRunsAroundEachCaseReadAsTheCaseReads) {
+  for (const auto& c : utf8cases::cases()) {
+    for (std::size_t before = 0; before <= 17; ++before) {
+      for (const std::size_t after : {0, 1, 8, 17}) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(before) + " before, " + std::to_string(after) +
+                     " after");
+        const std::string text = std::string(before, 'a') + c.bytes + std::string(after, 'z');
+        std::vector<char32_t> expected(before, U'a');
+        expected.insert(expected.end(), c.codePoints.begin(), c.codePoints.end());
+        expected.insert(expected.end(), after, U'z');
+        EXPECT_EQ(base::codePoints(text), expected);
+        EXPECT_EQ(base::codePointCount(text), expected.size());
+        EXPECT_EQ(base::utf16Length(text), before + utf8cases::utf16Length(c) + after);
+        EXPECT_EQ(base::isValidUtf8(text), c.wellFormed);
+
+        std::vector<std::size_t> ends;
+        for (std::size_t at = 0; at <= before; ++at) ends.push_back(at);
+        for (std::size_t at = 0; at < c.bytes.size();) {
+          ends.push_back(before + (at += base::decodeUtf8(c.bytes, at).length));
+        }
+        for (std::size_t at = 1; at <= after; ++at) ends.push_back(before + c.bytes.size() + at);
+        for (std::size_t max = 0; max <= text.size() + 1; ++max) {
+          std::size_t expectedCut = 0;
+          for (std::size_t end : ends) expectedCut = end <= max ? end : expectedCut;
+          ASSERT_EQ(base::utf8PrefixLength(text, max), expectedCut) << "at most " << max << " bytes";
+        }
+      }
+    }
+  }
+}
+
 TEST(Utf8Test, DecodingPastTheEndTakesNothing) {
   const base::Utf8Char ch = base::decodeUtf8("ab", 2);
   EXPECT_EQ(ch.length, 0u);

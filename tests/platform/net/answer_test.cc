@@ -59,4 +59,32 @@ TEST(CheckAnswerTest, InvalidJsonSaysWhy) {
   }
 }
 
+// What comes from the answer and may be long (a refused token, a content type) is named by its
+// first 64 bytes at most: the error goes into a log line at every attempt.
+TEST(CheckAnswerTest, AnErrorNamesTheStartOfWhatTheAnswerSent) {
+  const std::string digits(1 << 20, '7');
+  const struct {
+    const char* label;
+    std::string contentType;
+    std::string body;
+    std::string shown;
+  } cases[] = {
+      {"a number past a double", "application/json", "{\"total\":" + digits + "}",
+       "invalid JSON: [json.exception.out_of_range.406] number overflow parsing '" + std::string(64, '7') + "…"},
+      {"a text never closed", "application/json", "{\"errMsg\":\"" + digits,
+       "invalid JSON: JSON text ends inside a text that opens at offset 10"},
+      {"a long content type", "text/" + digits, "{}", "unacceptable content type text/" + std::string(59, '7') + "…"},
+  };
+  for (const auto& c : cases) {
+    net::Response r;
+    r.status = 200;
+    r.contentType = c.contentType;
+    r.body = c.body;
+    std::string error;
+    EXPECT_FALSE(net::checkAnswer(r, &error).has_value()) << c.label;
+    EXPECT_EQ(error.find(c.shown), 0u) << c.label << ": " << error.substr(0, 300);
+    EXPECT_LT(error.size(), 300u) << c.label;
+  }
+}
+
 }  // namespace

@@ -533,6 +533,7 @@ TEST_F(CurlTransportTest, RedirectsStayWithinTheAllowedSchemes) {
     };
     if (line.find(" /moved ") != std::string::npos) return redirect("/Text.strings");
     if (line.find(" /to-file ") != std::string::npos) return redirect("file:///etc/hostname");
+    if (line.find(" /to-long-file ") != std::string::npos) return redirect("file:///" + std::string(60000, 'x'));
     return httpAnswer("", "\"k\" = \"v\";");
   });
   const fs::path target = dir_.path() / "Text.strings";
@@ -543,7 +544,11 @@ TEST_F(CurlTransportTest, RedirectsStayWithinTheAllowedSchemes) {
   got = fetch(server.url("/to-file"), target);
   EXPECT_EQ(got.error, "redirect refused to file:///etc/hostname");
   EXPECT_FALSE(fs::exists(target));
-  EXPECT_EQ(server.requests(), 3);
+  // The error goes into a log line: a long address is named by its first 64 bytes.
+  got = fetch(server.url("/to-long-file"), target);
+  EXPECT_EQ(got.error, "redirect refused to file:///" + std::string(56, 'x') + "…");
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(server.requests(), 4);
 }
 
 }  // namespace
