@@ -293,7 +293,8 @@ void MyFavoriteViewCtrl::deleteADWithADID(std::int64_t adId) {
 
 void MyFavoriteViewCtrl::onDeleteAnswer(std::uint64_t key, const base::Json& answer) {
   base::logf(" DELETE_URL - JSON: %@", base::describe(answer));
-  base::logf("errMsg =  %@", base::describe(base::valueAt(answer, "errMsg")));
+  const base::Json* errMsg = base::findValue(answer, "errMsg");
+  base::logf("errMsg =  %@", errMsg ? base::describe(*errMsg) : base::describe(base::Value()));
   if (ServiceRequest::hasErrMsg(answer)) {
     showErrorHUDWithText(ServiceRequest::errMsg(answer));
     hideHudAfter(kHideAfterDelete);
