@@ -25,6 +25,16 @@ constexpr double kHideAfterDelete = 2.0;
 // is 27 years of daily saves); 10,000 entries take a few MB.
 constexpr std::size_t kMaxFavorites = 10000;
 
+// The kept list as its log line shows it, without making a copy of it to describe.
+std::string describeList(const std::vector<base::Json>& list) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i > 0) text += ',';
+    text += base::describe(list[i]);
+  }
+  return text + "]";
+}
+
 }  // namespace
 
 // ---- MyFavoriteCell ----
@@ -147,7 +157,8 @@ std::shared_ptr<ui::CollectionViewCell> MyFavoriteViewCtrl::cellForItemAtIndexPa
   cell->deleteBut->setTag(ip.row + kDeleteTagBase);
 
   const std::size_t row = static_cast<std::size_t>(ip.row);
-  auto model = BaseModel::initWithContent<ADModel>(row < adArray_.size() ? base::Value(adArray_[row]) : std::nullopt);
+  auto model = row < adArray_.size() ? BaseModel::initWithContent<ADModel>(adArray_[row])
+                                     : BaseModel::initWithContent<ADModel>(base::Value());
   cell->loadImage(model->imgText());
   cell->setAdModel(model);
   return cell;
@@ -249,16 +260,19 @@ void MyFavoriteViewCtrl::getcollectADList() {
   setTitle("我的收藏");
 }
 
-void MyFavoriteViewCtrl::onListAnswer(const base::Json& answer) {
+void MyFavoriteViewCtrl::onListAnswer(base::Json&& answer) {
   base::logf(" COLLECTED_LIST_URL - JSON: %@", base::describe(answer));
   if (ServiceRequest::hasErrMsg(answer)) {
     showErrorHUDWithText(ServiceRequest::errMsg(answer));
     hideHudAfter(kHideAfterList);
     return;
   }
-  if (const base::Json* list = base::findValue(answer, "ad")) {
-    for (const auto& entry : base::keptEntries(*list, kMaxFavorites, "COLLECTED_LIST_URL", "favourites")) {
-      adArray_.push_back(entry);
+  // Of each entry the screen keeps what its ad record reads (the cell keeps that record; its
+  // "img" is the image shown, its "id" the one deleted), taken out of the answer, not copied:
+  // other members of an entry reach nothing on the screen.
+  if (base::Json* list = base::findValue(answer, "ad")) {
+    for (auto& entry : base::keptEntries(*list, kMaxFavorites, "COLLECTED_LIST_URL", "favourites")) {
+      adArray_.push_back(ADModel::recordMembers(std::move(entry)));
       keys_.push_back(nextKey_++);
     }
   }
@@ -279,7 +293,8 @@ void MyFavoriteViewCtrl::deleteADWithADID(std::int64_t adId) {
 
 void MyFavoriteViewCtrl::onDeleteAnswer(std::uint64_t key, const base::Json& answer) {
   base::logf(" DELETE_URL - JSON: %@", base::describe(answer));
-  base::logf("errMsg =  %@", base::describe(base::valueAt(answer, "errMsg")));
+  const base::Json* errMsg = base::findValue(answer, "errMsg");
+  base::logf("errMsg =  %@", errMsg ? base::describe(*errMsg) : base::describe(base::Value()));
   if (ServiceRequest::hasErrMsg(answer)) {
     showErrorHUDWithText(ServiceRequest::errMsg(answer));
     hideHudAfter(kHideAfterDelete);
@@ -290,7 +305,7 @@ void MyFavoriteViewCtrl::onDeleteAnswer(std::uint64_t key, const base::Json& ans
     adArray_.erase(adArray_.begin() + index);
     keys_.erase(keys_.begin() + index);
   }
-  base::logf("array   %@ ", base::describe(base::Json(adArray_)));
+  base::logf("array   %@ ", describeList(adArray_));
   collectionView_->reloadData();
   hideHudAfter(kHideAfterDelete);
 }

@@ -96,7 +96,8 @@ class MyFavoriteViewCtrl : public ui::ViewController,
   void openLeftView();
   void openRightView();
 
-  // The entries of the list answer, as the answer gave them, less the deleted ones.
+  // The entries of the list answer, less the deleted ones: of each dictionary the members that
+  // fill its ad record (ADModel's keys), as the answer gave them; any other entry as it came.
   const std::vector<base::Json>& adArray() const { return adArray_; }
   const std::shared_ptr<ui::ProgressHUD>& HUD() { return hudHelpers().HUD(); }
   int bigIndex = 0;  // not used otherwise
@@ -112,7 +113,7 @@ class MyFavoriteViewCtrl : public ui::ViewController,
  private:
   // The entry with this key, or -1 when it is gone.
   int indexOfKey(std::uint64_t key) const;
-  void onListAnswer(const base::Json& answer);
+  void onListAnswer(base::Json&& answer);
   void onDeleteAnswer(std::uint64_t key, const base::Json& answer);
 
   std::vector<base::Json> adArray_;

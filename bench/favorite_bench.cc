@@ -1,8 +1,10 @@
 // The favourites screen with a bomb for its list: a viewfavorite.action answer of N empty
-// entries "{}" (a few kB of gzip): a million, and as many as the JSON value budget admits. Each
-// runs in a fresh process (bench/peak.h): the growth of the peak from the screen's making until
-// its answer is handled and its grid laid out (the answer text, made before, is not counted),
-// the entries kept, the main thread's processor time, and whether a deletion still goes out.
+// entries "{}" (a few kB of gzip): a million, and as many as the JSON value budget admits; and
+// one of 10,000 wide entries (the most the screen keeps), each a real favourite's "id" and
+// "img" among 290 members (30 MB, about 230 kB of gzip). Each runs in a fresh process
+// (bench/peak.h): the growth of the peak from the screen's making until its answer is handled
+// and its grid laid out (the answer text, made before, is not counted), the entries kept, the
+// main thread's processor time, and whether a deletion still goes out.
 //
 // Run: build/bench/favorite_bench   (a Release build; log lines are made but not printed)
 #include <benchmark/benchmark.h>
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "account/my_favorite_view_ctrl.h"
@@ -30,6 +33,8 @@
 namespace {
 
 const std::vector<long> kBombs = {1000000, 2999997};  // the second: as many values as parseJson admits
+constexpr long kWideEntries = 10000;
+constexpr int kWideMembers = 290;
 
 base::RunLoop& loop() { return base::RunLoop::main(); }
 
@@ -43,6 +48,19 @@ std::string bombAnswer(long count) {
   std::string text = R"({"errMsg":"","ad":[)";
   text.reserve(text.size() + 3 * static_cast<std::size_t>(count) + 2);
   for (long i = 0; i < count; ++i) text += i > 0 ? ",{}" : "{}";
+  return text + "]}";
+}
+
+// `count` entries of kWideMembers members each: "id", "img" and the rest small numbers.
+std::string wideAnswer(long count) {
+  std::string text = R"({"errMsg":"","ad":[)";
+  for (long i = 0; i < count; ++i) {
+    if (i > 0) text += ',';
+    text +=
+        R"({"id":)" + std::to_string(i + 1) + R"(,"img":"http://img.test/fav/)" + std::to_string(i + 1) + R"(.png")";
+    for (int m = 2; m < kWideMembers; ++m) text += ",\"m" + std::to_string(m) + "\":" + std::to_string(m);
+    text += '}';
+  }
   return text + "]}";
 }
 
@@ -83,8 +101,9 @@ class World {
 
 // The child's side. Prints the peak's growth (KiB), the entries kept, the main thread's
 // processor time (ms) and the deletions sent.
-int measureBomb(long count) {
-  World world(bombAnswer(count));
+int measureBomb(const std::string& what, long count) {
+  if (what != "empty" && what != "wide") return 2;
+  World world(what == "wide" ? wideAnswer(count) : bombAnswer(count));
   const long before = benchpeak::startPeak();
   const double cpuStart = cpuMs();
   std::size_t kept = 0;
@@ -115,10 +134,16 @@ BENCHMARK(BM_FavoriteBomb)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterati
 }  // namespace
 
 int main(int argc, char** argv) {
-  return benchpeak::bombMain(argc, argv, kBombs, measureBomb, [](long n, const std::vector<long>& out) {
-    std::printf("viewfavorite answer of %ld empty entries: peak %ld MiB, %ld entries kept, main thread %ld ms, "
-                    "%ld deletion sent\n",
-                n, benchpeak::numberAt(out, 0) / 1024, benchpeak::numberAt(out, 1), benchpeak::numberAt(out, 2),
-                benchpeak::numberAt(out, 3));
-  });
+  base::setLogSink([](const std::string&) {});
+  std::vector<std::pair<std::string, long>> runs;
+  for (long n : kBombs) runs.emplace_back("empty", n);
+  runs.emplace_back("wide", kWideEntries);
+  return benchpeak::benchMain(
+      argc, argv, measureBomb, runs, [](const std::string& what, long n, const std::vector<long>& out) {
+        std::printf(
+            "viewfavorite answer of %ld %s entries: peak %ld MiB, %ld entries kept, "
+            "main thread %ld ms, %ld deletion sent\n",
+            n, what == "wide" ? "290-member" : "empty", benchpeak::numberAt(out, 0) / 1024, benchpeak::numberAt(out, 1),
+            benchpeak::numberAt(out, 2), benchpeak::numberAt(out, 3));
+      });
 }

@@ -157,6 +157,22 @@ class RecordModel : public BaseModel {
     return true;
   }
 
+  // Of a dictionary, the members that fill a record of this type, taken out of it into a
+  // dictionary of their own (a record made of either is the same); anything else as it is.
+  // For a screen that keeps an answer's entries as dictionaries and makes its records of them
+  // when needed: it keeps no more of an entry than its records read.
+  static base::Json recordMembers(base::Json&& content) {
+    if (!content.is_object()) return std::move(content);
+    base::Json kept = base::Json::object();
+    auto& members = content.get_ref<base::Json::object_t&>();
+    auto it = members.begin();
+    for (const auto& [key, member] : keyIndex()) {
+      while (it != members.end() && std::string_view(it->first) < key) ++it;
+      if (it != members.end() && it->first == key) kept.emplace(it->first, std::move(it->second));
+    }
+    return kept;
+  }
+
  protected:
   // The same as the base's walk (the key table and the setters come from one table, and
   // neither can be overridden further), without forming a name per property.

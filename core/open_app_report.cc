@@ -63,30 +63,39 @@ net::Fields OpenAppReport::fields() {
 }
 
 OpenAppReport::Outcome OpenAppReport::storeAnswer(const base::Json& answer, const Reading& reading) {
+  // Each value is read where it is in the answer (null: absent), never copied: a setter judges
+  // it by the preference rule first, and a refused one is only described.
+  auto at = [&answer](const char* key) { return base::findValue(answer, key); };
+  auto integerAt = [&at](const char* key) {
+    const base::Json* v = at(key);
+    return v ? base::integerValue(*v) : 0;
+  };
   base::logf(" OPENAPP_URL - JSON: %@", base::describe(answer));
-  if (reading.errMsgStops) base::logf(" errMsg: %@", base::describe(base::valueAt(answer, "errMsg")));
+  if (reading.errMsgStops) {
+    const base::Json* errMsg = at("errMsg");
+    base::logf(" errMsg: %@", errMsg ? base::describe(*errMsg) : base::describe(base::Value()));
+  }
   if (!answer.is_object()) {
     base::logf("OPENAPP_URL - answer is not a dictionary, nothing stored: %@", PreferenceText::excerpt(answer));
     return Outcome::NotADictionary;
   }
   if (reading.errMsgStops && ServiceRequest::hasErrMsg(answer)) return Outcome::ErrMsg;
 
-  auto at = [&answer](const char* key) { return base::valueAt(answer, key); };
-  const base::Value uid = at("uid");
-  if (reading.uidOnlyWhenNotEmpty ? !base::isEmptyValue(uid) : uid && !uid->is_null()) Tool::SaveUID(uid);
+  const base::Json* uid = at("uid");
+  if (uid && (reading.uidOnlyWhenNotEmpty ? !base::isEmptyValue(*uid) : !uid->is_null())) Tool::SaveUID(uid);
   if (reading.account) Tool::SaveAccount(at("account"), "account");
   if (reading.ip) Tool::SaveIP(at("ip"));
-  Tool::SaveExchange(base::integerValue(at("exchange")));
-  Tool::SaveTotal(base::integerValue(at("total")));
-  if (reading.donation) Tool::SaveDonation(base::integerValue(at("donation")));
+  Tool::SaveExchange(integerAt("exchange"));
+  Tool::SaveTotal(integerAt("total"));
+  if (reading.donation) Tool::SaveDonation(integerAt("donation"));
   auto storeUnlessEmpty = [&at](const char* key, auto save) {
-    if (const base::Value v = at(key); !base::isEmptyValue(v)) save(v);
+    if (const base::Json* v = at(key); v && !base::isEmptyValue(*v)) save(v);
   };
   if (reading.payoutAccounts) {
-    storeUnlessEmpty("alipay", [](const base::Value& v) { Tool::SaveAccount(v, "alipayAccount"); });
-    storeUnlessEmpty("qq", [](const base::Value& v) { Tool::SaveAccount(v, "qqAccount"); });
+    storeUnlessEmpty("alipay", [](const base::Json* v) { Tool::SaveAccount(v, "alipayAccount"); });
+    storeUnlessEmpty("qq", [](const base::Json* v) { Tool::SaveAccount(v, "qqAccount"); });
   }
-  if (reading.qqGroup) storeUnlessEmpty("qqgroup", [](const base::Value& v) { Tool::SaveQqGroup(v); });
-  if (reading.redPacket) Tool::SaveGetRedBag(base::integerValue(at("redbag")));
+  if (reading.qqGroup) storeUnlessEmpty("qqgroup", [](const base::Json* v) { Tool::SaveQqGroup(v); });
+  if (reading.redPacket) Tool::SaveGetRedBag(integerAt("redbag"));
   return Outcome::Stored;
 }

@@ -123,10 +123,11 @@ void ServiceRequest::send(std::string_view endpoint, const net::Fields& fields, 
 }
 
 bool ServiceRequest::hasErrMsg(const base::Json& answer) {
-  return !base::isEmptyValue(base::valueAt(answer, "errMsg"));
+  const base::Json* v = base::findValue(answer, "errMsg");
+  return v && !base::isEmptyValue(*v);
 }
 
 std::string ServiceRequest::errMsg(const base::Json& answer) {
-  auto v = base::valueAt(answer, "errMsg");
-  return base::isEmptyValue(v) ? std::string() : base::textValue(v);
+  const base::Json* v = base::findValue(answer, "errMsg");
+  return v && !base::isEmptyValue(*v) ? base::textValue(*v) : std::string();
 }

@@ -33,6 +33,8 @@ struct PreferenceText {
   Kind kind = Kind::Absent;
   std::string text;  // for Kind::Text: what is stored
 
+  // `value` is read where it is, never copied: null for an absent value.
+  static PreferenceText read(const base::Json* value);
   static PreferenceText read(const base::Value& value);
   // A value as a log line shows it: its kind, its length in bytes and its start as
   // base::excerpt shows it ("a text of 5242880 bytes: 9999…").
@@ -84,8 +86,12 @@ class Tool {
   // ---- stored preferences ----
   // The object setters store what PreferenceText reads; each answers false when it refused
   // the value (logged; the stored value stays) and true when it stored it or removed the key.
+  // Each also takes the value where it is, as a pointer into an answer (null: absent), so that
+  // nothing is copied before the rule has judged it.
+  static bool SaveUID(const base::Json* uid);
   static bool SaveUID(const base::Value& uid);
   static std::string GetUID();  // "" when none
+  static bool SaveIP(const base::Json* ip);
   static bool SaveIP(const base::Value& ip);
   static std::string GetIP();  // "" when none
   static void SaveTotal(std::int64_t total);
@@ -96,18 +102,24 @@ class Tool {
   static std::int64_t GetDonation();
   static void SaveGetRedBag(std::int64_t redBag);
   static std::int64_t hadGotRedPacket();
+  static bool SaveQqGroup(const base::Json* group);
   static bool SaveQqGroup(const base::Value& group);
   static base::Value GetQqGroup();
+  static bool SaveProvice(const base::Json* province);
   static bool SaveProvice(const base::Value& province);
   static base::Value GetProvice();
+  static bool SaveCity(const base::Json* city);
   static bool SaveCity(const base::Value& city);
   static base::Value GetCity();
+  static bool SaveDownloadUrl(const base::Json* url);
   static bool SaveDownloadUrl(const base::Value& url);
   static base::Value GetDownloadUrl();
   static void SaveVersion();  // always "1.211"
   static base::Value GetVersion();
+  static bool SavePushTokenString(const base::Json* token);
   static bool SavePushTokenString(const base::Value& token);
   static base::Value GetPushTokenString();
+  static bool SaveAccount(const base::Json* account, const std::string& key);
   static bool SaveAccount(const base::Value& account, const std::string& key);
   static base::Value GetAccountForKey(const std::string& key);
 

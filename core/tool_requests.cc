@@ -27,9 +27,9 @@ void Tool::CheckTaskStatusWithTaskID(int taskID) {
           ui::showAlert("错误", ServiceRequest::errMsg(answer), "确定");
           return;
         }
-        const base::Value message = base::valueAt(answer, "message");
-        if (base::isEmptyValue(message)) return;
-        ui::showAlert(base::textValue(message), std::nullopt, "确定");
+        const base::Json* message = base::findValue(answer, "message");
+        if (message == nullptr || base::isEmptyValue(*message)) return;
+        ui::showAlert(base::textValue(*message), std::nullopt, "确定");
         appDlg()->canRequestOpenApp = true;
       },
       [](const std::string& error) { base::logf("CHECKSTATUED_URL - Error: %@", error); });

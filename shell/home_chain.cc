@@ -95,11 +95,18 @@ double MainCenterViewCtrl::decimalValue(std::string_view text) {
   return negative ? -value : value;
 }
 
-std::optional<double> MainCenterViewCtrl::versionNumber(const base::Value& version) {
-  if (!version) return std::nullopt;
-  if (version->is_number()) return version->get<double>();
-  if (version->is_string()) return decimalValue(version->get<std::string>());
+namespace {
+// A version as a decimal number, read where it is: a number as it is, a text by decimalValue;
+// none for anything else.
+std::optional<double> versionOf(const base::Json& version) {
+  if (version.is_number()) return version.get<double>();
+  if (version.is_string()) return MainCenterViewCtrl::decimalValue(version.get_ref<const std::string&>());
   return std::nullopt;
+}
+}  // namespace
+
+std::optional<double> MainCenterViewCtrl::versionNumber(const base::Value& version) {
+  return version ? versionOf(*version) : std::nullopt;
 }
 
 // ---- 1. the open-app report ----
@@ -244,21 +251,22 @@ void MainCenterViewCtrl::handleVersionAnswer(const base::Json& answer) {
     base::logf("CHECKSVERSION_URL - answer is not a dictionary, no update offered: %@",
                PreferenceText::excerpt(answer));
   } else if (!ServiceRequest::hasErrMsg(answer)) {
-    const base::Value dlurl = base::valueAt(answer, "dlurl");
+    // Both values are read where they are in the answer, never copied before they are judged.
+    const base::Json* dlurl = base::findValue(answer, "dlurl");
     if (dlurl && dlurl->is_string()) {
       downloadURL_ = dlurl->get<std::string>();
     } else {
       if (dlurl && !dlurl->is_null())
-        base::logf("CHECKSVERSION_URL - dlurl is not a text: %@", PreferenceText::excerpt(dlurl));
+        base::logf("CHECKSVERSION_URL - dlurl is not a text: %@", PreferenceText::excerpt(*dlurl));
       downloadURL_.reset();
     }
-    if (downloadURL_ && !base::isEmptyValue(base::Json(*downloadURL_))) Tool::SaveDownloadUrl(dlurl);
+    if (downloadURL_ && !base::isEmptyValue(*dlurl)) Tool::SaveDownloadUrl(dlurl);
 
-    const base::Value version = base::valueAt(answer, "version");
-    if (!base::isEmptyValue(version)) {
-      const auto server = versionNumber(version);
+    const base::Json* version = base::findValue(answer, "version");
+    if (version && !base::isEmptyValue(*version)) {
+      const auto server = versionOf(*version);
       if (!server)
-        base::logf("CHECKSVERSION_URL - version is neither a text nor a number: %@", PreferenceText::excerpt(version));
+        base::logf("CHECKSVERSION_URL - version is neither a text nor a number: %@", PreferenceText::excerpt(*version));
       const double client = decimalValue(base::textValue(Tool::GetVersion()));
       if (server && *server > client) showUpdateAlert();
     }

@@ -2,6 +2,7 @@
 
 #include "account/my_favorite_view_ctrl.h"
 
+#include <string>
 #include <type_traits>
 
 #include <gtest/gtest.h>
@@ -339,6 +340,60 @@ TEST_F(FavoriteTest, AnswersArrivingAfterThePopAreHandledByTheScreen) {
     EXPECT_TRUE(weak.expired());
     window_.reset();
   }
+}
+
+// Of each entry the screen keeps the members its ad record reads, as the answer gave them: a
+// real entry whole, one with more members without the others, and an entry that is no
+// dictionary as it came. The cells' records, the deletion and the list's log line are those of
+// the entries as the answer gave them.
+TEST_F(FavoriteTest, EachEntryKeepsWhatItsRecordReads) {
+  Tool::SaveUID(base::Json(favfeedtest::kUid));
+  const base::Json real = {{"adType", 1},
+                           {"id", 31},
+                           {"status", 0},
+                           {"taskIn", 2},
+                           {"taskOut", 3},
+                           {"answer", "A"},
+                           {"img", "dl/fav31.png"},
+                           {"options", "a|b"},
+                           {"question", "Q"},
+                           {"title", "T"},
+                           {"endTime", "2014-01-02"},
+                           {"startTime", "2014-01-01"},
+                           {"url", "http://ad.test/31"},
+                           {"hasReward", "1"},
+                           {"pageLink", "http://ad.test/p"}};
+  base::Json wide = {{"id", 32}, {"img", "dl/fav32.png"}, {"title", "B"}, {"stype", 2}, {"advId", 9}};
+  for (int m = 0; m < 20; ++m) wide["m" + std::to_string(m)] = base::Json::array({m});
+  const base::Json answer = {{"errMsg", ""}, {"ad", {real, wide, 7, "x"}}};
+  front_->scriptOnce("viewfavorite.action", Script::json(answer));
+  open();
+  loop().fastForwardBy(2.0);
+
+  ASSERT_EQ(screen_->adArray().size(), 4u);
+  EXPECT_EQ(screen_->adArray()[0], real);
+  EXPECT_EQ(screen_->adArray()[1], (base::Json{{"id", 32}, {"img", "dl/fav32.png"}, {"title", "B"}}));
+  EXPECT_EQ(screen_->adArray()[2], 7);
+  EXPECT_EQ(screen_->adArray()[3], "x");
+  for (int row = 0; row < 4; ++row) {
+    SCOPED_TRACE(row);
+    const auto shown = cell(row)->adModel();
+    ASSERT_TRUE(shown);
+    const auto fromAnswer = BaseModel::initWithContent<ADModel>(answer["ad"][static_cast<std::size_t>(row)]);
+    for (const auto& property : ADModel::properties()) {
+      if (property.member) {
+        EXPECT_EQ((*shown).*property.member, (*fromAnswer).*property.member) << property.name;
+      }
+    }
+  }
+
+  base::LogCapture log;
+  deleteRow(1, "确定");
+  loop().runUntilIdle();
+  const auto sent = front_->lastRequest("delfavorite.action");
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->field("aid"), "32");
+  EXPECT_TRUE(log.contains("array   [" + real.dump() + R"(,7,"x"] )"));
 }
 
 TEST_F(FavoriteTest, TappingAnItemEnlargesItsCurrentImage) {

@@ -178,20 +178,23 @@ TEST_F(ToolTest, PreferencesKeepTheirKeysTypesAndDefaults) {
 // Every object setter keeps only a text of at most 1024 bytes or a whole number (as its digits);
 // anything else is logged by its kind, length and first bytes, and the stored value stays.
 TEST_F(ToolTest, EveryTextPreferenceKeepsAtMost1024BytesOfText) {
+  // Each setter takes a value of its own or one where it is in an answer; both read alike.
   struct Setter {
     const char* key;
     std::function<bool(const base::Value&)> save;
+    std::function<bool(const base::Json*)> saveInPlace;
   };
+  auto makeSetter = [](const char* key, auto save) { return Setter{key, save, save}; };
   const Setter setters[] = {
-      {"uid", Tool::SaveUID},
-      {"ip", Tool::SaveIP},
-      {"qqgroup", Tool::SaveQqGroup},
-      {"provice", Tool::SaveProvice},
-      {"city", Tool::SaveCity},
-      {"dlurl", Tool::SaveDownloadUrl},
-      {"pushToken", Tool::SavePushTokenString},
-      {"account", [](const base::Value& v) { return Tool::SaveAccount(v, "account"); }},
-      {"qqAccount", [](const base::Value& v) { return Tool::SaveAccount(v, "qqAccount"); }},
+      makeSetter("uid", [](const auto& v) { return Tool::SaveUID(v); }),
+      makeSetter("ip", [](const auto& v) { return Tool::SaveIP(v); }),
+      makeSetter("qqgroup", [](const auto& v) { return Tool::SaveQqGroup(v); }),
+      makeSetter("provice", [](const auto& v) { return Tool::SaveProvice(v); }),
+      makeSetter("city", [](const auto& v) { return Tool::SaveCity(v); }),
+      makeSetter("dlurl", [](const auto& v) { return Tool::SaveDownloadUrl(v); }),
+      makeSetter("pushToken", [](const auto& v) { return Tool::SavePushTokenString(v); }),
+      makeSetter("account", [](const auto& v) { return Tool::SaveAccount(v, "account"); }),
+      makeSetter("qqAccount", [](const auto& v) { return Tool::SaveAccount(v, "qqAccount"); }),
   };
   struct Case {
     const char* name;
@@ -216,19 +219,22 @@ TEST_F(ToolTest, EveryTextPreferenceKeepsAtMost1024BytesOfText) {
   auto& d = base::UserDefaults::standard();
   for (const auto& setter : setters) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(setter.key) + ": " + c.name);
-      d.setObject(setter.key, base::Json("old"));
-      base::LogCapture log;
-      EXPECT_EQ(setter.save(c.value), !c.refused);
-      const base::Value want = c.refused ? base::Value("old") : c.stored ? base::Value(*c.stored) : std::nullopt;
-      EXPECT_EQ(d.objectForKey(setter.key), want);
-      if (c.refused) {
-        ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_EQ(log.lines()[0].rfind("Preferences - Error: \"" + std::string(setter.key) + "\" is not stored", 0), 0u)
-            << log.lines()[0];
-        EXPECT_LT(log.lines()[0].size(), 200u) << "the line shows the value's start, never all of it";
-      } else {
-        EXPECT_TRUE(log.lines().empty());
+      for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(std::string(setter.key) + ": " + c.name + (inPlace ? ", in place" : ""));
+        d.setObject(setter.key, base::Json("old"));
+        base::LogCapture log;
+        EXPECT_EQ(inPlace ? setter.saveInPlace(c.value ? &*c.value : nullptr) : setter.save(c.value), !c.refused);
+        const base::Value want = c.refused ? base::Value("old") : c.stored ? base::Value(*c.stored) : std::nullopt;
+        EXPECT_EQ(d.objectForKey(setter.key), want);
+        if (c.refused) {
+          ASSERT_EQ(log.lines().size(), 1u);
+          EXPECT_EQ(log.lines()[0].rfind("Preferences - Error: \"" + std::string(setter.key) + "\" is not stored", 0),
+                    0u)
+              << log.lines()[0];
+          EXPECT_LT(log.lines()[0].size(), 200u) << "the line shows the value's start, never all of it";
+        } else {
+          EXPECT_TRUE(log.lines().empty());
+        }
       }
     }
   }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "account/main_exchange_view_ctrl.h"
+#include "core/ad_model.h"
 #include "core/open_app_report.h"
 #include "core/request.h"
 #include "platform/ui/touch.h"
@@ -230,6 +231,97 @@ TEST_F(HomeTest, OpenAppAnswerStoresItsValues) {
   }
 }
 
+// What each sender of the open-app report stores of its answer, the answer handled by the
+// sender itself: the home screen's start-up report, the exchange screen's report after a gift,
+// and the short report. Every key holds a value of its own before; the full answer shows what a
+// sender stores, the same answer with an "errMsg" whether that stops it, and an empty "uid"
+// whether an empty identifier is stored (and what an absent value does).
+TEST_F(HomeTest, EachSenderOfTheOpenAppReportStoresWhatItReads) {
+  const base::Json full = {{"uid", "new"},  {"account", "acc"},   {"ip", "1.2.3.4"}, {"exchange", 5},    {"total", 7},
+                           {"donation", 3}, {"alipay", "a@b.cn"}, {"qq", "123"},     {"qqgroup", "999"}, {"redbag", 1}};
+  base::Json withErrMsg = full;
+  withErrMsg["errMsg"] = "稍后再试";
+  const base::Json emptyUid = {{"uid", ""}};
+  // The stored values, described, in the order of these keys.
+  const std::vector<std::string> keys = {"uid",      "account",       "ip",        "exchange", "total",
+                                         "donation", "alipayAccount", "qqAccount", "qqgroup",  "redBag"};
+  const std::vector<std::string> old = {"\"old\"", "\"oldAcc\"", "\"9.9.9.9\"", "1",        "2",
+                                        "8",       "\"oldA\"",   "\"oldQ\"",    "\"oldG\"", "2"};
+  enum class Sender { Home, Exchange, Short };
+  struct Case {
+    const char* name;
+    Sender sender;
+    base::Json answer;
+    std::vector<std::string> stored;
+  };
+  const std::vector<Case> cases = {
+      {"home screen, full",
+       Sender::Home,
+       full,
+       {"\"new\"", "\"acc\"", "\"1.2.3.4\"", "5", "7", "3", "\"a@b.cn\"", "\"123\"", "\"999\"", "1"}},
+      {"home screen, errMsg", Sender::Home, withErrMsg, old},
+      {"home screen, empty uid",
+       Sender::Home,
+       emptyUid,
+       {"\"\"", "(null)", "(null)", "0", "0", "0", "\"oldA\"", "\"oldQ\"", "\"oldG\"", "0"}},
+      {"exchange screen, full",
+       Sender::Exchange,
+       full,
+       {"\"new\"", "\"acc\"", "\"9.9.9.9\"", "5", "7", "3", "\"a@b.cn\"", "\"123\"", "\"oldG\"", "2"}},
+      {"exchange screen, errMsg", Sender::Exchange, withErrMsg, old},
+      {"exchange screen, empty uid",
+       Sender::Exchange,
+       emptyUid,
+       {"\"\"", "(null)", "\"9.9.9.9\"", "0", "0", "0", "\"oldA\"", "\"oldQ\"", "\"oldG\"", "2"}},
+      {"short report, full",
+       Sender::Short,
+       full,
+       {"\"new\"", "\"oldAcc\"", "\"1.2.3.4\"", "5", "7", "8", "\"oldA\"", "\"oldQ\"", "\"oldG\"", "2"}},
+      {"short report, errMsg",
+       Sender::Short,
+       withErrMsg,
+       {"\"new\"", "\"oldAcc\"", "\"1.2.3.4\"", "5", "7", "8", "\"oldA\"", "\"oldQ\"", "\"oldG\"", "2"}},
+      {"short report, empty uid",
+       Sender::Short,
+       emptyUid,
+       {"\"old\"", "\"oldAcc\"", "(null)", "0", "0", "8", "\"oldA\"", "\"oldQ\"", "\"oldG\"", "2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    auto& d = base::UserDefaults::standard();
+    d.setObject("uid", base::Json("old"));
+    d.setObject("account", base::Json("oldAcc"));
+    d.setObject("ip", base::Json("9.9.9.9"));
+    d.setInteger("exchange", 1);
+    d.setInteger("total", 2);
+    d.setInteger("donation", 8);
+    d.setObject("alipayAccount", base::Json("oldA"));
+    d.setObject("qqAccount", base::Json("oldQ"));
+    d.setObject("qqgroup", base::Json("oldG"));
+    d.setInteger("redBag", 2);
+    transport_->scriptAlways("openapp.action", Script::json(c.answer));
+    std::shared_ptr<MainExchangeViewCtrl> exchange;
+    switch (c.sender) {
+      case Sender::Home:
+        home_ = MainCenterViewCtrl::make();
+        home_->view();  // the first load sends the report
+        break;
+      case Sender::Exchange:
+        exchange = MainExchangeViewCtrl::initWithNibName();
+        exchange->view();
+        exchange->RequestFirstUID();
+        break;
+      case Sender::Short:
+        Tool::RequestFirstUID();
+        break;
+    }
+    loop().runUntilIdle();
+    ASSERT_EQ(sent("openapp.action"), 1u);
+    for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(stored(keys[i]), c.stored[i]) << keys[i];
+  }
+}
+
 // "uid", "account" and "ip" are stored only as texts (a whole number as its digits) of at most
 // 1024 bytes: any other value is logged and the stored value stays, so the title and every
 // signed request carry a sane text. The short report reads them the same way.
@@ -426,6 +518,30 @@ TEST_F(HomeTest, SixFailuresThenASuccessGoOn) {
   EXPECT_NE(home_->title(), "未链接");
   loop().fastForwardBy(2.0);
   EXPECT_EQ(sent("adlist.action"), 1u);
+}
+
+// A banner entry that is not a dictionary makes a banner with nothing filled, and the chain goes
+// on as after any banner: the title, the text dictionary, the task status and the version check.
+TEST_F(HomeTest, ABannerEntryThatIsNotADictionaryMakesAnEmptyBanner) {
+  const base::Json entries[] = {5, "x", nullptr, base::Json::array({1, 2})};
+  for (const auto& entry : entries) {
+    SCOPED_TRACE(entry.dump());
+    restart();
+    transport_->scriptAlways("adlist.action", Script::json(base::Json::array({entry})));
+    runChain(5);
+    EXPECT_EQ(home_->title(), "拓瑞ID:100001");
+    EXPECT_EQ(sent("Text.strings"), 1u);
+    EXPECT_EQ(sent("checkstatus.action"), 1u);
+    EXPECT_EQ(sent("checkversion.action"), 1u);
+    EXPECT_EQ(home_->banners().size(), 1u);
+    if (home_->banners().size() != 1u) continue;
+    const ADModel& record = *home_->banners()[0];
+    for (const auto& property : ADModel::properties()) {
+      if (property.member) {
+        EXPECT_FALSE(record.*property.member) << property.name;
+      }
+    }
+  }
 }
 
 TEST_F(HomeTest, BannerListStops) {
@@ -638,6 +754,41 @@ TEST_F(HomeTest, TextDictionaryDownload) {
       }
       EXPECT_EQ(files.size(), want ? 1u : 0u) << "no stray copies";
     }
+  }
+}
+
+// The text dictionary is asked for at "<server>/dl/Text.strings?<time stamp>": its query is
+// the time stamp alone, without a name, on either system's download.
+TEST_F(HomeTest, TextDictionaryAddressIsTheTimeStampAlone) {
+  // Notes the address of every request and hands the request on to the service front.
+  class AddressRecorder final : public net::Transport {
+   public:
+    explicit AddressRecorder(std::shared_ptr<net::Transport> front) : front_(std::move(front)) {}
+    std::vector<std::string> urls;
+
+   protected:
+    net::Handle start(net::Request request, net::Completion done) override {
+      urls.push_back(net::urlOf(request));
+      return front_->send(std::move(request), std::move(done));
+    }
+
+   private:
+    std::shared_ptr<net::Transport> front_;
+  };
+  for (const char* system : {"7.1", "6.1"}) {
+    SCOPED_TRACE(system);
+    restart();
+    auto recorder = std::make_shared<AddressRecorder>(transport_);
+    net::setTransport(recorder);
+    device::Device::facts().systemVersion = system;
+    clock_->setWallTime(1234567890.75);
+    transport_->scriptAlways("adlist.action", Script::json(hometest::banners(1)));
+    runChain(3);  // the dictionary is asked for with the banner answer, 2.0 s after the start
+    std::vector<std::string> asked;
+    for (const auto& url : recorder->urls) {
+      if (url.find("Text.strings") != std::string::npos) asked.push_back(url);
+    }
+    EXPECT_THAT(asked, ElementsAre("http://service.test/dl/Text.strings?1234567892"));
   }
 }
 
