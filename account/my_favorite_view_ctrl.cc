@@ -293,8 +293,7 @@ void MyFavoriteViewCtrl::deleteADWithADID(std::int64_t adId) {
 
 void MyFavoriteViewCtrl::onDeleteAnswer(std::uint64_t key, const base::Json& answer) {
   base::logf(" DELETE_URL - JSON: %@", base::describe(answer));
-  const base::Json* errMsg = base::findValue(answer, "errMsg");
-  base::logf("errMsg =  %@", errMsg ? base::describe(*errMsg) : base::describe(base::Value()));
+  base::logf("errMsg =  %@", base::describeAt(answer, "errMsg"));
   if (ServiceRequest::hasErrMsg(answer)) {
     showErrorHUDWithText(ServiceRequest::errMsg(answer));
     hideHudAfter(kHideAfterDelete);

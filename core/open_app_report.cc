@@ -71,10 +71,7 @@ OpenAppReport::Outcome OpenAppReport::storeAnswer(const base::Json& answer, cons
     return v ? base::integerValue(*v) : 0;
   };
   base::logf(" OPENAPP_URL - JSON: %@", base::describe(answer));
-  if (reading.errMsgStops) {
-    const base::Json* errMsg = at("errMsg");
-    base::logf(" errMsg: %@", errMsg ? base::describe(*errMsg) : base::describe(base::Value()));
-  }
+  if (reading.errMsgStops) base::logf(" errMsg: %@", base::describeAt(answer, "errMsg"));
   if (!answer.is_object()) {
     base::logf("OPENAPP_URL - answer is not a dictionary, nothing stored: %@", PreferenceText::excerpt(answer));
     return Outcome::NotADictionary;

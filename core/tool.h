@@ -33,9 +33,8 @@ struct PreferenceText {
   Kind kind = Kind::Absent;
   std::string text;  // for Kind::Text: what is stored
 
-  // `value` is read where it is, never copied: null for an absent value.
-  static PreferenceText read(const base::Json* value);
-  static PreferenceText read(const base::Value& value);
+  // `value` is read where it is, never copied.
+  static PreferenceText read(base::ValueRef value);
   // A value as a log line shows it: its kind, its length in bytes and its start as
   // base::excerpt shows it ("a text of 5242880 bytes: 9999…").
   static std::string excerpt(const base::Json& value);
@@ -86,13 +85,11 @@ class Tool {
   // ---- stored preferences ----
   // The object setters store what PreferenceText reads; each answers false when it refused
   // the value (logged; the stored value stays) and true when it stored it or removed the key.
-  // Each also takes the value where it is, as a pointer into an answer (null: absent), so that
-  // nothing is copied before the rule has judged it.
-  static bool SaveUID(const base::Json* uid);
-  static bool SaveUID(const base::Value& uid);
+  // Each takes the value where it is (base::ValueRef: a pointer into an answer, null for
+  // absent, or a value), so that nothing is copied before the rule has judged it.
+  static bool SaveUID(base::ValueRef uid);
   static std::string GetUID();  // "" when none
-  static bool SaveIP(const base::Json* ip);
-  static bool SaveIP(const base::Value& ip);
+  static bool SaveIP(base::ValueRef ip);
   static std::string GetIP();  // "" when none
   static void SaveTotal(std::int64_t total);
   static std::int64_t GetTotal();
@@ -102,25 +99,19 @@ class Tool {
   static std::int64_t GetDonation();
   static void SaveGetRedBag(std::int64_t redBag);
   static std::int64_t hadGotRedPacket();
-  static bool SaveQqGroup(const base::Json* group);
-  static bool SaveQqGroup(const base::Value& group);
+  static bool SaveQqGroup(base::ValueRef group);
   static base::Value GetQqGroup();
-  static bool SaveProvice(const base::Json* province);
-  static bool SaveProvice(const base::Value& province);
+  static bool SaveProvice(base::ValueRef province);
   static base::Value GetProvice();
-  static bool SaveCity(const base::Json* city);
-  static bool SaveCity(const base::Value& city);
+  static bool SaveCity(base::ValueRef city);
   static base::Value GetCity();
-  static bool SaveDownloadUrl(const base::Json* url);
-  static bool SaveDownloadUrl(const base::Value& url);
+  static bool SaveDownloadUrl(base::ValueRef url);
   static base::Value GetDownloadUrl();
   static void SaveVersion();  // always "1.211"
   static base::Value GetVersion();
-  static bool SavePushTokenString(const base::Json* token);
-  static bool SavePushTokenString(const base::Value& token);
+  static bool SavePushTokenString(base::ValueRef token);
   static base::Value GetPushTokenString();
-  static bool SaveAccount(const base::Json* account, const std::string& key);
-  static bool SaveAccount(const base::Value& account, const std::string& key);
+  static bool SaveAccount(base::ValueRef account, const std::string& key);
   static base::Value GetAccountForKey(const std::string& key);
 
   // ---- screen operations ----

@@ -14,7 +14,7 @@ base::UserDefaults& defaults() { return base::UserDefaults::standard(); }
 
 // Every object setter: the value as PreferenceText reads it, where it is (null: absent); false
 // when it is refused.
-bool saveObject(const std::string& key, const base::Json* value) {
+bool saveObject(const std::string& key, base::ValueRef value) {
   const PreferenceText text = PreferenceText::read(value);
   switch (text.kind) {
     case PreferenceText::Kind::Absent:
@@ -30,8 +30,6 @@ bool saveObject(const std::string& key, const base::Json* value) {
              PreferenceText::excerpt(*value));
   return false;
 }
-
-bool saveObject(const std::string& key, const base::Value& value) { return saveObject(key, value ? &*value : nullptr); }
 
 const char* kindName(const base::Json& v) {
   if (v.is_string()) return "a text";
@@ -137,11 +135,9 @@ bool Tool::validateEmail(const std::optional<std::string>& text) {
 
 // ---- the text preference rule ----
 
-PreferenceText PreferenceText::read(const base::Value& value) { return read(value ? &*value : nullptr); }
-
-PreferenceText PreferenceText::read(const base::Json* value) {
+PreferenceText PreferenceText::read(base::ValueRef value) {
   PreferenceText out;
-  if (value == nullptr || value->is_null()) return out;
+  if (!value || value->is_null()) return out;
   const base::Json& v = *value;
   out.kind = Kind::Refused;
   if (v.is_string()) {
@@ -175,11 +171,9 @@ std::string PreferenceText::excerpt(const base::Json& v) {
 
 // ---- stored preferences ----
 
-bool Tool::SaveUID(const base::Json* uid) { return saveObject("uid", uid); }
-bool Tool::SaveUID(const base::Value& uid) { return saveObject("uid", uid); }
+bool Tool::SaveUID(base::ValueRef uid) { return saveObject("uid", uid); }
 std::string Tool::GetUID() { return base::textValue(defaults().objectForKey("uid")); }
-bool Tool::SaveIP(const base::Json* ip) { return saveObject("ip", ip); }
-bool Tool::SaveIP(const base::Value& ip) { return saveObject("ip", ip); }
+bool Tool::SaveIP(base::ValueRef ip) { return saveObject("ip", ip); }
 std::string Tool::GetIP() { return base::textValue(defaults().objectForKey("ip")); }
 
 void Tool::SaveTotal(std::int64_t total) { defaults().setInteger("total", total); }
@@ -191,23 +185,17 @@ std::int64_t Tool::GetDonation() { return defaults().integerForKey("donation"); 
 void Tool::SaveGetRedBag(std::int64_t redBag) { defaults().setInteger("redBag", redBag); }
 std::int64_t Tool::hadGotRedPacket() { return defaults().integerForKey("redBag"); }
 
-bool Tool::SaveQqGroup(const base::Json* group) { return saveObject("qqgroup", group); }
-bool Tool::SaveQqGroup(const base::Value& group) { return saveObject("qqgroup", group); }
+bool Tool::SaveQqGroup(base::ValueRef group) { return saveObject("qqgroup", group); }
 base::Value Tool::GetQqGroup() { return defaults().objectForKey("qqgroup"); }
-bool Tool::SaveProvice(const base::Json* province) { return saveObject("provice", province); }
-bool Tool::SaveProvice(const base::Value& province) { return saveObject("provice", province); }
+bool Tool::SaveProvice(base::ValueRef province) { return saveObject("provice", province); }
 base::Value Tool::GetProvice() { return defaults().objectForKey("provice"); }
-bool Tool::SaveCity(const base::Json* city) { return saveObject("city", city); }
-bool Tool::SaveCity(const base::Value& city) { return saveObject("city", city); }
+bool Tool::SaveCity(base::ValueRef city) { return saveObject("city", city); }
 base::Value Tool::GetCity() { return defaults().objectForKey("city"); }
-bool Tool::SaveDownloadUrl(const base::Json* url) { return saveObject("dlurl", url); }
-bool Tool::SaveDownloadUrl(const base::Value& url) { return saveObject("dlurl", url); }
+bool Tool::SaveDownloadUrl(base::ValueRef url) { return saveObject("dlurl", url); }
 base::Value Tool::GetDownloadUrl() { return defaults().objectForKey("dlurl"); }
 void Tool::SaveVersion() { saveObject("version", base::Json("1.211")); }
 base::Value Tool::GetVersion() { return defaults().objectForKey("version"); }
-bool Tool::SavePushTokenString(const base::Json* token) { return saveObject("pushToken", token); }
-bool Tool::SavePushTokenString(const base::Value& token) { return saveObject("pushToken", token); }
+bool Tool::SavePushTokenString(base::ValueRef token) { return saveObject("pushToken", token); }
 base::Value Tool::GetPushTokenString() { return defaults().objectForKey("pushToken"); }
-bool Tool::SaveAccount(const base::Json* account, const std::string& key) { return saveObject(key, account); }
-bool Tool::SaveAccount(const base::Value& account, const std::string& key) { return saveObject(key, account); }
+bool Tool::SaveAccount(base::ValueRef account, const std::string& key) { return saveObject(key, account); }
 base::Value Tool::GetAccountForKey(const std::string& key) { return defaults().objectForKey(key); }

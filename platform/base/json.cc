@@ -259,6 +259,11 @@ std::string describe(const Json& v) {
   return out;
 }
 
+std::string describeAt(const Json& object, std::string_view key) {
+  const Json* v = findValue(object, key);
+  return v ? describe(*v) : describe(Value());
+}
+
 namespace {
 
 // What each kind of value costs once parsed, in bytes (the allocator's blocks included); see

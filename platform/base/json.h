@@ -28,6 +28,25 @@ Value valueAt(const Value& object, std::string_view key);
 const Json* findValue(const Json& object, std::string_view key);
 Json* findValue(Json& object, std::string_view key);
 
+// A value read where it is, never copied: what a pointer into an answer (findValue; null for
+// absent), an optional value or a value points at. Valid while that value lives unchanged (a
+// call's argument: for the call).
+class ValueRef {
+ public:
+  ValueRef(const Json* value) : value_(value) {}
+  ValueRef(const Value& value) : value_(value ? &*value : nullptr) {}
+  ValueRef(const Json& value) : value_(&value) {}
+  ValueRef(std::nullopt_t) {}
+  // Null for an absent value.
+  const Json* get() const { return value_; }
+  const Json* operator->() const { return value_; }
+  const Json& operator*() const { return *value_; }
+  explicit operator bool() const { return value_ != nullptr; }
+
+ private:
+  const Json* value_ = nullptr;
+};
+
 // Emptiness test of the service convention: absent, null, "" or "(null)".
 // Everything else (a number 0, a string of spaces, an object) is not empty.
 bool isEmptyValue(const Value& v);
@@ -58,6 +77,8 @@ std::optional<std::string> stringValue(const Value& v);
 // A description for log lines ("%@" of an answer): compact JSON, "(null)" when absent.
 std::string describe(const Value& v);
 std::string describe(const Json& v);  // the same, without copying the value
+// The description of the value under `key`, read where it is ("(null)" when absent).
+std::string describeAt(const Json& object, std::string_view key);
 
 // The deepest nesting of arrays and objects that parseJson accepts. Real answers
 // nest a handful of levels; the bound keeps every later walk over a parsed value

@@ -34,7 +34,7 @@ TEST_F(EndToEndTest, TaskStatusMessageOverHttpAsksForFreshBalances) {
   base::Settings::set("serviceBaseUrl", front.baseUrl());
   net::setTransport(std::make_shared<net::CurlTransport>());
 
-  Tool::SaveUID("100001");
+  Tool::SaveUID(base::Json("100001"));
   Tool::CheckTaskStatusWithTaskID(0);
   ASSERT_TRUE(base::RunLoop::main().runUntil([] { return !ui::AlertQueue::shared().history().empty(); }, 20.0));
 

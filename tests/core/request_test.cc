@@ -48,7 +48,7 @@ class RequestTest : public coretest::CoreTest {
 };
 
 TEST_F(RequestTest, TaskStatusGoesOutSortedAndSignedOverItsBuildOrder) {
-  Tool::SaveUID("100001");
+  Tool::SaveUID(base::Json("100001"));
   base::LogCapture log;
   Tool::CheckTaskStatusWithTaskID(0);
   loop().runUntilIdle();
@@ -73,7 +73,7 @@ TEST_F(RequestTest, TaskStatusGoesOutSortedAndSignedOverItsBuildOrder) {
 
 TEST_F(RequestTest, ReservedCharactersAreEncodedButSignedRaw) {
   const std::string uid = "a&b=c+d e";
-  Tool::SaveUID(uid);
+  Tool::SaveUID(base::Json(uid));
   Tool::CheckTaskStatusWithTaskID(-12);
   loop().runUntilIdle();
 
@@ -90,7 +90,7 @@ TEST_F(RequestTest, ReservedCharactersAreEncodedButSignedRaw) {
 }
 
 TEST_F(RequestTest, TheRecipeFillsIdentityFieldsAndSignsInTheDeclaredOrder) {
-  Tool::SaveUID("100001");
+  Tool::SaveUID(base::Json("100001"));
   Tool::SaveVersion();
   const net::Fields fields = ServiceRequest::form(
       {"uid", "deviceId", {"tid", "7"}, "platType", "tstamp", "version", {"empty", std::nullopt}},
@@ -253,7 +253,7 @@ TEST_F(RequestTest, TaskStatusAnswersOfEveryShape) {
       {R"j("message")j", {}, false},
       {R"j(null)j", {}, false},
   };
-  Tool::SaveUID("100001");
+  Tool::SaveUID(base::Json("100001"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
     ui::AlertQueue::shared().reset();
@@ -267,7 +267,7 @@ TEST_F(RequestTest, TaskStatusAnswersOfEveryShape) {
 }
 
 TEST_F(RequestTest, FailedTransfersAreLoggedAndShowNothing) {
-  Tool::SaveUID("100001");
+  Tool::SaveUID(base::Json("100001"));
   base::LogCapture log;
   front_->scriptOnce("checkstatus.action", service::Script::fail("connection refused"));
   front_->scriptOnce("checkstatus.action", service::Script::raw(500, "application/json", "{}"));
@@ -298,8 +298,8 @@ TEST_F(RequestTest, HostileBodiesAreFailedTransfersAndChangeNothingStored) {
       std::string("{\"uid\":\"999\",\"errMsg\":\"\"}\0garbage", 29),
       "{\"uid\":\"999\"} {\"uid\":\"998\"}",
   };
-  Tool::SaveUID("100001");
-  Tool::SaveIP("10.0.0.1");
+  Tool::SaveUID(base::Json("100001"));
+  Tool::SaveIP(base::Json("10.0.0.1"));
   Tool::SaveTotal(7);
   Tool::SaveExchange(5);
   const auto stored = [] {
@@ -347,7 +347,7 @@ TEST_F(RequestTest, ShortOpenAppReportStoresWhatTheServiceAnswers) {
   EXPECT_EQ(Tool::GetExchange(), 7);
 
   // An answer that is not a dictionary changes nothing stored.
-  Tool::SaveIP("1.2.3.4");
+  Tool::SaveIP(base::Json("1.2.3.4"));
   front_->scriptOnce("openapp.action", service::Script::json(base::Json::array({1, 2})));
   Tool::RequestFirstUID();
   loop().runUntilIdle();

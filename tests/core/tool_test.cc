@@ -131,7 +131,7 @@ TEST_F(ToolTest, PreferencesKeepTheirKeysTypesAndDefaults) {
   EXPECT_FALSE(Tool::GetQqGroup());
   EXPECT_FALSE(Tool::GetVersion());
 
-  Tool::SaveUID("100001");
+  Tool::SaveUID(base::Json("100001"));
   EXPECT_EQ(Tool::GetUID(), "100001");
   Tool::SaveUID(std::nullopt);
   EXPECT_EQ(Tool::GetUID(), "");
@@ -149,12 +149,12 @@ TEST_F(ToolTest, PreferencesKeepTheirKeysTypesAndDefaults) {
   Tool::SaveExchange(6);
   Tool::SaveDonation(7);
   Tool::SaveGetRedBag(1);
-  Tool::SaveQqGroup("123456");
-  Tool::SaveProvice("广东");
-  Tool::SaveCity("深圳");
-  Tool::SaveDownloadUrl("http://dl");
-  Tool::SavePushTokenString("tok");
-  Tool::SaveAccount("alipay@x.cn", "alipayAccount");
+  Tool::SaveQqGroup(base::Json("123456"));
+  Tool::SaveProvice(base::Json("广东"));
+  Tool::SaveCity(base::Json("深圳"));
+  Tool::SaveDownloadUrl(base::Json("http://dl"));
+  Tool::SavePushTokenString(base::Json("tok"));
+  Tool::SaveAccount(base::Json("alipay@x.cn"), "alipayAccount");
   auto& d = base::UserDefaults::standard();
   EXPECT_EQ(d.integerForKey("total"), 5);
   EXPECT_EQ(d.integerForKey("exchange"), 6);

@@ -15,7 +15,7 @@ using coretest::kSignKey;
 class UrlTest : public coretest::CoreTest {};
 
 TEST_F(UrlTest, EveryBuilderFillsItsFormat) {
-  Tool::SaveUID("12345");
+  Tool::SaveUID(base::Json("12345"));
   const std::string id = std::string("uid=12345&deviceId=") + kIdfa + "&tstamp=1700000000&sign=" +
                          MyMD5::md5(std::string("12345") + kIdfa + "1700000000" + kSignKey);
   const std::string fb = std::string("uid=12345&deviceId=") + kIdfa + "&platType=2&tstamp=1700000000&sign=" +
