@@ -176,6 +176,11 @@ net::Handle InProcessTransport::start(net::Request request, net::Completion done
   }
   const auto* get = std::get_if<net::GetRequest>(&request);
   const std::string saveTo = get ? get->saveToFile : std::string();
+  if (get && get->maxBytes > 0 && response.body.size() > get->maxBytes) {
+    // A GET's own bound fails the transfer as the real transport fails it.
+    response = net::Response();
+    response.error = "answer larger than " + std::to_string(get->maxBytes) + " bytes";
+  }
 
   std::weak_ptr<Pending> weak = pending;
   pending->task = base::postDelayed(script.delay, [weak, saveTo, response = std::move(response)]() mutable {

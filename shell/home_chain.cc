@@ -198,23 +198,28 @@ void MainCenterViewCtrl::loadDataSuccess() {
 void MainCenterViewCtrl::downloadTextString() {
   const std::string path = textDictionaryPath().string();
   const std::string temp = path + kTextDownloadSuffix;
-  textDownload_ = net::download(textDictionaryUrl(), temp, kTextDownloadTimeout, [path, temp](const net::Response& r) {
-    bool saved = false;
-    if (r.ok()) {
-      saved = replaceTextStrings(temp);
-    } else {
-      logFailedTextDownload(r.error);
-      std::error_code ec;
-      std::filesystem::remove(temp, ec);  // the transport leaves none; an earlier run's may be there
-    }
-    base::logf("File downloaded to: %@", saved ? path : std::string("(null)"));
-  });
+  // A download larger than a dictionary may be stops there (base::kMaxStringsBytes).
+  textDownload_ = net::download(
+      textDictionaryUrl(), temp, kTextDownloadTimeout,
+      [path, temp](const net::Response& r) {
+        bool saved = false;
+        if (r.ok()) {
+          saved = replaceTextStrings(temp);
+        } else {
+          logFailedTextDownload(r.error);
+          std::error_code ec;
+          std::filesystem::remove(temp, ec);  // the transport leaves none; an earlier run's may be there
+        }
+        base::logf("File downloaded to: %@", saved ? path : std::string("(null)"));
+      },
+      base::kMaxStringsBytes);
 }
 
 void MainCenterViewCtrl::downloadTextStringWithIOS_6() {
   net::GetRequest request;
   request.url = textDictionaryUrl();
   request.timeoutSeconds = kTextGetTimeout;
+  request.maxBytes = base::kMaxStringsBytes;
   const auto path = textDictionaryPath();
   textDownload_ = net::transport().send(std::move(request), [path](net::Response r) {
     // A failed transfer changes nothing; the log says why.

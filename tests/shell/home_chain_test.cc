@@ -687,11 +687,10 @@ TEST_F(HomeTest, TextDictionaryDownload) {
   const std::string timedOut =
       "Timeout was reached: Operation timed out after 60000 milliseconds with 0 bytes received";
   const std::string noEntry = "Text.strings: the new dictionary is not used, the old one stays: no entry in it";
-  // One byte past the most a dictionary may hold: refused whole, the old one stays.
+  // One byte past the most a dictionary may hold: the transfer stops there (nothing of it is
+  // kept or read) and the old one stays.
   const std::string tooLong = newDictionary + std::string(65537 - newDictionary.size(), ' ');
-  const std::string refusedTooLong =
-      "Text.strings: the new dictionary is not used, the old one stays: 65537 bytes, more than the 65536 a "
-      ".strings file may hold";
+  const std::string refusedTooLong = "Text.strings: the download failed: answer larger than 65536 bytes";
   struct Case {
     const char* system;
     Script answer;
