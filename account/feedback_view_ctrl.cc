@@ -242,9 +242,9 @@ void FeedbackViewCtrl::sendQuestion(ui::View* sender) {
 void FeedbackViewCtrl::onFeedbackAnswer(const base::Json& answer) {
   base::logf(" FeedBack_URL - JSON: %@", base::describe(answer));
   if (ServiceRequest::hasErrMsg(answer)) return;
-  const base::Value message = base::valueAt(answer, "message");
-  if (base::isEmptyValue(message)) return;
-  ui::showAlert("接受反馈信息成功", base::textValue(message), "确定");
+  const base::Json* message = base::findValue(answer, "message");
+  if (!message || base::isEmptyValue(*message)) return;
+  ui::showAlert("接受反馈信息成功", base::textValue(*message), "确定");
 }
 
 bool FeedbackViewCtrl::isDialableNumber(const std::string& number) {

@@ -146,8 +146,8 @@ void UserLogInViewCtrl::loginAnswered(const base::Json& answer) {
   // The payout accounts are kept whatever else the answer says; a value the preferences refuse
   // (logged there) leaves the stored one.
   for (const auto& [key, storedAs] : {std::pair{"alipay", "alipayAccount"}, std::pair{"qq", "qqAccount"}}) {
-    const base::Value value = base::valueAt(answer, key);
-    if (!base::isEmptyValue(value)) Tool::SaveAccount(value, storedAs);
+    const base::Json* value = base::findValue(answer, key);
+    if (value && !base::isEmptyValue(*value)) Tool::SaveAccount(value, storedAs);
   }
 
   if (ServiceRequest::hasErrMsg(answer)) {
@@ -163,7 +163,7 @@ void UserLogInViewCtrl::loginAnswered(const base::Json& answer) {
   // there) is not stored and the stored identifier stays; the login itself has succeeded, so it
   // goes on.
   requestLogTimes_.succeeded();
-  Tool::SaveUID(base::valueAt(answer, "id"));
+  Tool::SaveUID(base::findValue(answer, "id"));
   Tool::appDlg()->launchEnd();
   hideHud();
 }

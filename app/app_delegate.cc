@@ -213,8 +213,8 @@ void AppDelegate::requestNotificationTip() {
 
 void AppDelegate::notificationTipAnswered(const base::Json& answer) {
   base::logf(" FinshTipURL - JSON: %@", describeJson(answer));
-  const base::Value err = base::valueAt(answer, "errMsg");
-  base::logf("errMsg %@", base::stringValue(err).value_or(base::describe(err)));
+  const base::Json* err = base::findValue(answer, "errMsg");
+  base::logf("errMsg %@", err && err->is_string() ? err->get_ref<const std::string&>() : base::describeAt(answer, "errMsg"));
   if (ServiceRequest::hasErrMsg(answer)) {
     canRequestOpenApp = false;
     return;

@@ -66,10 +66,6 @@ OpenAppReport::Outcome OpenAppReport::storeAnswer(const base::Json& answer, cons
   // Each value is read where it is in the answer (null: absent), never copied: a setter judges
   // it by the preference rule first, and a refused one is only described.
   auto at = [&answer](const char* key) { return base::findValue(answer, key); };
-  auto integerAt = [&at](const char* key) {
-    const base::Json* v = at(key);
-    return v ? base::integerValue(*v) : 0;
-  };
   base::logf(" OPENAPP_URL - JSON: %@", base::describe(answer));
   if (reading.errMsgStops) base::logf(" errMsg: %@", base::describeAt(answer, "errMsg"));
   if (!answer.is_object()) {
@@ -82,9 +78,9 @@ OpenAppReport::Outcome OpenAppReport::storeAnswer(const base::Json& answer, cons
   if (uid && (reading.uidOnlyWhenNotEmpty ? !base::isEmptyValue(*uid) : !uid->is_null())) Tool::SaveUID(uid);
   if (reading.account) Tool::SaveAccount(at("account"), "account");
   if (reading.ip) Tool::SaveIP(at("ip"));
-  Tool::SaveExchange(integerAt("exchange"));
-  Tool::SaveTotal(integerAt("total"));
-  if (reading.donation) Tool::SaveDonation(integerAt("donation"));
+  Tool::SaveExchange(base::integerAt(answer, "exchange"));
+  Tool::SaveTotal(base::integerAt(answer, "total"));
+  if (reading.donation) Tool::SaveDonation(base::integerAt(answer, "donation"));
   auto storeUnlessEmpty = [&at](const char* key, auto save) {
     if (const base::Json* v = at(key); v && !base::isEmptyValue(*v)) save(v);
   };
@@ -93,6 +89,6 @@ OpenAppReport::Outcome OpenAppReport::storeAnswer(const base::Json& answer, cons
     storeUnlessEmpty("qq", [](const base::Json* v) { Tool::SaveAccount(v, "qqAccount"); });
   }
   if (reading.qqGroup) storeUnlessEmpty("qqgroup", [](const base::Json* v) { Tool::SaveQqGroup(v); });
-  if (reading.redPacket) Tool::SaveGetRedBag(integerAt("redbag"));
+  if (reading.redPacket) Tool::SaveGetRedBag(base::integerAt(answer, "redbag"));
   return Outcome::Stored;
 }

@@ -305,13 +305,16 @@ void QuestionViewCtrl::showQuestionAnswer(const base::Json& answer) {
 
   setRightItem(showItem_);
   setCounter(base::integerValue(size_));
-  aid_ = base::valueAt(answer, "id");
-  if (PreferenceText::read(aid_).isRefused()) {
-    // The identifier goes back to the service with the answer and the favourite; one the stored
-    // texts' rule refuses (a long text, a list, an object) would make each of them as large.
+  // The identifier goes back to the service with the answer and the favourite; one the stored
+  // texts' rule refuses (a long text, a list, an object) would make each of them as large. It is
+  // judged where it is in the answer and kept only when admitted.
+  const base::Json* id = base::findValue(answer, "id");
+  if (PreferenceText::read(id).isRefused()) {
     base::logf("QUESTION_URL - the question's id is not kept, it can be neither answered nor saved: %@",
-               PreferenceText::excerpt(aid_));
+               PreferenceText::excerpt(*id));
     aid_.reset();
+  } else {
+    aid_ = id ? base::Value(*id) : std::nullopt;
   }
   loadAdImage(base::stringValue(base::valueAt(answer, "img")));
   question_->setText(base::stringValue(base::valueAt(answer, "question")).value_or(""));

@@ -192,10 +192,10 @@ void RegistViewCtrl::registerAnswered(const base::Json& answer) {
     TaskScreenFrame::alert("注册错误", message);
   } else {
     Tool::appDlg()->canRequestOpenApp = true;
-    const base::Value account = base::valueAt(answer, "account");
+    const base::Json* account = base::findValue(answer, "account");
     // An account the preferences refuse (logged there: too long, or not a text or whole
     // number) counts as none, and the stored one stays.
-    if (!base::isEmptyValue(account) && Tool::SaveAccount(account, "account")) {
+    if (account && !base::isEmptyValue(*account) && Tool::SaveAccount(account, "account")) {
       showSuccessHUDWithText("申请注册成功");
       TaskScreenFrame::popToRootAfter(self(), kPopDelay);
     } else {

@@ -83,10 +83,10 @@ void TaskScreenFrame::confirmationAnswered(const base::Json& answer, std::string
     alert(message);
     return;
   }
-  const base::Value success = base::valueAt(answer, "success");
+  const base::Json* success = base::findValue(answer, "success");
   if (!success || success->is_null()) return;
-  base::logf("success %@", base::describe(success));
-  ui::AlertView::make(base::textValue(success), std::nullopt, std::move(delegate), "确定")->show();
+  base::logf("success %@", base::describe(*success));
+  ui::AlertView::make(base::textValue(*success), std::nullopt, std::move(delegate), "确定")->show();
   Tool::appDlg()->currentWallBack = -1;
 }
 

@@ -56,6 +56,11 @@ std::int64_t readInteger(std::string_view text) {
   return static_cast<std::int64_t>(n);  // strtoll saturates at LLONG_MIN/MAX
 }
 
+std::int64_t integerAt(const Json& object, std::string_view key) {
+  const Json* v = findValue(object, key);
+  return v ? integerValue(*v) : 0;
+}
+
 std::int64_t integerValue(const Json& v) {
   if (v.is_number_integer()) {
     if (v.is_number_unsigned()) {

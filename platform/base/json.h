@@ -58,6 +58,8 @@ bool isEmptyValue(const Json& v);
 // Boolean as 0/1; null, absent and any other type read 0.
 std::int64_t integerValue(const Value& v);
 std::int64_t integerValue(const Json& v);
+// The integer reading of the value under `key`, read where it is (absent: 0).
+std::int64_t integerAt(const Json& object, std::string_view key);
 // The C integer-reading rule on a text (strtoll in base 10, saturating).
 std::int64_t readInteger(std::string_view text);
 // An integer held to the 32-bit range (saturating), as a 32-bit integer reading gives it.
