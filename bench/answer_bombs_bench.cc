@@ -60,12 +60,6 @@ constexpr std::size_t kPictureBytes = std::size_t{64} << 20;
 
 base::RunLoop& loop() { return base::RunLoop::main(); }
 
-double cpuMs() {
-  timespec t{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return 1000.0 * static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 // A field of /proc/self/io ("wchar": bytes handed to write calls); 0 when it cannot be read.
 long long ioField(const char* field) {
   std::ifstream in("/proc/self/io");
@@ -121,7 +115,7 @@ int measureQuiz(const std::string& what, long n) {
   loop().runUntilIdle();
 
   const long before = benchpeak::startPeak();
-  const double cpuStart = cpuMs();
+  const double cpuStart = benchpeak::cpuMs();
   auto quiz = QuestionViewCtrl::init();
   quiz->setListModel(BaseModel::initWithContent<ListModel>(base::Json{{"id", 20}}));
   nav->pushViewController(quiz, false);
@@ -131,7 +125,7 @@ int measureQuiz(const std::string& what, long n) {
     quiz->collectAD();
     loop().runUntilIdle();
   }
-  const double cpu = cpuMs() - cpuStart;
+  const double cpu = benchpeak::cpuMs() - cpuStart;
   const long peak = benchpeak::peakSince(before);
   int titled = 0;
   for (int i = 0; i < 4; ++i) titled += quiz->answerButton(i)->titleForState(ui::ControlStateNormal) ? 1 : 0;

@@ -115,12 +115,6 @@ double timed(F&& f) {
 }
 
 // Processor time of this thread, in milliseconds.
-double cpuMs() {
-  timespec t{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return 1000.0 * static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 void BM_BannerList(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   double answerMs = 1e300, imagesMs = 1e300, againMs = 1e300;
@@ -172,7 +166,7 @@ void BM_BannerListLoopback(benchmark::State& state) {
     setUpClient(front.baseUrl());
     Tool::SaveUID(base::Json("100001"));
     net::setTransport(std::make_shared<net::CurlTransport>());
-    const double cpuStart = cpuMs();
+    const double cpuStart = benchpeak::cpuMs();
     const auto wallStart = std::chrono::steady_clock::now();
     {
       Screen screen;
@@ -185,7 +179,7 @@ void BM_BannerListLoopback(benchmark::State& state) {
           600);
       loaded = cache.diskCount();
     }
-    cpu = std::min(cpu, cpuMs() - cpuStart);
+    cpu = std::min(cpu, benchpeak::cpuMs() - cpuStart);
     wall = std::min(wall, millisSince(wallStart));
     net::setTransport(nullptr);
     front.stop();
@@ -227,14 +221,14 @@ int measureBomb(long count) {
   front->scriptAlways("Text.strings", service::Script::raw(200, "text/plain", "\"about\" = \"x\";"));
   front->scriptAlways("banner1.png", service::Script::raw(200, "image/png", "PNG", kImageDelay));
   const long before = benchpeak::startPeak();
-  const double cpuStart = cpuMs();
+  const double cpuStart = benchpeak::cpuMs();
   std::size_t kept = 0;
   {
     Screen screen;
     loop().fastForwardBy(2 * MainCenterViewCtrl::kChainDelay + 1.0);
     kept = screen.home->banners().size();
   }
-  const double cpu = cpuMs() - cpuStart;
+  const double cpu = benchpeak::cpuMs() - cpuStart;
   const std::size_t later = front->requestsTo("Text.strings").size() + front->requestsTo("checkstatus.action").size() +
                             front->requestsTo("checkversion.action").size();
   std::printf("%ld %zu %.0f %zu\n", benchpeak::peakSince(before), kept, cpu, later);

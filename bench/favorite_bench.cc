@@ -38,12 +38,6 @@ constexpr int kWideMembers = 290;
 
 base::RunLoop& loop() { return base::RunLoop::main(); }
 
-double cpuMs() {
-  timespec t{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return 1000.0 * static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 std::string bombAnswer(long count) {
   std::string text = R"({"errMsg":"","ad":[)";
   text.reserve(text.size() + 3 * static_cast<std::size_t>(count) + 2);
@@ -105,7 +99,7 @@ int measureBomb(const std::string& what, long count) {
   if (what != "empty" && what != "wide") return 2;
   World world(what == "wide" ? wideAnswer(count) : bombAnswer(count));
   const long before = benchpeak::startPeak();
-  const double cpuStart = cpuMs();
+  const double cpuStart = benchpeak::cpuMs();
   std::size_t kept = 0;
   {
     auto screen = world.openScreen();
@@ -114,7 +108,7 @@ int measureBomb(const std::string& what, long count) {
     loop().runUntilIdle();
   }
   world.closeScreen();
-  const double cpu = cpuMs() - cpuStart;
+  const double cpu = benchpeak::cpuMs() - cpuStart;
   std::printf("%ld %zu %.0f %zu\n", benchpeak::peakSince(before), kept, cpu, world.sent("delfavorite.action"));
   return 0;
 }

@@ -41,12 +41,6 @@ constexpr long kObjectMembers = 2800000;
 
 base::RunLoop& loop() { return base::RunLoop::main(); }
 
-double cpuMs() {
-  timespec t{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return 1000.0 * static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 // An open-app answer whose "uid" is the bomb, with the values a real answer brings.
 std::string bombAnswer(const std::string& shape, long count) {
   std::string text = R"({"errMsg":"","account":"demo","ip":"1.2.3.4","exchange":5,"total":7,"uid":)";
@@ -107,9 +101,9 @@ int measure(const std::string& what, long count) {
   front->scriptOnce("openapp.action", service::Script::raw(200, "application/json", std::move(answer)));
   front->scriptAlways("adlist.action", service::Script::json(base::Json::array()));
   const long before = benchpeak::startPeak();
-  const double cpuStart = cpuMs();
+  const double cpuStart = benchpeak::cpuMs();
   sendAndHandle(sender);
-  const double cpu = cpuMs() - cpuStart;
+  const double cpu = benchpeak::cpuMs() - cpuStart;
   std::printf("%ld %d %.0f\n", benchpeak::peakSince(before),
               Tool::GetUID() == "100001" && Tool::GetExchange() == 5 ? 1 : 0, cpu);
   return 0;

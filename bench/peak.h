@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <functional>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
@@ -60,6 +61,13 @@ inline long startPeak() {
 
 // The growth of the peak since startPeak() answered `start`, in KiB.
 inline long peakSince(long start) { return statusKb("VmHWM") - start; }
+
+// The CPU time this thread has used, in milliseconds: what a run costs the main thread.
+inline double cpuMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return 1000.0 * static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 // WHAT and N of a "--measure=WHAT:N" argument; none for any other argument.
 inline std::optional<std::pair<std::string, long>> measureArgument(const std::string& arg) {

@@ -341,19 +341,13 @@ double millis(std::chrono::steady_clock::duration d) { return std::chrono::durat
 
 // Processor time of this thread, in milliseconds: the wall time less the waits (the file
 // system's syncs of the SQLite commits, which on a shared machine vary the most).
-double cpuMs() {
-  timespec t{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return 1000.0 * static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 // Wall and processor time of one measured stretch.
 struct Stopwatch {
   std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
-  double cpu = cpuMs();
+  double cpu = benchpeak::cpuMs();
   void addTo(double& wallMs, double& cpuTotalMs) const {
     wallMs += millis(std::chrono::steady_clock::now() - wall);
-    cpuTotalMs += cpuMs() - cpu;
+    cpuTotalMs += benchpeak::cpuMs() - cpu;
   }
 };
 
