@@ -2,7 +2,9 @@
 // (bench/peak.h); the growth of the peak is counted from just before the answer is asked for
 // (what was made before, the answer's text included, is not counted):
 //   options:   a question answer of 64 MiB (the answer cap) whose "options" is "a|b|c|d"
-//              followed by N "|": the peak, the option titles set, the main thread's time;
+//              followed by N "|": the peak, the option titles set, the main thread's time
+//              (the JSON reader refuses it before the quiz sees it);
+//   options-read: the same with the most "|" the JSON reader admits, so the quiz splits it;
 //   id:        a question answer whose "id" is a text of N bytes, then a right answer and a
 //              favourite: the peak, the requests that went back and the largest body sent;
 //   messages:  a finish-tips answer whose "messages" is a text of N bytes: the peak and the
@@ -38,6 +40,7 @@
 #include "bench/peak.h"
 #include "core/list_model.h"
 #include "core/tool.h"
+#include "platform/base/json.h"
 #include "platform/base/log.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/settings.h"
@@ -90,17 +93,37 @@ long optionBarsToTheCap() {
   return static_cast<long>(net::kDefaultMaxAnswerBytes - kQuestionHead.size() - rest.size());
 }
 
-// The child's side for "options" and "id": the quiz opened on a question answer made as text,
-// then (for "id") a right answer and a favourite. Prints the peak's growth (KiB), the option
-// titles set, the main thread's time (ms), the answers and favourites sent and the largest body
-// among them.
-int measureQuiz(const std::string& what, long n) {
+// A question answer as text: for "options" (and "options-read") options "a|b|c|d" followed by
+// `n` "|", for "id" an id of `n` digits as a text.
+std::string questionText(const std::string& what, long n) {
   std::string text = kQuestionHead;
-  if (what == "options") {
-    text += R"("id":77,"options":"a|b|c|d)" + std::string(static_cast<std::size_t>(n), '|') + R"("})";
-  } else {
+  if (what == "id") {
     text += R"("options":"a|b|c|d","id":")" + std::string(static_cast<std::size_t>(n), '7') + R"("})";
+  } else {
+    text += R"("id":77,"options":"a|b|c|d)" + std::string(static_cast<std::size_t>(n), '|') + R"("})";
   }
+  return text;
+}
+
+// The most "|" after "a|b|c|d" whose question answer the JSON reader still admits (its byte
+// budget counts the longest text several times, so this is well below the answer cap): the
+// longest "options" that reaches the quiz screen.
+long optionBarsAdmitted() {
+  long admitted = 0;
+  long refused = optionBarsToTheCap();
+  while (refused - admitted > 1) {
+    const long mid = admitted + (refused - admitted) / 2;
+    (base::parseJson(questionText("options", mid)) ? admitted : refused) = mid;
+  }
+  return admitted;
+}
+
+// The child's side for "options", "options-read" and "id": the quiz opened on a question answer
+// made as text, then (for "id") a right answer and a favourite. Prints the peak's growth (KiB),
+// the option titles set, the main thread's time (ms), the answers and favourites sent and the
+// largest body among them.
+int measureQuiz(const std::string& what, long n) {
+  std::string text = questionText(what, n);
   const testsupport::TestEnvironment env;
   setUpClient();
   auto front = std::make_shared<service::InProcessTransport>();
@@ -306,11 +329,12 @@ int measurePictures(long n) {
 int main(int argc, char** argv) {
   base::setLogSink([](const std::string&) {});
   const std::vector<std::pair<std::string, long>> runs = {
-      {"options", optionBarsToTheCap()}, {"id", kBombBytes}, {"messages", kBombBytes}, {"pictures", kPictures}};
+      {"options", optionBarsToTheCap()}, {"options-read", optionBarsAdmitted()}, {"id", kBombBytes},
+      {"messages", kBombBytes},          {"pictures", kPictures}};
   return benchpeak::benchMain(
       argc, argv,
       [](const std::string& what, long n) {
-        if (what == "options" || what == "id") return measureQuiz(what, n);
+        if (what == "options" || what == "options-read" || what == "id") return measureQuiz(what, n);
         if (what == "messages") return measureMessages(n);
         if (what == "pictures") return measurePictures(n);
         return 2;
@@ -321,6 +345,10 @@ int main(int argc, char** argv) {
         if (what == "options") {
           std::printf("question answer of 64 MiB, \"options\" with %ld \"|\": peak %ld MiB, %ld options titled, main "
                       "thread %ld ms\n",
+                      n, numberAt(out, 0) / 1024, numberAt(out, 1), numberAt(out, 2));
+        } else if (what == "options-read") {
+          std::printf("question answer whose \"options\" is the longest the JSON reader admits, \"a|b|c|d\" and %ld "
+                      "\"|\": peak %ld MiB, %ld options titled, main thread %ld ms\n",
                       n, numberAt(out, 0) / 1024, numberAt(out, 1), numberAt(out, 2));
         } else if (what == "id") {
           std::printf("question answer with an id of %ld bytes, then a right answer and a favourite: peak %ld MiB, %ld "
