@@ -342,14 +342,13 @@ int main(int argc, char** argv) {
       runs,
       [](const std::string& what, long n, const std::vector<long>& out) {
         using benchpeak::numberAt;
-        if (what == "options") {
-          std::printf("question answer of 64 MiB, \"options\" with %ld \"|\": peak %ld MiB, %ld options titled, main "
-                      "thread %ld ms\n",
-                      n, numberAt(out, 0) / 1024, numberAt(out, 1), numberAt(out, 2));
-        } else if (what == "options-read") {
-          std::printf("question answer whose \"options\" is the longest the JSON reader admits, \"a|b|c|d\" and %ld "
-                      "\"|\": peak %ld MiB, %ld options titled, main thread %ld ms\n",
-                      n, numberAt(out, 0) / 1024, numberAt(out, 1), numberAt(out, 2));
+        if (what == "options" || what == "options-read") {
+          const char* answer = what == "options"
+                                   ? "question answer of 64 MiB, \"options\" with"
+                                   : "question answer whose \"options\" is the longest the JSON reader admits, "
+                                     "\"a|b|c|d\" and";
+          std::printf("%s %ld \"|\": peak %ld MiB, %ld options titled, main thread %ld ms\n", answer, n,
+                      numberAt(out, 0) / 1024, numberAt(out, 1), numberAt(out, 2));
         } else if (what == "id") {
           std::printf("question answer with an id of %ld bytes, then a right answer and a favourite: peak %ld MiB, %ld "
                       "requests sent back, largest body %ld bytes\n",
