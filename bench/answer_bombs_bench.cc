@@ -328,9 +328,11 @@ int measurePictures(long n) {
 
 int main(int argc, char** argv) {
   base::setLogSink([](const std::string&) {});
-  const std::vector<std::pair<std::string, long>> runs = {
-      {"options", optionBarsToTheCap()}, {"options-read", optionBarsAdmitted()}, {"id", kBombBytes},
-      {"messages", kBombBytes},          {"pictures", kPictures}};
+  const std::vector<std::pair<std::string, long>> runs = {{"options", optionBarsToTheCap()},
+                                                          {"options-read", optionBarsAdmitted()},
+                                                          {"id", kBombBytes},
+                                                          {"messages", kBombBytes},
+                                                          {"pictures", kPictures}};
   return benchpeak::benchMain(
       argc, argv,
       [](const std::string& what, long n) {
@@ -350,18 +352,21 @@ int main(int argc, char** argv) {
           std::printf("%s %ld \"|\": peak %ld MiB, %ld options titled, main thread %ld ms\n", answer, n,
                       numberAt(out, 0) / 1024, numberAt(out, 1), numberAt(out, 2));
         } else if (what == "id") {
-          std::printf("question answer with an id of %ld bytes, then a right answer and a favourite: peak %ld MiB, %ld "
-                      "requests sent back, largest body %ld bytes\n",
-                      n, numberAt(out, 0) / 1024, numberAt(out, 3), numberAt(out, 4));
+          std::printf(
+              "question answer with an id of %ld bytes, then a right answer and a favourite: peak %ld MiB, %ld "
+              "requests sent back, largest body %ld bytes\n",
+              n, numberAt(out, 0) / 1024, numberAt(out, 3), numberAt(out, 4));
         } else if (what == "messages") {
-          std::printf("finish-tips answer whose \"messages\" is a text of %ld bytes: peak %ld MiB, its log line %ld "
-                      "bytes\n",
-                      n, numberAt(out, 0) / 1024, numberAt(out, 1));
+          std::printf(
+              "finish-tips answer whose \"messages\" is a text of %ld bytes: peak %ld MiB, its log line %ld "
+              "bytes\n",
+              n, numberAt(out, 0) / 1024, numberAt(out, 1));
         } else {
-          std::printf("%ld pictures of 64 MiB (gzip on the wire) over loopback: peak %ld MiB, %ld MB written, %ld "
-                      "kept (%ld bytes), %ld refused, %ld ms\n",
-                      n, numberAt(out, 0) / 1024, numberAt(out, 1) / 1000000, numberAt(out, 2), numberAt(out, 3),
-                      numberAt(out, 4), numberAt(out, 5));
+          std::printf(
+              "%ld pictures of 64 MiB (gzip on the wire) over loopback: peak %ld MiB, %ld MB written, %ld "
+              "kept (%ld bytes), %ld refused, %ld ms\n",
+              n, numberAt(out, 0) / 1024, numberAt(out, 1) / 1000000, numberAt(out, 2), numberAt(out, 3),
+              numberAt(out, 4), numberAt(out, 5));
         }
       });
 }
