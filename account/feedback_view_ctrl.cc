@@ -243,7 +243,7 @@ void FeedbackViewCtrl::onFeedbackAnswer(const base::Json& answer) {
   base::logf(" FeedBack_URL - JSON: %@", base::describe(answer));
   if (ServiceRequest::hasErrMsg(answer)) return;
   const base::Json* message = base::findValue(answer, "message");
-  if (!message || base::isEmptyValue(*message)) return;
+  if (base::isEmptyValue(message)) return;
   ui::showAlert("接受反馈信息成功", base::textValue(*message), "确定");
 }
 

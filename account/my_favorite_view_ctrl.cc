@@ -25,16 +25,6 @@ constexpr double kHideAfterDelete = 2.0;
 // is 27 years of daily saves); 10,000 entries take a few MB.
 constexpr std::size_t kMaxFavorites = 10000;
 
-// The kept list as its log line shows it, without making a copy of it to describe.
-std::string describeList(const std::vector<base::Json>& list) {
-  std::string text = "[";
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (i > 0) text += ',';
-    text += base::describe(list[i]);
-  }
-  return text + "]";
-}
-
 }  // namespace
 
 // ---- MyFavoriteCell ----
@@ -304,7 +294,7 @@ void MyFavoriteViewCtrl::onDeleteAnswer(std::uint64_t key, const base::Json& ans
     adArray_.erase(adArray_.begin() + index);
     keys_.erase(keys_.begin() + index);
   }
-  base::logf("array   %@ ", describeList(adArray_));
+  base::logf("array   %@ ", base::describeList(adArray_));
   collectionView_->reloadData();
   hideHudAfter(kHideAfterDelete);
 }

@@ -147,7 +147,7 @@ void UserLogInViewCtrl::loginAnswered(const base::Json& answer) {
   // (logged there) leaves the stored one.
   for (const auto& [key, storedAs] : {std::pair{"alipay", "alipayAccount"}, std::pair{"qq", "qqAccount"}}) {
     const base::Json* value = base::findValue(answer, key);
-    if (value && !base::isEmptyValue(*value)) Tool::SaveAccount(value, storedAs);
+    if (!base::isEmptyValue(value)) Tool::SaveAccount(value, storedAs);
   }
 
   if (ServiceRequest::hasErrMsg(answer)) {

@@ -82,7 +82,7 @@ OpenAppReport::Outcome OpenAppReport::storeAnswer(const base::Json& answer, cons
   Tool::SaveTotal(base::integerAt(answer, "total"));
   if (reading.donation) Tool::SaveDonation(base::integerAt(answer, "donation"));
   auto storeUnlessEmpty = [&at](const char* key, auto save) {
-    if (const base::Json* v = at(key); v && !base::isEmptyValue(*v)) save(v);
+    if (const base::Json* v = at(key); !base::isEmptyValue(v)) save(v);
   };
   if (reading.payoutAccounts) {
     storeUnlessEmpty("alipay", [](const base::Json* v) { Tool::SaveAccount(v, "alipayAccount"); });

@@ -123,11 +123,10 @@ void ServiceRequest::send(std::string_view endpoint, const net::Fields& fields, 
 }
 
 bool ServiceRequest::hasErrMsg(const base::Json& answer) {
-  const base::Json* v = base::findValue(answer, "errMsg");
-  return v && !base::isEmptyValue(*v);
+  return !base::isEmptyValue(base::findValue(answer, "errMsg"));
 }
 
 std::string ServiceRequest::errMsg(const base::Json& answer) {
   const base::Json* v = base::findValue(answer, "errMsg");
-  return v && !base::isEmptyValue(*v) ? base::textValue(*v) : std::string();
+  return base::isEmptyValue(v) ? std::string() : base::textValue(*v);
 }

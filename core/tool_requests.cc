@@ -28,7 +28,7 @@ void Tool::CheckTaskStatusWithTaskID(int taskID) {
           return;
         }
         const base::Json* message = base::findValue(answer, "message");
-        if (message == nullptr || base::isEmptyValue(*message)) return;
+        if (base::isEmptyValue(message)) return;
         ui::showAlert(base::textValue(*message), std::nullopt, "确定");
         appDlg()->canRequestOpenApp = true;
       },

@@ -268,7 +268,7 @@ void MainCenterViewCtrl::handleVersionAnswer(const base::Json& answer) {
     if (downloadURL_ && !base::isEmptyValue(*dlurl)) Tool::SaveDownloadUrl(dlurl);
 
     const base::Json* version = base::findValue(answer, "version");
-    if (version && !base::isEmptyValue(*version)) {
+    if (!base::isEmptyValue(version)) {
       const auto server = versionOf(*version);
       if (!server)
         base::logf("CHECKSVERSION_URL - version is neither a text nor a number: %@", PreferenceText::excerpt(*version));

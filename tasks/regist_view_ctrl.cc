@@ -195,7 +195,7 @@ void RegistViewCtrl::registerAnswered(const base::Json& answer) {
     const base::Json* account = base::findValue(answer, "account");
     // An account the preferences refuse (logged there: too long, or not a text or whole
     // number) counts as none, and the stored one stays.
-    if (account && !base::isEmptyValue(*account) && Tool::SaveAccount(account, "account")) {
+    if (!base::isEmptyValue(account) && Tool::SaveAccount(account, "account")) {
       showSuccessHUDWithText("申请注册成功");
       TaskScreenFrame::popToRootAfter(self(), kPopDelay);
     } else {

@@ -48,7 +48,7 @@ bool isEmptyValue(const Json& v) {
   return false;
 }
 
-bool isEmptyValue(const Value& v) { return !v || isEmptyValue(*v); }
+bool isEmptyValue(ValueRef v) { return !v || isEmptyValue(*v); }
 
 std::int64_t readInteger(std::string_view text) {
   const std::string s(text);  // strtoll needs a terminated text
@@ -130,6 +130,17 @@ class CompactWriter {
   CompactWriter(const CompactWriter&) = delete;
   CompactWriter& operator=(const CompactWriter&) = delete;
 
+  void list(std::span<const Json> elements) {
+    put('[');
+    bool first = true;
+    for (const auto& element : elements) {
+      if (!first) put(',');
+      first = false;
+      value(element);
+    }
+    put(']');
+  }
+
   void value(const Json& v) {
     switch (v.type()) {
       case Json::value_t::object: {
@@ -145,17 +156,9 @@ class CompactWriter {
         put('}');
         return;
       }
-      case Json::value_t::array: {
-        put('[');
-        bool first = true;
-        for (const auto& element : v.get_ref<const Json::array_t&>()) {
-          if (!first) put(',');
-          first = false;
-          value(element);
-        }
-        put(']');
+      case Json::value_t::array:
+        list(v.get_ref<const Json::array_t&>());
         return;
-      }
       case Json::value_t::string:
         text(v.get_ref<const std::string&>());
         return;
@@ -261,6 +264,12 @@ class CompactWriter {
 std::string describe(const Json& v) {
   std::string out;
   CompactWriter(out).value(v);
+  return out;
+}
+
+std::string describeList(std::span<const Json> list) {
+  std::string out;
+  CompactWriter(out).list(list);
   return out;
 }
 

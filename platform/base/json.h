@@ -48,8 +48,9 @@ class ValueRef {
 };
 
 // Emptiness test of the service convention: absent, null, "" or "(null)".
-// Everything else (a number 0, a string of spaces, an object) is not empty.
-bool isEmptyValue(const Value& v);
+// Everything else (a number 0, a string of spaces, an object) is not empty. A value read where
+// it is (ValueRef: a pointer into an answer, null for absent) is tested without a copy.
+bool isEmptyValue(ValueRef v);
 bool isEmptyValue(const Json& v);
 
 // Reads an integer the way the platform does: a JSON number (a fraction is cut
@@ -79,6 +80,8 @@ std::optional<std::string> stringValue(const Value& v);
 // A description for log lines ("%@" of an answer): compact JSON, "(null)" when absent.
 std::string describe(const Value& v);
 std::string describe(const Json& v);  // the same, without copying the value
+// The description of a list of values as describe gives it for an array, without making one.
+std::string describeList(std::span<const Json> list);
 // The description of the value under `key`, read where it is ("(null)" when absent).
 std::string describeAt(const Json& object, std::string_view key);
 

@@ -60,29 +60,36 @@ Utf8Char decodeUtf8(std::string_view s, std::size_t i) {
   return {cp, lead.length, true};
 }
 
-std::vector<char32_t> codePoints(std::string_view s) {
-  std::vector<char32_t> out;
+namespace {
+
+// Walks `s` a character at a time: each run of ASCII bytes goes whole to `ascii(begin, end)`
+// (positions in `s`), each other character (an ill-formed piece as one U+FFFD) to `other`.
+template <typename Ascii, typename Other>
+void walk(std::string_view s, Ascii ascii, Other other) {
   for (std::size_t i = 0; i < s.size();) {
     const std::size_t run = asciiRunEnd(s, i);
-    for (; i < run; ++i) out.push_back(static_cast<unsigned char>(s[i]));
-    if (i == s.size()) break;
-    const Utf8Char ch = decodeUtf8(s, i);
-    out.push_back(ch.codePoint);
-    i += ch.length;
+    ascii(i, run);
+    if (run == s.size()) break;
+    const Utf8Char ch = decodeUtf8(s, run);
+    other(ch);
+    i = run + ch.length;
   }
+}
+
+}  // namespace
+
+std::vector<char32_t> codePoints(std::string_view s) {
+  std::vector<char32_t> out;
+  walk(
+      s, [&](std::size_t i, std::size_t end) { out.insert(out.end(), s.begin() + i, s.begin() + end); },
+      [&](const Utf8Char& ch) { out.push_back(ch.codePoint); });
   return out;
 }
 
 std::size_t codePointCount(std::string_view s) {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    const std::size_t run = asciiRunEnd(s, i);
-    n += run - i;
-    i = run;
-    if (i == s.size()) break;
-    i += decodeUtf8(s, i).length;
-    ++n;
-  }
+  walk(
+      s, [&](std::size_t i, std::size_t end) { n += end - i; }, [&](const Utf8Char&) { ++n; });
   return n;
 }
 
@@ -90,15 +97,9 @@ std::size_t utf16Units(char32_t cp) { return cp >= 0x10000 ? 2 : 1; }
 
 std::size_t utf16Length(std::string_view s) {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    const std::size_t run = asciiRunEnd(s, i);
-    n += run - i;
-    i = run;
-    if (i == s.size()) break;
-    const Utf8Char ch = decodeUtf8(s, i);
-    n += utf16Units(ch.codePoint);
-    i += ch.length;
-  }
+  walk(
+      s, [&](std::size_t i, std::size_t end) { n += end - i; },
+      [&](const Utf8Char& ch) { n += utf16Units(ch.codePoint); });
   return n;
 }
 
