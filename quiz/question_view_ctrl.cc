@@ -311,7 +311,7 @@ void QuestionViewCtrl::showQuestionAnswer(const base::Json& answer) {
   const base::Json* id = base::findValue(answer, "id");
   if (PreferenceText::read(id).isRefused()) {
     base::logf("QUESTION_URL - the question's id is not kept, it can be neither answered nor saved: %@",
-               PreferenceText::excerpt(*id));
+               base::excerptOf(*id));
     aid_.reset();
   } else {
     aid_ = id ? base::Value(*id) : std::nullopt;

@@ -254,7 +254,7 @@ void MainCenterViewCtrl::handleVersionAnswer(const base::Json& answer) {
   base::logf(" CHECKSVERSION_URL - JSON: %@", answer.dump());
   if (!answer.is_object()) {
     base::logf("CHECKSVERSION_URL - answer is not a dictionary, no update offered: %@",
-               PreferenceText::excerpt(answer));
+               base::excerptOf(answer));
   } else if (!ServiceRequest::hasErrMsg(answer)) {
     // Both values are read where they are in the answer, never copied before they are judged.
     const base::Json* dlurl = base::findValue(answer, "dlurl");
@@ -262,7 +262,7 @@ void MainCenterViewCtrl::handleVersionAnswer(const base::Json& answer) {
       downloadURL_ = dlurl->get<std::string>();
     } else {
       if (dlurl && !dlurl->is_null())
-        base::logf("CHECKSVERSION_URL - dlurl is not a text: %@", PreferenceText::excerpt(*dlurl));
+        base::logf("CHECKSVERSION_URL - dlurl is not a text: %@", base::excerptOf(*dlurl));
       downloadURL_.reset();
     }
     if (downloadURL_ && !base::isEmptyValue(*dlurl)) Tool::SaveDownloadUrl(dlurl);
@@ -271,7 +271,7 @@ void MainCenterViewCtrl::handleVersionAnswer(const base::Json& answer) {
     if (!base::isEmptyValue(version)) {
       const auto server = versionOf(*version);
       if (!server)
-        base::logf("CHECKSVERSION_URL - version is neither a text nor a number: %@", PreferenceText::excerpt(*version));
+        base::logf("CHECKSVERSION_URL - version is neither a text nor a number: %@", base::excerptOf(*version));
       const double client = decimalValue(base::textValue(Tool::GetVersion()));
       if (server && *server > client) showUpdateAlert();
     }

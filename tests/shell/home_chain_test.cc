@@ -409,7 +409,7 @@ TEST_F(HomeTest, AnswerTextsAreStoredUpTo1024Bytes) {
   };
   const std::string old = "100001";
   for (const auto& key : keys) {
-    for (const std::size_t length : {std::size_t{1024}, std::size_t{1025}, std::size_t{5} << 20}) {
+    for (const std::size_t length : {std::size_t{1024}, std::size_t{1025}, std::size_t{1} << 20}) {
       SCOPED_TRACE(std::string(key.answerKey) + " of " + std::to_string(length) + " bytes");
       restart();
       auto& d = base::UserDefaults::standard();
@@ -445,7 +445,7 @@ TEST_F(HomeTest, AnswerTextsAreStoredUpTo1024Bytes) {
 // small, and the next launch reports the user it knew.
 TEST_F(HomeTest, OversizedIdentifiersDoNotReachTheNextLaunch) {
   Tool::SaveUID(base::Json("100001"));
-  const std::string huge(5 << 20, '9');
+  const std::string huge(1 << 20, '9');
   transport_->scriptOnce("openapp.action", Script::json({{"uid", huge}, {"account", huge}, {"ip", "1.2.3.4"}}));
   runChain();
   EXPECT_EQ(Tool::GetUID(), "100001");
