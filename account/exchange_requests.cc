@@ -17,7 +17,7 @@
 namespace {
 
 void logAnswer(const base::Json& answer) {
-  base::logf(" urlString - JSON: %@", answer.dump());
+  base::logf(" urlString - JSON: %@", base::describe(answer));
   base::logf(" urlString errMsg %@", base::describe(base::findValue(answer, "errMsg")));
 }
 

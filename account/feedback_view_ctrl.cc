@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "account/form_keyboard.h"
+#include "core/base_model.h"
 #include "core/bind.h"
 #include "core/request.h"
 #include "core/text_dictionary.h"
@@ -244,7 +245,7 @@ void FeedbackViewCtrl::onFeedbackAnswer(const base::Json& answer) {
   if (ServiceRequest::hasErrMsg(answer)) return;
   const base::Json* message = base::findValue(answer, "message");
   if (base::isEmptyValue(message)) return;
-  ui::showAlert("接受反馈信息成功", base::textValue(*message), "确定");
+  ui::showAlert("接受反馈信息成功", base::keptText(message, TextBound::kDescription, "FeedBack_URL message"), "确定");
 }
 
 bool FeedbackViewCtrl::isDialableNumber(const std::string& number) {

@@ -58,7 +58,7 @@ class BaseModel {
   // A new record of type M filled from `content`; content that is not a dictionary leaves
   // every property absent.
   template <typename M>
-  static std::shared_ptr<M> initWithContent(const base::Json& content) {
+  static std::shared_ptr<M> initWithContent(base::ValueRef content) {
     auto model = std::make_shared<M>();
     model->setModelData(content);
     return model;
@@ -68,12 +68,6 @@ class BaseModel {
   static std::shared_ptr<M> initWithContent(base::Json&& content) {
     auto model = std::make_shared<M>();
     model->setModelData(std::move(content));
-    return model;
-  }
-  template <typename M>
-  static std::shared_ptr<M> initWithContent(const base::Value& content) {
-    auto model = std::make_shared<M>();
-    model->setModelData(content);
     return model;
   }
 
@@ -102,8 +96,7 @@ class BaseModel {
   // has gets the value under its key as base::keptValue keeps it (a property of a record that
   // names no bound of its own is held to TextBound::kTitle), absent when the key is missing or
   // `content` is not a dictionary.
-  void setModelData(const base::Json& content) { fillProperties(&content); }
-  void setModelData(const base::Value& content) { fillProperties(content ? &*content : nullptr); }
+  void setModelData(base::ValueRef content) { fillProperties(content ? &*content : nullptr); }
   // The same, taking the values out of `content` (what is taken is left null there).
   void setModelData(base::Json&& content) { takeProperties(content); }
 
