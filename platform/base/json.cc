@@ -321,9 +321,14 @@ constexpr std::size_t kElementBytes = 48;  // an array's element: its slot, room
 constexpr std::size_t kStringBytes = 48;   // a text value's string
 constexpr std::size_t kShortText = 15;     // a text up to this long lives inside its string
 constexpr std::size_t kTextBlockBytes = 32;  // a longer one's block beyond its bytes, at most
-// The reader's buffers per byte of the longest token, and the copies of it that the library's
-// message makes when the text is refused on that token (measured: up to nine times its length).
-constexpr std::size_t kTokenCopies = 9;
+constexpr std::size_t kReaderBytes = 1024;   // the reader's own state, whatever the text
+// The reader's buffers per byte of the longest stretch it holds as one token, and the copies of
+// it that the library's message makes when the text is refused on that token (measured: ten and
+// a half times its length for a number of 1 MiB past a double).
+constexpr std::size_t kTokenCopies = 11;
+// The length a byte takes in the library's message: a control byte (a line feed or tab between
+// tokens) is written as "<U+000A>".
+constexpr std::size_t kControlInMessage = 8;
 
 std::size_t textBytes(std::size_t length) { return length > kShortText ? length + kTextBlockBytes : 0; }
 
@@ -332,18 +337,23 @@ std::size_t textBytes(std::size_t length) { return length > kShortText ? length 
 // no odd run of backslashes escapes): the nesting of brackets; the values, which are the whole
 // text's own value, one more after each comma, and one more in each array or object that is
 // not empty; and the bytes they take, by the cost of each kind (a string right after "{" or
-// a comma in an object is a key); the members of each object, as its keys; and the length of
-// each token. On a text the parser accepts these are its nesting, its values and their cost;
-// on any other text they are never less than what the parser makes before it fails. Stops at
-// the first bound passed.
+// a comma in an object is a key); the members of each object, as its keys; the length of each
+// text or other token; and the stretch the reader holds as one token, from the start of the
+// last text, number or word (or of the whole text) through the brackets, commas and spaces
+// after it, which the library's message copies when the text is refused there. On a text the
+// parser accepts these are its nesting, its values and their cost; on any other text they are
+// never less than what the parser makes before it fails. Stops at the first bound passed.
 std::string boundFault(std::string_view text, int maxDepth, std::size_t maxValues, std::size_t maxBytes,
                        std::size_t maxMembers, std::size_t maxTokenBytes) {
   std::string objects;  // per open container, innermost last: 'o' an object, 'a' an array
   std::vector<std::size_t> members;  // per open object, innermost last: its keys so far
   std::size_t values = 1;
-  std::size_t bytes = 0;
-  std::size_t longest = 0;  // the longest text or other token so far
+  std::size_t bytes = kReaderBytes;
+  std::size_t longest = 0;  // the costliest stretch held as one token so far, as the message writes it
   std::size_t token = 0;    // the length of the token being read outside strings
+  std::size_t held = 0;     // the stretch the reader holds now: since the last token's start
+  std::size_t controls = 0;  // the control bytes in it
+  bool word = false;        // the token being read outside strings is true, false or null
   bool opened = false;      // the last byte outside strings and whitespace opened an array or object
   bool key = false;         // a string here is an object's key
   auto inArray = [&objects] { return !objects.empty() && objects.back() == 'a'; };
@@ -351,6 +361,12 @@ std::string boundFault(std::string_view text, int maxDepth, std::size_t maxValue
     const char c = text[i];
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
       token = 0;
+      ++held;
+      if (c != ' ') ++controls;
+      longest = std::max(longest, held + (kControlInMessage - 1) * controls);
+      if (bytes + kTokenCopies * longest > maxBytes) {
+        return "JSON would take more than " + std::to_string(maxBytes) + " bytes once parsed";
+      }
       continue;
     }
     if (opened && c != ']' && c != '}') {
@@ -381,7 +397,8 @@ std::string boundFault(std::string_view text, int maxDepth, std::size_t maxValue
           return "JSON object holds more than " + std::to_string(maxMembers) + " members";
         }
         bytes += (key ? kMemberBytes : kStringBytes) + textBytes(length);
-        longest = std::max(longest, length);
+        held = length + 2;
+        controls = 0;
         key = false;
         token = 0;
         break;
@@ -418,13 +435,22 @@ std::string boundFault(std::string_view text, int maxDepth, std::size_t maxValue
         token = 0;
         break;
       default:
-        longest = std::max(longest, ++token);
-        if (token > maxTokenBytes) {
+        // A number starts a stretch of its own; a word (true, false, null) does not, and counts
+        // with the brackets and spaces around it.
+        if (token == 0) word = c == 't' || c == 'f' || c == 'n';
+        if (token == 0 && !word) {
+          held = 0;
+          controls = 0;
+        }
+        ++held;
+        if (++token > maxTokenBytes) {
           return "JSON token at offset " + std::to_string(i + 1 - token) + " is longer than " +
                  std::to_string(maxTokenBytes) + " bytes";
         }
         break;
     }
+    if (c != '"' && token == 0) ++held;  // a bracket, a comma or a colon
+    longest = std::max(longest, held + (kControlInMessage - 1) * controls);
     if (values > maxValues) return "JSON holds more than " + std::to_string(maxValues) + " values";
     if (bytes + kTokenCopies * longest > maxBytes) {
       return "JSON would take more than " + std::to_string(maxBytes) + " bytes once parsed";

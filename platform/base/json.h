@@ -134,7 +134,7 @@ inline constexpr std::size_t kMaxJsonMembers = 1024;
 // The longest single token (a text, a key or a number) that parseJson accepts, in bytes as
 // written: 1 MiB. The longest text the client keeps of an answer is an address of 8 KiB, and a
 // stored preference holds 1 KiB; a text of megabytes is no real value. The reader's buffers and a
-// refusal's copies of the longest token (nine times its length) stay below 10 MB.
+// refusal's copies of the longest token (eleven times its length) stay below 12 MB.
 inline constexpr std::size_t kMaxJsonTokenBytes = 1'048'576;
 
 // The most memory, in bytes, that parseJson lets a text become, counted before anything is
@@ -143,14 +143,18 @@ inline constexpr std::size_t kMaxJsonTokenBytes = 1'048'576;
 // 15 bytes and the value's slot) and its key's text, an object 64, an array 32 and 48 per
 // element (its slot, the room it grows into and the move while it grows), a text 48, and a
 // text longer than 15 bytes its bytes and 32 more; numbers, true, false and null cost only
-// their slot. The longest text or number adds nine times its length: the reader's buffers
-// hold it while it is read, and when the text is refused on it the library's message copies it
-// again several times (a number of 44 MB that overflows a double takes about 320 MB to
-// refuse). The value budget alone does not keep memory down: 3,000,000 members of one object
-// with keys of 17 bytes would take 384 MB of members, and longer texts add to it. With both
-// budgets, whatever shape an admitted text has, parsing or refusing it peaks below 500 MB
-// (bench/json_bench.cc measures the worst shapes), while the largest task list the client
-// keeps (100,000 tasks with their texts) costs about 350 MB and parses.
+// their slot; the reader's own state 1,024. The longest stretch the reader holds as one token
+// (a text or a number, with the brackets, commas, spaces and words true/false/null after it up
+// to the next text or number; before the first one, the text's start) adds eleven times its
+// length, a line feed or a tab in it eight times as much: the reader's buffers hold it, and when
+// the text is refused there the library's message copies it several times, writing such a byte
+// as "<U+000A>" (60 MiB of line feeds where a value should be took 2 GB to refuse). The value
+// budget alone does not keep memory down: 2,990 objects of 1,000 members with keys of 17 bytes
+// would take 434 MB of members, and longer texts add to it. With all the bounds, whatever shape
+// an admitted text has, parsing or refusing it peaks below 500 MB (bench/json_bench.cc measures
+// the worst shapes), while the largest task list the client keeps (100,000 tasks with their
+// texts) costs about 350 MB and parses. tests/platform/base/json_cost_test.cc measures what a
+// parse of each kind of value takes against what the budget counts.
 inline constexpr std::size_t kMaxJsonBytes = 400'000'000;
 
 // Parses JSON text; absent (with `error` filled) when the whole text is not one valid JSON

@@ -576,6 +576,41 @@ TEST_F(HomeTest, BannerListStops) {
   }
 }
 
+// An answer is logged once where it arrives, by a line of at most 8,192 bytes and the count of
+// what it left out: a banner answer that is no list, or a list whose one title is 1 MiB, costs
+// the log one bounded line, however long the answer.
+TEST_F(HomeTest, ABannerAnswerIsLoggedOnceByABoundedLine) {
+  const std::string huge(1 << 20, 't');
+  const struct {
+    const char* name;
+    base::Json answer;
+  } cases[] = {
+      {"an object", {{"errMsg", huge}}},
+      {"a list", base::Json::array({{{"id", 1}, {"img", "dl/banner1.png"}, {"title", huge}}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    transport_->scriptAlways("adlist.action", Script::json(c.answer));
+    base::LogCapture log;
+    runChain(10);
+    ASSERT_EQ(sent("adlist.action"), 1u);
+    std::size_t holding = 0;
+    std::size_t bytes = 0;
+    for (const auto& line : log.lines()) {
+      EXPECT_LE(line.size(), 8192u + 40) << line.substr(0, 80);
+      bytes += line.size();
+      if (line.find(std::string(100, 't')) != std::string::npos) {
+        ++holding;
+        EXPECT_EQ(line.rfind(" ADList_URL - JSON: ", 0), 0u) << line.substr(0, 80);
+        EXPECT_NE(line.find(" bytes left out)"), std::string::npos);
+      }
+    }
+    EXPECT_EQ(holding, 1u);
+    EXPECT_LT(bytes, 64u * 1024);
+  }
+}
+
 TEST(HomeVersion, DecimalReading) {
   struct Case {
     std::string text;
