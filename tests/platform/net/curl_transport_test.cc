@@ -17,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/base/clock.h"
 #include "platform/base/run_loop.h"
@@ -25,6 +26,7 @@
 #include "platform/net/http_client.h"
 #include "service/http_front.h"
 #include "service/service.h"
+#include "tests/platform/net/answer_cap_cases.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -163,6 +165,78 @@ class RawServer {
   std::atomic<int> requests_{0};
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;
+  std::thread thread_;
+};
+
+// Answers one connection after the other on a loopback socket: it reads a request's head, writes
+// `head`, then each of `pieces` `gapSeconds` after the one before; then, when `hold`, it keeps the
+// connection open and sends nothing until the client closes it.
+class TrickleServer {
+ public:
+  TrickleServer(std::string head, std::vector<std::string> pieces, double gapSeconds, bool hold)
+      : head_(std::move(head)), pieces_(std::move(pieces)), gapMs_(static_cast<int>(gapSeconds * 1000)), hold_(hold) {
+    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (::bind(listen_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(listen_, 8) != 0 ||
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || ::pipe(stop_) != 0) {
+      ADD_FAILURE() << "cannot listen: " << std::strerror(errno);
+    }
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~TrickleServer() {
+    const char c = 0;
+    if (::write(stop_[1], &c, 1) != 1) ADD_FAILURE() << "cannot stop the server";
+    thread_.join();
+    ::close(listen_);
+    ::close(stop_[0]);
+    ::close(stop_[1]);
+  }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+ private:
+  // Waits up to `ms` (-1: no end) for `fd` to be readable: 1 readable, 0 time up, -1 stopped.
+  int waitFor(int fd, int ms) {
+    pollfd fds[2] = {{fd, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+    int n;
+    while ((n = ::poll(fds, 2, ms)) < 0 && errno == EINTR) {
+    }
+    if (n < 0 || (fds[1].revents & POLLIN)) return -1;
+    return n == 0 ? 0 : 1;
+  }
+  bool send(int fd, const std::string& bytes) {
+    return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+  void serve() {
+    while (waitFor(listen_, -1) == 1) {
+      const int fd = ::accept(listen_, nullptr, nullptr);
+      if (fd < 0) continue;
+      std::string request;
+      char chunk[4096];
+      bool open = true;
+      while (open && request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = waitFor(fd, -1) == 1 ? ::recv(fd, chunk, sizeof chunk, 0) : -1;
+        if (n > 0) request.append(chunk, static_cast<std::size_t>(n));
+        open = n > 0;
+      }
+      open = open && send(fd, head_);
+      for (std::size_t i = 0; open && i < pieces_.size(); ++i) open = waitFor(fd, gapMs_) == 0 && send(fd, pieces_[i]);
+      // Held: until the client closes (readable, then nothing to read) or the server stops.
+      while (open && hold_ && waitFor(fd, -1) == 1) open = ::recv(fd, chunk, sizeof chunk, 0) > 0;
+      ::close(fd);
+    }
+  }
+
+  std::string head_;
+  std::vector<std::string> pieces_;
+  int gapMs_;
+  bool hold_;
+  int listen_ = -1;
+  int stop_[2] = {-1, -1};
+  int port_ = 0;
   std::thread thread_;
 };
 
@@ -494,6 +568,54 @@ TEST_F(CurlTransportTest, AnswersOverTheLimitFail) {
   }
   base::Settings::reset();
   EXPECT_EQ(net::kDefaultMaxAnswerBytes, 64u << 20);
+}
+
+// Both transports refuse the same answers for their size, with the same words (the in-process
+// one: InProcessAnswerCap.CapsAnswersAsTheRealTransportDoes).
+TEST_F(CurlTransportTest, BothTransportsCapAnswersAlike) {
+  RawServer server([](int, const std::string& line) -> std::optional<std::string> {
+    const std::size_t size = std::stoul(line.substr(line.find("/body/") + 6));
+    return httpAnswer("Content-Type: application/json\r\n", std::string(size, 'a'));
+  });
+  const fs::path folder = dir_.path() / "out";
+  fs::create_directories(folder);
+  for (const auto& c : nettest::kAnswerCapCases) {
+    nettest::expectAnswerCap(c, server.url("/body/" + std::to_string(c.bodyBytes)), folder);
+  }
+}
+
+// A download with a stall time-out fails once nothing has come for that long, however long its
+// total time-out; one whose bytes keep coming goes on past it. The time-out is short here (0.5 s).
+TEST_F(CurlTransportTest, ADownloadThatStallsFailsWhileATrickleGoesOn) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;  // 0.15 s apart, after the head
+    bool hold;                        // then nothing more, the connection open
+    const char* error;
+    double atLeast;  // seconds until the outcome
+  };
+  const Case cases[] = {
+      {"a byte every 0.15 s", {"a", "b", "c", "d", "e", "f"}, false, "", 0.9},
+      {"two bytes, then nothing", {"a", "b"}, true, "no data received for 0.5 s", 0.8},
+      {"nothing after the head", {}, true, "no data received for 0.5 s", 0.5},
+  };
+  const fs::path target = dir_.path() / "out" / "picture";
+  fs::create_directories(target.parent_path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrickleServer server("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\n", c.pieces, 0.15, c.hold);
+    std::optional<net::Response> got;
+    const auto start = std::chrono::steady_clock::now();
+    auto handle = net::download(
+        server.url("/p.png"), target.string(), 20.0, [&got](const net::Response& r) { got = r; }, 0, 0.5);
+    ASSERT_TRUE(base::RunLoop::main().runUntil([&got] { return got.has_value(); }, 10));
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(got->error, c.error);
+    EXPECT_GE(took, c.atLeast - 0.05);
+    EXPECT_LT(took, c.atLeast + 1.5);
+    EXPECT_EQ(fs::exists(target), *c.error == '\0');
+    fs::remove(target);
+  }
 }
 
 // libcurl re-sends a request by itself when a reused connection dies before
