@@ -7,9 +7,9 @@
 // store, the growth of the resident size over the flood (the allocator's free memory given back
 // first) and of its peak, and the wall time.
 //
-// Also in a fresh process: the first use of a cache folder holding 64,000 one-byte pictures (the
-// most files the disk bound admits, each counted as a 4 KiB block), which reads the folder's
-// order of use: its time and the resident size it adds.
+// Also in a fresh process: the first use of a cache folder, which reads the folder's order of
+// use, with 500 pictures (what the second flood leaves) and with 64,000 (the most files the disk
+// bound admits, each counted as a 4 KiB block): its time and the resident size it adds.
 //
 // BM_MemoryHit: an image view given a URL the memory store holds (256 held), until it shows it.
 //
@@ -147,7 +147,7 @@ BENCHMARK(BM_MemoryHit)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   base::setLogSink([](const std::string&) {});
   const std::vector<std::pair<std::string, long>> runs = {
-      {"flood-4MiB", 4}, {"flood-512KiB", 13}, {"first-use", 64000}};
+      {"flood-4MiB", 4}, {"flood-512KiB", 13}, {"first-use", 500}, {"first-use", 64000}};
   return benchpeak::benchMain(
       argc, argv,
       [](const std::string& what, long n) {

@@ -120,7 +120,11 @@ TEST(ImageCacheLoopback, StalledPicturesGiveTheirSlotsUp) {
   const testsupport::TestEnvironment env(testsupport::TestEnvironment::LoopClock::Real);
   // A socket that listens and never accepts: the connections are made and the requests go out,
   // nothing comes back.
-  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+  struct Socket {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ~Socket() { ::close(fd); }
+  } socket;
+  const int silent = socket.fd;
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -158,7 +162,6 @@ TEST(ImageCacheLoopback, StalledPicturesGiveTheirSlotsUp) {
   EXPECT_GE(took, 0.9);
   EXPECT_LT(took, 5.0);
   net::setTransport(nullptr);
-  ::close(silent);
 }
 
 }  // namespace

@@ -97,13 +97,14 @@ TEST_F(ImageCacheTest, DiskStoreStaysWithinItsBoundLeastRecentlyUsedFirst) {
   EXPECT_EQ(onDisk(names), (std::set<std::string>{"c", "d", "e"}));
   EXPECT_EQ(cache().diskSize(), 3 * kMiB);
 
-  // A new process: the order comes back from the files (d, then c, then e), then d is used.
+  // A new process: the order comes back from the files (d, then c read after it, then e), then e
+  // is used.
   cache().reset();
   cache().setLimits(diskBound(3 * kMiB));
-  EXPECT_EQ(load("d"), "image");
-  EXPECT_EQ(transport_->requestsTo("p.png").size(), 5u) << "d came from the disk";
+  EXPECT_EQ(load("e"), "image");
+  EXPECT_EQ(transport_->requestsTo("p.png").size(), 5u) << "e came from the disk";
   EXPECT_EQ(load("f"), "image");
-  EXPECT_EQ(onDisk(names), (std::set<std::string>{"d", "e", "f"}));
+  EXPECT_EQ(onDisk(names), (std::set<std::string>{"c", "e", "f"}));
 
   // A folder fuller than the bound (kept by a client without one): its oldest pictures go when
   // the store is first used.
