@@ -63,12 +63,14 @@ std::string httpAnswer(const std::string& headers, const std::string& body) {
 // what the service's front cannot do: it reads each request in full (headers
 // and body), counts it, then either writes the bytes `reply` gives for it and
 // keeps the connection for the next request, or resets the connection when
-// `reply` gives nothing.
+// `reply` gives nothing. With a `bodyGap`, what follows the head of an answer
+// goes out a byte at a time, that many seconds apart.
 class RawServer {
  public:
   using Reply = std::function<std::optional<std::string>(int index, const std::string& requestLine)>;
 
-  explicit RawServer(Reply reply) : reply_(std::move(reply)) {
+  explicit RawServer(Reply reply, double bodyGap = 0)
+      : reply_(std::move(reply)), bodyGapMs_(static_cast<int>(bodyGap * 1000)) {
     listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -140,14 +142,23 @@ class RawServer {
           ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
           break;
         }
+        const std::size_t answerHead =
+            bodyGapMs_ > 0 ? std::min(answer->find("\r\n\r\n") + 4, answer->size()) : answer->size();
         for (std::size_t sent = 0; sent < answer->size();) {
-          const ssize_t n = ::send(fd, answer->data() + sent, answer->size() - sent, MSG_NOSIGNAL);
+          if (sent >= answerHead && !pause()) break;
+          const std::size_t piece = sent < answerHead ? answerHead - sent : 1;
+          const ssize_t n = ::send(fd, answer->data() + sent, piece, MSG_NOSIGNAL);
           if (n <= 0) break;
           sent += static_cast<std::size_t>(n);
         }
       }
       ::close(fd);
     }
+  }
+  // Waits bodyGapMs_; false when the server is told to stop meanwhile.
+  bool pause() {
+    pollfd stop = {stop_[0], POLLIN, 0};
+    return ::poll(&stop, 1, bodyGapMs_) == 0;
   }
   bool readMore(int fd, std::string* buffer) {
     if (!waitFor(fd)) return false;
@@ -159,84 +170,13 @@ class RawServer {
   }
 
   Reply reply_;
+  int bodyGapMs_;
   int listen_ = -1;
   int stop_[2] = {-1, -1};
   int port_ = 0;
   std::atomic<int> requests_{0};
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;
-  std::thread thread_;
-};
-
-// Answers one connection after the other on a loopback socket: it reads a request's head, writes
-// `head`, then each of `pieces` `gapSeconds` after the one before; then, when `hold`, it keeps the
-// connection open and sends nothing until the client closes it.
-class TrickleServer {
- public:
-  TrickleServer(std::string head, std::vector<std::string> pieces, double gapSeconds, bool hold)
-      : head_(std::move(head)), pieces_(std::move(pieces)), gapMs_(static_cast<int>(gapSeconds * 1000)), hold_(hold) {
-    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (::bind(listen_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(listen_, 8) != 0 ||
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || ::pipe(stop_) != 0) {
-      ADD_FAILURE() << "cannot listen: " << std::strerror(errno);
-    }
-    port_ = ntohs(addr.sin_port);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~TrickleServer() {
-    const char c = 0;
-    if (::write(stop_[1], &c, 1) != 1) ADD_FAILURE() << "cannot stop the server";
-    thread_.join();
-    ::close(listen_);
-    ::close(stop_[0]);
-    ::close(stop_[1]);
-  }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
- private:
-  // Waits up to `ms` (-1: no end) for `fd` to be readable: 1 readable, 0 time up, -1 stopped.
-  int waitFor(int fd, int ms) {
-    pollfd fds[2] = {{fd, POLLIN, 0}, {stop_[0], POLLIN, 0}};
-    int n;
-    while ((n = ::poll(fds, 2, ms)) < 0 && errno == EINTR) {
-    }
-    if (n < 0 || (fds[1].revents & POLLIN)) return -1;
-    return n == 0 ? 0 : 1;
-  }
-  bool send(int fd, const std::string& bytes) {
-    return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-  }
-  void serve() {
-    while (waitFor(listen_, -1) == 1) {
-      const int fd = ::accept(listen_, nullptr, nullptr);
-      if (fd < 0) continue;
-      std::string request;
-      char chunk[4096];
-      bool open = true;
-      while (open && request.find("\r\n\r\n") == std::string::npos) {
-        const ssize_t n = waitFor(fd, -1) == 1 ? ::recv(fd, chunk, sizeof chunk, 0) : -1;
-        if (n > 0) request.append(chunk, static_cast<std::size_t>(n));
-        open = n > 0;
-      }
-      open = open && send(fd, head_);
-      for (std::size_t i = 0; open && i < pieces_.size(); ++i) open = waitFor(fd, gapMs_) == 0 && send(fd, pieces_[i]);
-      // Held: until the client closes (readable, then nothing to read) or the server stops.
-      while (open && hold_ && waitFor(fd, -1) == 1) open = ::recv(fd, chunk, sizeof chunk, 0) > 0;
-      ::close(fd);
-    }
-  }
-
-  std::string head_;
-  std::vector<std::string> pieces_;
-  int gapMs_;
-  bool hold_;
-  int listen_ = -1;
-  int stop_[2] = {-1, -1};
-  int port_ = 0;
   std::thread thread_;
 };
 
@@ -589,21 +529,24 @@ TEST_F(CurlTransportTest, BothTransportsCapAnswersAlike) {
 TEST_F(CurlTransportTest, ADownloadThatStallsFailsWhileATrickleGoesOn) {
   struct Case {
     const char* name;
-    std::vector<std::string> pieces;  // 0.15 s apart, after the head
-    bool hold;                        // then nothing more, the connection open
+    std::string body;  // of the 6 bytes the head announces: a byte every 0.15 s, then nothing
     const char* error;
     double atLeast;  // seconds until the outcome
   };
   const Case cases[] = {
-      {"a byte every 0.15 s", {"a", "b", "c", "d", "e", "f"}, false, "", 0.9},
-      {"two bytes, then nothing", {"a", "b"}, true, "no data received for 0.5 s", 0.8},
-      {"nothing after the head", {}, true, "no data received for 0.5 s", 0.5},
+      {"a byte every 0.15 s", "abcdef", "", 0.9},
+      {"two bytes, then nothing", "ab", "no data received for 0.5 s", 0.8},
+      {"nothing after the head", "", "no data received for 0.5 s", 0.5},
   };
   const fs::path target = dir_.path() / "out" / "picture";
   fs::create_directories(target.parent_path());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TrickleServer server("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\n", c.pieces, 0.15, c.hold);
+    RawServer server(
+        [&c](int, const std::string&) -> std::optional<std::string> {
+          return "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\n" + c.body;
+        },
+        0.15);
     std::optional<net::Response> got;
     const auto start = std::chrono::steady_clock::now();
     auto handle = net::download(
