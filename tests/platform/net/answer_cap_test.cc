@@ -14,13 +14,14 @@ namespace {
 
 using service::Script;
 
-TEST(InProcessAnswerCap, CapsAnswersAsTheRealTransportDoes) {
-  const testsupport::TestEnvironment env;
+class InProcessAnswerCap : public testsupport::ManualClockTest {};
+
+TEST_F(InProcessAnswerCap, CapsAnswersAsTheRealTransportDoes) {
   auto transport = std::make_shared<service::InProcessTransport>();
   net::setTransport(transport);
   for (const auto& c : nettest::kAnswerCapCases) {
     transport->scriptOnce("answer", Script::raw(200, "application/json", std::string(c.bodyBytes, 'a')));
-    nettest::expectAnswerCap(c, "http://svc.test/answer", env.dataDir());
+    nettest::expectAnswerCap(c, "http://svc.test/answer", dataDir());
   }
   net::setTransport(nullptr);
 }
