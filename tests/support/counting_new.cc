@@ -1,4 +1,6 @@
 // Global allocation functions that count the bytes asked for while counting is on.
+#include "tests/support/counting_new.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <new>

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+
+// Counters of the replaced global allocation functions (counting_new.cc, the target
+// tests_counting_new): while `countingAllocations` is true, every `operator new` adds the bytes it
+// was asked for to `allocatedBytes`. Only a test binary of its own links them.
+extern bool countingAllocations;
+extern std::size_t allocatedBytes;
+
+namespace testsupport {
+
+// The bytes the global `operator new` is asked for while `f` runs.
+template <class F>
+std::size_t bytesAllocatedBy(F&& f) {
+  allocatedBytes = 0;
+  countingAllocations = true;
+  f();
+  countingAllocations = false;
+  return allocatedBytes;
+}
+
+}  // namespace testsupport
