@@ -1,5 +1,5 @@
 // What the JSON reader's byte budget counts against what a parse really takes: the bytes the
-// allocator holds at the parse's peak (counting_new.cc), for each kind of value. The budget must
+// allocator holds at the parse's peak (tests/support/counting_new.cc), for each kind of value. The budget must
 // never count less than a parse takes, and not much more.
 #include <cstddef>
 #include <string>
@@ -7,10 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/json.h"
-
-extern bool countingAllocations;
-extern long long liveBytes;
-extern long long peakLiveBytes;
+#include "tests/support/counting_new.h"
 
 namespace {
 

@@ -7,10 +7,7 @@
 
 #include "platform/base/json.h"
 #include "platform/base/log.h"
-
-// Defined with the replaced allocation functions (counting_new.cc).
-extern bool countingAllocations;
-extern std::size_t allocatedBytes;
+#include "tests/support/counting_new.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Global allocation functions that count, while counting is on, the bytes asked for and the
 // bytes the allocator holds: each block's usable size and the allocator's own word before it,
 // as the process's heap grows by them.
+#include "tests/support/counting_new.h"
+
 #include <malloc.h>
 
 #include <algorithm>
