@@ -204,9 +204,23 @@ bool ImageCache::dropGoneViews(Download& download) {
   return !download.waiters.empty();
 }
 
+bool ImageCache::isForAViewOnScreen(const Download& download) {
+  for (const Waiter& w : download.waiters) {
+    const auto view = w.view.lock();
+    if (!view || view->window() == nullptr) continue;
+    bool shown = true;
+    for (const View* v = view.get(); v && shown; v = v->superview()) shown = !v->isHidden();
+    if (shown) return true;
+  }
+  return false;
+}
+
 void ImageCache::startQueued() {
   while (!queue_.empty() && downloads_.size() - queue_.size() < kMaxDownloads) {
-    const auto next = queue_.begin();
+    // Pictures on screen go first, in the order asked for; then the others, in that order.
+    auto next = std::find_if(queue_.begin(), queue_.end(),
+                             [this](const auto& entry) { return isForAViewOnScreen(downloads_.at(entry.second)); });
+    if (next == queue_.end()) next = queue_.begin();
     const std::uint64_t id = next->first;
     const std::string url = std::move(next->second);
     queue_.erase(next);

@@ -35,8 +35,10 @@ class ImageView;
 // neither kept nor shown: its transfer stops there, leaves no file, and fails as any failed
 // load does. Every failed transfer is logged with its URL and why.
 //
-// At most kMaxDownloads transfers run at a time; the other URLs wait in the order they
-// were first asked for and start as running ones end. A waiting URL whose every waiter
+// At most kMaxDownloads transfers run at a time; the other URLs wait and start as running
+// ones end: first those an image view on screen waits for (in a window, nothing above it
+// hidden), then the rest, each in the order first asked for. So pictures of a screen that was
+// left (its views out of the window) never keep the one shown from loading. A waiting URL whose every waiter
 // has been cancelled, or whose every waiter is an image view that has gone, is dropped
 // without a transfer. A transfer that receives nothing for kStallSeconds fails there and
 // gives its slot to the next URL.
@@ -177,6 +179,8 @@ class ImageCache {
   LoadToken answerLater(std::optional<Image> image, std::string error, Completed completed);
   LoadToken load(const std::string& url, bool refreshCached, Progress progress, Completed completed,
                  const ImageView* viewKey = nullptr, std::weak_ptr<ImageView> view = {});
+  // Whether an image view in a window, shown (no hidden view above it), waits for the download.
+  static bool isForAViewOnScreen(const Download& download);
   // Starts waiting URLs while fewer than kMaxDownloads transfers run.
   void startQueued();
   // Forgets the waiters of a waiting URL whose image view has gone; true when some remain.

@@ -16,6 +16,7 @@
 #include "platform/net/transport.h"
 #include "platform/ui/image_cache.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/window.h"
 #include "service/in_process_transport.h"
 #include "tests/support/test_env.h"
 
@@ -221,6 +222,42 @@ TEST_F(ImageCacheTest, AStalledTransferGivesItsSlotUp) {
   ASSERT_TRUE(icon->image());
   EXPECT_EQ(icon->image()->url(), "http://img.test/task/icon.png");
   EXPECT_EQ(cache().downloadsInFlight(), 0u);
+}
+
+// A hundred stalled banner pictures of a screen the user has left (its image views out of the
+// window) never keep the pictures on screen from loading: as soon as a slot is free, the task
+// list's twenty icons go first, then the banners, each in the order asked for.
+TEST_F(ImageCacheTest, PicturesOnScreenGoFirst) {
+  transport_->scriptAlways("p.png", Script::never());
+  transport_->scriptAlways("icon.png", Script::raw(200, "image/png", "png"));
+  std::vector<std::shared_ptr<ui::ImageView>> banners, icons;
+  for (int i = 0; i < 100; ++i) {
+    banners.push_back(ui::make<ui::ImageView>(ui::Rect(0, 0, 320, 150)));
+    ui::setImageWithURL(*banners.back(), url("banner" + std::to_string(i)));
+  }
+  auto window = std::make_shared<ui::Window>(ui::Rect(0, 0, 320, 568));
+  auto hiddenPanel = ui::make<ui::View>(ui::Rect(0, 0, 320, 568));
+  hiddenPanel->setHidden(true);
+  window->addSubview(hiddenPanel);
+  for (int i = 0; i < 20; ++i) {
+    icons.push_back(ui::make<ui::ImageView>(ui::Rect(0, 44.0 * i, 40, 40)));
+    window->addSubview(icons.back());
+    ui::setImageWithURL(*icons.back(), "http://img.test/task" + std::to_string(i) + "/icon.png");
+  }
+  // A picture in the window under a hidden view is not on screen.
+  auto underHidden = ui::make<ui::ImageView>(ui::Rect(0, 0, 40, 40));
+  hiddenPanel->addSubview(underHidden);
+  ui::setImageWithURL(*underHidden, url("hidden"));
+
+  EXPECT_EQ(cache().downloadsInFlight(), 6u);  // the first six banners, asked for first
+  EXPECT_TRUE(transport_->requestsTo("icon.png").empty());
+  loop().fastForwardBy(15);  // they give up: every icon is asked for and shown
+  EXPECT_EQ(transport_->requestsTo("icon.png").size(), 20u);
+  for (const auto& icon : icons) EXPECT_TRUE(icon->image());
+  // The banners come next, in order; the one under the hidden view after them.
+  const auto asked = transport_->requestsTo("p.png");
+  ASSERT_EQ(asked.size(), 12u);
+  for (std::size_t i = 0; i < asked.size(); ++i) EXPECT_EQ(asked[i].path, "/banner" + std::to_string(i) + "/p.png");
 }
 
 }  // namespace
