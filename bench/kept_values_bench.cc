@@ -9,7 +9,9 @@
 // The places (where the value goes) and the handler that receives it:
 //   quiz.size, quiz.stype, quiz.merchant, quiz.merchant.title   the quiz's question answer
 //   banner.title      the home screen's banner list (one banner), by the home chain
-//   banner.title*13   the same asked again at each of 13 returns home (14 answers)
+//   banner.title*13   the same asked again at each of 13 returns home (each waited for until one
+//                     more answer has been handled; a refused answer is also asked again 2 s
+//                     later, as any failed banner request is, so more answers may arrive)
 //   favourite.title   the favourites' list (one entry)
 //   task.title        the task list (one task), kept in the task cache
 //   inviter.errMsg    the inviter code's answer
@@ -24,9 +26,10 @@
 //                   budget admits in objects at their bound)
 //   emptyObjects    a list of 2,999,980 {} (the value budget)
 //   texts16         a list of 2,777,000 texts of 16 bytes (the byte budget)
-// Printed per run: the place, the shape, whether the reader refused the answer or the handler
-// got it, the peak of the whole process and its resident size before the request (MiB), the
-// longest log line (bytes) and the answer's size as sent (gzip) and read.
+// Printed per run: the place, the shape, whether the JSON reader refuses the answer or reads it
+// (and the handler gets it), the peak of the whole process, its resident size before the request
+// and at the end (MiB), the longest log line (bytes), the answer's size as sent (gzip) and as
+// read, and how many answers of the place's endpoint were handled.
 //
 // Run: build/bench/kept_values_bench   (a Release build; log lines are made but not printed)
 #include <arpa/inet.h>
@@ -204,7 +207,9 @@ class AnswerServer {
     char sizes[64] = {};
     if (::read(ready[0], sizes, sizeof sizes - 1) <= 0) std::exit(1);
     ::close(ready[0]);
-    std::sscanf(sizes, "%ld %ld", &gzipBytes_, &textBytes_);
+    int admitted = 0;
+    std::sscanf(sizes, "%ld %ld %d", &gzipBytes_, &textBytes_, &admitted);
+    admitted_ = admitted == 1;
   }
   ~AnswerServer() {
     ::kill(pid_, SIGKILL);
@@ -217,6 +222,8 @@ class AnswerServer {
   std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
   long gzipBytes() const { return gzipBytes_; }
   long textBytes() const { return textBytes_; }
+  // Whether the client's JSON reader admits the answer (judged by the server's process).
+  bool admitted() const { return admitted_; }
 
  private:
   struct Reply {
@@ -231,7 +238,9 @@ class AnswerServer {
     replies["openapp.action"] = {"application/json", R"({"uid":"100001","redbag":1})", false};
     replies["Text.strings"] = {"text/plain", "\"about\" = \"x\";", false};
     replies[endpoint] = {"application/json", gzip(text), true};
-    const std::string sizes = std::to_string(replies[endpoint].body.size()) + " " + std::to_string(text.size()) + "\n";
+    const bool admitted = base::parseJson(text).has_value();
+    const std::string sizes = std::to_string(replies[endpoint].body.size()) + " " + std::to_string(text.size()) +
+                              (admitted ? " 1\n" : " 0\n");
     std::string().swap(text);
     if (::write(ready, sizes.data(), sizes.size()) < 0) ::_exit(1);
     ::close(ready);
@@ -290,6 +299,7 @@ class AnswerServer {
   int port_ = 0;
   pid_t pid_ = -1;
   long gzipBytes_ = 0, textBytes_ = 0;
+  bool admitted_ = false;
 };
 
 // ---- the client ----
@@ -354,7 +364,7 @@ void sendThroughTheHandler(const std::string& place, const std::string& endpoint
       Tool::appDlg()->canRequestOpenApp = true;
       nav->pushViewController(std::make_shared<ui::ViewController>(), false);
       nav->popViewControllerAnimated(false);
-      waitFor(transport, endpoint, 1 + i);
+      waitFor(transport, endpoint, transport.answered(endpoint) + 1);
     }
   } else if (place == "favourite.title") {
     auto window = showInWindow(BaseNavCtrl::make(MyFavoriteViewCtrl::init()));
@@ -380,8 +390,9 @@ void sendThroughTheHandler(const std::string& place, const std::string& endpoint
 }
 
 // The child's side: `what` is "<place>/<shape>". Prints the peak of the whole process and its
-// resident size before the request (KiB), whether the reader refused the answer (1) or not (0),
-// the longest log line (bytes), the answer's gzip and text sizes (bytes).
+// resident size before the request (KiB), whether the reader refuses the answer (1) or not (0),
+// the longest log line (bytes), the answer's gzip and text sizes (bytes), the answers handled
+// and the resident size at the end (KiB).
 int measure(const std::string& what, long) {
   const auto slash = what.find('/');
   if (slash == std::string::npos) return 2;
@@ -401,18 +412,15 @@ int measure(const std::string& what, long) {
     Tool::SaveUID(base::Json("100001"));
     auto transport = std::make_shared<CountingTransport>();
     net::setTransport(transport);
-    bool refused = false;
     std::size_t longestLine = 0;
-    base::setLogSink([&](const std::string& line) {
-      if (line.find("invalid JSON: ") != std::string::npos) refused = true;
-      longestLine = std::max(longestLine, line.size());
-    });
+    base::setLogSink([&](const std::string& line) { longestLine = std::max(longestLine, line.size()); });
 
     const long before = benchpeak::startPeak();
     sendThroughTheHandler(place, endpoint, *transport);
     const long peak = benchpeak::statusKb("VmHWM");
-    std::printf("%ld %ld %d %zu %ld %ld\n", peak, before, refused ? 1 : 0, longestLine, server.gzipBytes(),
-                server.textBytes());
+    ::malloc_trim(0);
+    std::printf("%ld %ld %d %zu %ld %ld %d %ld\n", peak, before, server.admitted() ? 0 : 1, longestLine,
+                server.gzipBytes(), server.textBytes(), transport->answered(endpoint), benchpeak::statusKb("VmRSS"));
     std::fflush(stdout);
   }
   return 0;
@@ -446,15 +454,15 @@ int main(int argc, char** argv) {
         using benchpeak::numberAt;
         static bool headed = false;
         if (!headed) {
-          std::printf("%-22s %-15s %-8s %9s %9s %9s %11s %11s\n", "where", "shape", "answer", "peak MiB", "base MiB",
-                      "log line", "gzip bytes", "text bytes");
+          std::printf("%-20s %-15s %-8s %8s %8s %8s %8s %10s %10s %7s\n", "where", "shape", "answer", "peak MiB",
+                      "base MiB", "end MiB", "log line", "gzip bytes", "text bytes", "answers");
           headed = true;
         }
         const auto slash = what.find('/');
         const long peakMiB = numberAt(out, 0) / 1024;
-        std::printf("%-22s %-15s %-8s %9ld %9ld %9ld %11ld %11ld%s\n", what.substr(0, slash).c_str(),
-                    what.substr(slash + 1).c_str(), out.empty() ? "FAILED" : numberAt(out, 2) == 1 ? "refused" : "kept",
-                    peakMiB, numberAt(out, 1) / 1024, numberAt(out, 3), numberAt(out, 4), numberAt(out, 5),
-                    out.empty() || peakMiB >= kBudgetMiB ? "  OVER THE BUDGET" : "");
+        std::printf("%-20s %-15s %-8s %8ld %8ld %8ld %8ld %10ld %10ld %7ld%s\n", what.substr(0, slash).c_str(),
+                    what.substr(slash + 1).c_str(), out.empty() ? "FAILED" : numberAt(out, 2) == 1 ? "refused" : "read",
+                    peakMiB, numberAt(out, 1) / 1024, numberAt(out, 7) / 1024, numberAt(out, 3), numberAt(out, 4),
+                    numberAt(out, 5), numberAt(out, 6), out.empty() || peakMiB >= kBudgetMiB ? "  OVER THE BUDGET" : "");
       });
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ struct Row {
   Holds holds;
   Keep keep;
 };
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.where << " " << row.key; }
 
 enum class Shape { Text, Multibyte, Object, List, OtherKind };
 constexpr Shape kShapes[] = {Shape::Text, Shape::Multibyte, Shape::Object, Shape::List, Shape::OtherKind};
@@ -348,7 +351,9 @@ class KeptValuesTest : public apptest::AppTest, public ::testing::WithParamInter
     auto cell = std::dynamic_pointer_cast<MyFavoriteCell>(
         screen->collectionView()->cellForItemAtIndexPath(ui::IndexPath(0, 0)));
     EXPECT_TRUE(cell && cell->adModel());
-    if (cell && cell->adModel()) EXPECT_EQ(cell->adModel()->title, kept);
+    if (cell && cell->adModel()) {
+      EXPECT_EQ(cell->adModel()->title, kept);
+    }
     return kept;
   }
 
@@ -376,8 +381,11 @@ class KeptValuesTest : public apptest::AppTest, public ::testing::WithParamInter
       if (row.read == Read::Number) {
         EXPECT_EQ(base::integerValue(cell), base::int32Value(kept));
       } else {
-        // A null is not stored.
-        EXPECT_EQ(cell.value_or(base::Json()), kept.value_or(base::Json()));
+        // A text column holds a text as it was kept, a number's text form, and no null.
+        const base::Json want = !kept || kept->is_null() ? base::Json()
+                                : kept->is_string()      ? *kept
+                                                         : base::Json(base::textValue(kept));
+        EXPECT_EQ(cell.value_or(base::Json()), want);
       }
     }
     return kept;
@@ -536,7 +544,9 @@ TEST_P(KeptValuesTest, KeepsTheValueWithinItsBound) {
     } else {
       EXPECT_EQ(kept->dump().substr(0, 200), expected.dump().substr(0, 200));
     }
-    if (row.read == Read::Number && shape == Shape::OtherKind) EXPECT_EQ(base::integerValue(kept), 42);
+    if (row.read == Read::Number && shape == Shape::OtherKind) {
+      EXPECT_EQ(base::integerValue(kept), 42);
+    }
 
     std::size_t longest = 0;
     for (const auto& line : log.lines()) longest = std::max(longest, line.size());
