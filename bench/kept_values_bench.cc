@@ -148,10 +148,8 @@ std::string answerOf(const std::string& place, const std::string& shape) {
   const std::string question = R"("id":77,"question":"Q","answer":"b","options":"a|b|c|d")";
   if (place == "quiz.size") return "{" + question + R"(,"stype":10,"size":)" + v + "}";
   if (place == "quiz.stype") return "{" + question + R"(,"size":1,"stype":)" + v + "}";
-  if (place == "quiz.merchant")
-    return "{" + question + R"(,"size":1,"stype":10,"merchant":)" + v + "}";
-  if (place == "quiz.merchant.title")
-    return "{" + question + R"(,"size":1,"stype":10,"merchant":{"title":)" + v + "}}";
+  if (place == "quiz.merchant") return "{" + question + R"(,"size":1,"stype":10,"merchant":)" + v + "}";
+  if (place == "quiz.merchant.title") return "{" + question + R"(,"size":1,"stype":10,"merchant":{"title":)" + v + "}}";
   if (place.rfind("banner.title", 0) == 0) return R"([{"id":1,"title":)" + v + "}]";
   if (place == "favourite.title") return R"({"ad":[{"id":31,"title":)" + v + "}]}";
   if (place == "task.title") return R"({"tasks":[{"id":1,"taskType":1,"title":)" + v + "}]}";
@@ -252,10 +250,9 @@ class AnswerServer {
       const auto it = replies.find(path.substr(slash == std::string::npos ? 0 : slash + 1));
       const Reply plain{"application/json", "{}", false};
       const Reply& reply = it != replies.end() ? it->second : plain;
-      const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: " + reply.type +
-                               (reply.gzipped ? "\r\nContent-Encoding: gzip" : "") +
-                               "\r\nContent-Length: " + std::to_string(reply.body.size()) +
-                               "\r\nConnection: close\r\n\r\n";
+      const std::string head =
+          "HTTP/1.1 200 OK\r\nContent-Type: " + reply.type + (reply.gzipped ? "\r\nContent-Encoding: gzip" : "") +
+          "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
       if (sendAll(fd, head)) sendAll(fd, reply.body);
       ::close(fd);
     }
@@ -316,11 +313,11 @@ class CountingTransport final : public net::Transport {
   net::Handle start(net::Request request, net::Completion done) override {
     const std::string& url = net::urlOf(request);
     std::string endpoint = url.substr(url.rfind('/') + 1);
-    return inner_->send(std::move(request), [this, endpoint = std::move(endpoint), done = std::move(done)](
-                                                net::Response response) {
-      done(std::move(response));
-      ++answered_[endpoint];
-    });
+    return inner_->send(std::move(request),
+                        [this, endpoint = std::move(endpoint), done = std::move(done)](net::Response response) {
+                          done(std::move(response));
+                          ++answered_[endpoint];
+                        });
   }
 
  private:
@@ -355,8 +352,8 @@ void sendThroughTheHandler(const std::string& place, const std::string& endpoint
   } else if (place.rfind("banner.title", 0) == 0 || place == "openapp.uid") {
     auto home = MainCenterViewCtrl::make();
     auto nav = ui::NavigationController::make(home);
-    auto window = showInWindow(
-        ui::DrawerController::make(nav, std::make_shared<ui::ViewController>(), std::make_shared<ui::ViewController>()));
+    auto window = showInWindow(ui::DrawerController::make(nav, std::make_shared<ui::ViewController>(),
+                                                          std::make_shared<ui::ViewController>()));
     waitFor(transport, endpoint, 1);
     const int returns = place == "banner.title*13" ? kReturnsHome : 0;
     for (int i = 1; i <= returns; ++i) {
@@ -434,10 +431,10 @@ void BM_KeptText(benchmark::State& state) {
 }
 BENCHMARK(BM_KeptText)->Arg(1024)->Arg(4096)->Arg(8192);
 
-const std::vector<std::string> kPlaces = {"quiz.size",       "quiz.stype",  "quiz.merchant", "quiz.merchant.title",
-                                          "banner.title",    "favourite.title", "task.title", "inviter.errMsg",
-                                          "openapp.uid"};
-const std::vector<std::string> kShapes = {"members2777760", "list3000000", "text39MB", "members1024",
+const std::vector<std::string> kPlaces = {"quiz.size",           "quiz.stype",     "quiz.merchant",
+                                          "quiz.merchant.title", "banner.title",   "favourite.title",
+                                          "task.title",          "inviter.errMsg", "openapp.uid"};
+const std::vector<std::string> kShapes = {"members2777760", "list3000000", "text39MB",     "members1024",
                                           "text1MiB",       "objects1024", "emptyObjects", "texts16"};
 
 }  // namespace
@@ -448,7 +445,8 @@ int main(int argc, char** argv) {
   for (const auto& place : kPlaces) {
     for (const auto& shape : kShapes) runs.emplace_back(place + "/" + shape, 0);
   }
-  for (const char* shape : {"text39MB", "text1MiB", "emptyObjects"}) runs.emplace_back(std::string("banner.title*13/") + shape, 0);
+  for (const char* shape : {"text39MB", "text1MiB", "emptyObjects"})
+    runs.emplace_back(std::string("banner.title*13/") + shape, 0);
   return benchpeak::benchMain(
       argc, argv, measure, runs, [](const std::string& what, long, const std::vector<long>& out) {
         using benchpeak::numberAt;
@@ -461,8 +459,12 @@ int main(int argc, char** argv) {
         const auto slash = what.find('/');
         const long peakMiB = numberAt(out, 0) / 1024;
         std::printf("%-20s %-15s %-8s %8ld %8ld %8ld %8ld %10ld %10ld %7ld%s\n", what.substr(0, slash).c_str(),
-                    what.substr(slash + 1).c_str(), out.empty() ? "FAILED" : numberAt(out, 2) == 1 ? "refused" : "read",
+                    what.substr(slash + 1).c_str(),
+                    out.empty()             ? "FAILED"
+                    : numberAt(out, 2) == 1 ? "refused"
+                                            : "read",
                     peakMiB, numberAt(out, 1) / 1024, numberAt(out, 7) / 1024, numberAt(out, 3), numberAt(out, 4),
-                    numberAt(out, 5), numberAt(out, 6), out.empty() || peakMiB >= kBudgetMiB ? "  OVER THE BUDGET" : "");
+                    numberAt(out, 5), numberAt(out, 6),
+                    out.empty() || peakMiB >= kBudgetMiB ? "  OVER THE BUDGET" : "");
       });
 }

@@ -6,6 +6,7 @@
 // text where a number is read as its first 1,024 bytes, which read as the same integer. The log
 // names what is cut or not kept by its excerpt and never holds it whole.
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -63,8 +64,8 @@ using Keep = std::function<base::Value(KeptValuesTest&, const Row&, const base::
 
 struct Row {
   const char* where;
-  const char* key;     // the answer's key (a JSON pointer below the answer's top for the quiz)
-  std::size_t bound;   // the longest text kept, in bytes
+  const char* key;    // the answer's key (a JSON pointer below the answer's top for the quiz)
+  std::size_t bound;  // the longest text kept, in bytes
   Read read;
   Holds holds;
   Keep keep;
@@ -77,11 +78,16 @@ constexpr Shape kShapes[] = {Shape::Text, Shape::Multibyte, Shape::Object, Shape
 
 const char* nameOf(Shape s) {
   switch (s) {
-    case Shape::Text: return "a text of 1 MiB";
-    case Shape::Multibyte: return "a text of 1 MiB of three-byte characters";
-    case Shape::Object: return "an object of 1,024 members";
-    case Shape::List: return "a list of 100,000 elements";
-    case Shape::OtherKind: return "a value of the other kind";
+    case Shape::Text:
+      return "a text of 1 MiB";
+    case Shape::Multibyte:
+      return "a text of 1 MiB of three-byte characters";
+    case Shape::Object:
+      return "an object of 1,024 members";
+    case Shape::List:
+      return "a list of 100,000 elements";
+    case Shape::OtherKind:
+      return "a value of the other kind";
   }
   return "";
 }
@@ -118,11 +124,16 @@ const base::Json& digitsText() {
 
 base::Json valueOf(Shape s, Read read) {
   switch (s) {
-    case Shape::Text: return longText();
-    case Shape::Multibyte: return multibyteText();
-    case Shape::Object: return manyMembers();
-    case Shape::List: return manyElements();
-    case Shape::OtherKind: return read == Read::Text ? base::Json(42) : digitsText();
+    case Shape::Text:
+      return longText();
+    case Shape::Multibyte:
+      return multibyteText();
+    case Shape::Object:
+      return manyMembers();
+    case Shape::List:
+      return manyElements();
+    case Shape::OtherKind:
+      return read == Read::Text ? base::Json(42) : digitsText();
   }
   return {};
 }
@@ -130,9 +141,12 @@ base::Json valueOf(Shape s, Read read) {
 // The bytes kept of the text of three-byte characters: the lead, then whole characters.
 std::size_t multibyteKept(std::size_t bound) {
   switch (bound) {
-    case 1024: return 1023;
-    case 4096: return 4095;
-    case 8192: return 8190;
+    case 1024:
+      return 1023;
+    case 4096:
+      return 4095;
+    case 8192:
+      return 8190;
   }
   ADD_FAILURE() << "no such bound " << bound;
   return 0;
@@ -141,10 +155,13 @@ std::size_t multibyteKept(std::size_t bound) {
 base::Json expectedOf(const Row& row, Shape s) {
   const bool value = row.holds == Holds::Value;
   switch (s) {
-    case Shape::Text: return longText().get<std::string>().substr(0, row.bound);
-    case Shape::Multibyte: return multibyteText().get<std::string>().substr(0, multibyteKept(row.bound));
+    case Shape::Text:
+      return longText().get<std::string>().substr(0, row.bound);
+    case Shape::Multibyte:
+      return multibyteText().get<std::string>().substr(0, multibyteKept(row.bound));
     case Shape::Object:
-    case Shape::List: return value ? base::Json() : base::Json("");
+    case Shape::List:
+      return value ? base::Json() : base::Json("");
     case Shape::OtherKind:
       if (row.read == Read::Number) return digitsText().get<std::string>().substr(0, 1024);
       return value ? base::Json(42) : row.holds == Holds::Shown ? base::Json("42") : base::Json("");
@@ -156,11 +173,16 @@ base::Json expectedOf(const Row& row, Shape s) {
 // kept as it is.
 std::string excerptHead(Shape s, Read read) {
   switch (s) {
-    case Shape::Text: return "a text of 1048576 bytes: " + kLead + "xxx";
-    case Shape::Multibyte: return "a text of 1048575 bytes: " + kLead + "字";
-    case Shape::Object: return "an object of " + std::to_string(manyMembers().dump().size()) + " bytes: {\"k10000\":0,";
-    case Shape::List: return "a list of " + std::to_string(manyElements().dump().size()) + " bytes: [{},{},";
-    case Shape::OtherKind: return read == Read::Number ? "a text of 1048576 bytes: 42xxx" : "";
+    case Shape::Text:
+      return "a text of 1048576 bytes: " + kLead + "xxx";
+    case Shape::Multibyte:
+      return "a text of 1048575 bytes: " + kLead + "字";
+    case Shape::Object:
+      return "an object of " + std::to_string(manyMembers().dump().size()) + " bytes: {\"k10000\":0,";
+    case Shape::List:
+      return "a list of " + std::to_string(manyElements().dump().size()) + " bytes: [{},{},";
+    case Shape::OtherKind:
+      return read == Read::Number ? "a text of 1048576 bytes: 42xxx" : "";
   }
   return "";
 }
@@ -203,12 +225,15 @@ class KeptValuesTest : public apptest::AppTest, public ::testing::WithParamInter
   }
 
   // The quiz opened on a question answer holding `value` at the row's key.
-  base::Value quiz(const Row& row, const base::Json& value,
-                   const std::function<base::Value(QuestionViewCtrl&)>& held) {
-    base::Json answer = {{"id", 77},          {"size", 1},
-                         {"stype", 10},       {"question", "Q"},
-                         {"answer", "b"},     {"options", "a|b|c|d"},
-                         {"img", "http://t.test/ok.png"}, {"merchant", {{"title", "M"}}}};
+  base::Value quiz(const Row& row, const base::Json& value, const std::function<base::Value(QuestionViewCtrl&)>& held) {
+    base::Json answer = {{"id", 77},
+                         {"size", 1},
+                         {"stype", 10},
+                         {"question", "Q"},
+                         {"answer", "b"},
+                         {"options", "a|b|c|d"},
+                         {"img", "http://t.test/ok.png"},
+                         {"merchant", {{"title", "M"}}}};
     answer[base::Json::json_pointer(std::string("/") + row.key)] = value;
     Tool::SaveUID(base::Json("100001"));
     front_->scriptOnce("question.action", Script::json(answer));
@@ -314,16 +339,17 @@ class KeptValuesTest : public apptest::AppTest, public ::testing::WithParamInter
     Tool::SaveVersion();
     Tool::SaveUID(base::Json("100001"));
     front_->scriptAlways("openapp.action", Script::json({{"uid", "100001"}, {"redbag", 1}}));
-    front_->scriptAlways("adlist.action",
-                         Script::json(base::Json::array({{{"id", 1}, {"img", "http://img.test/1.png"}, {"title", value}}})));
+    front_->scriptAlways(
+        "adlist.action",
+        Script::json(base::Json::array({{{"id", 1}, {"img", "http://img.test/1.png"}, {"title", value}}})));
     front_->scriptAlways("checkversion.action", Script::json(base::Json::object()));
     front_->scriptAlways("checkstatus.action", Script::json(base::Json::object()));
     front_->scriptAlways("Text.strings", Script::raw(200, "text/plain", "\"about\" = \"x\";"));
     auto home = MainCenterViewCtrl::make();
     auto nav = ui::NavigationController::make(home);
     window_ = ui::Window::make();
-    window_->setRootViewController(
-        ui::DrawerController::make(nav, std::make_shared<ui::ViewController>(), std::make_shared<ui::ViewController>()));
+    window_->setRootViewController(ui::DrawerController::make(nav, std::make_shared<ui::ViewController>(),
+                                                              std::make_shared<ui::ViewController>()));
     window_->makeKeyAndVisible();
     loop().fastForwardBy(10.0);
     EXPECT_EQ(home->banners().size(), 1u);
@@ -334,8 +360,9 @@ class KeptValuesTest : public apptest::AppTest, public ::testing::WithParamInter
   // which is what its cell's record holds.
   base::Value favouriteTitle(const base::Json& value) {
     Tool::SaveUID(base::Json("100001"));
-    front_->scriptOnce("viewfavorite.action",
-                       Script::json({{"ad", base::Json::array({{{"id", 31}, {"img", "dl/fav31.png"}, {"title", value}}})}}));
+    front_->scriptOnce(
+        "viewfavorite.action",
+        Script::json({{"ad", base::Json::array({{{"id", 31}, {"img", "dl/fav31.png"}, {"title", value}}})}}));
     auto screen = MyFavoriteViewCtrl::init();
     window_ = ui::Window::make();
     window_->setRootViewController(BaseNavCtrl::make(screen));
@@ -420,104 +447,116 @@ using AD = ADModel;
 using MM = MerchantModel;
 
 const std::vector<Row>& rows() {
-  static const std::vector<Row> table = {
-      // A task as the service lists it.
-      {"ListModel", "title", 1024, T::Text, H::Value, member(&LM::title)},
-      {"ListModel", "payCon", 4096, T::Text, H::Value, member(&LM::payCon)},
-      {"ListModel", "memo", 4096, T::Text, H::Value, member(&LM::memo)},
-      {"ListModel", "icoImg", 8192, T::Text, H::Value, member(&LM::icoImg)},
-      {"ListModel", "detailsUrl", 8192, T::Text, H::Value, member(&LM::detailsUrl)},
-      {"ListModel", "summary", 4096, T::Text, H::Value, member(&LM::summary)},
-      {"ListModel", "packageName", 1024, T::Text, H::Value, member(&LM::packageName)},
-      {"ListModel", "id", 1024, T::Number, H::Value, member(&LM::idNum)},
-      {"ListModel", "status", 1024, T::Number, H::Value, member(&LM::status)},
-      {"ListModel", "taskType", 1024, T::Number, H::Value, member(&LM::taskType)},
-      {"ListModel", "sort", 1024, T::Number, H::Value, member(&LM::sort)},
-      {"ListModel", "recommend", 1024, T::Number, H::Value, member(&LM::recommend)},
-      {"ListModel", "priceOut5", 1024, T::Number, H::Value, member(&LM::priceOut5)},
-      {"ListModel", "priceOut4", 1024, T::Number, H::Value, member(&LM::priceOut4)},
-      {"ListModel", "priceOut3", 1024, T::Number, H::Value, member(&LM::priceOut3)},
-      {"ListModel", "priceOut2", 1024, T::Number, H::Value, member(&LM::priceOut2)},
-      {"ListModel", "priceOut1", 1024, T::Number, H::Value, member(&LM::priceOut1)},
-      {"ListModel", "priceIn5", 1024, T::Number, H::Value, member(&LM::priceIn5)},
-      {"ListModel", "priceIn4", 1024, T::Number, H::Value, member(&LM::priceIn4)},
-      {"ListModel", "priceIn3", 1024, T::Number, H::Value, member(&LM::priceIn3)},
-      {"ListModel", "priceIn2", 1024, T::Number, H::Value, member(&LM::priceIn2)},
-      {"ListModel", "priceIn1", 1024, T::Number, H::Value, member(&LM::priceIn1)},
-      {"ListModel", "isSteps", 1024, T::Number, H::Value, member(&LM::isSteps)},
-      {"ListModel", "difficulty", 1024, T::Number, H::Value, member(&LM::difficulty)},
-      {"ListModel", "deviceIdType", 1024, T::Number, H::Value, member(&LM::deviceIdType)},
-      {"ListModel", "appByte", 1024, T::Number, H::Value, member(&LM::appByte)},
-      // A banner, a favourite, a quiz question's ad.
-      {"ADModel", "adType", 1024, T::Number, H::Value, member(&AD::adType)},
-      {"ADModel", "id", 1024, T::Number, H::Value, member(&AD::idNum)},
-      {"ADModel", "status", 1024, T::Number, H::Value, member(&AD::status)},
-      {"ADModel", "taskIn", 1024, T::Number, H::Value, member(&AD::taskIn)},
-      {"ADModel", "taskOut", 1024, T::Number, H::Value, member(&AD::taskOut)},
-      {"ADModel", "answer", 1024, T::Text, H::Value, member(&AD::answer)},
-      {"ADModel", "img", 8192, T::Text, H::Value, member(&AD::img)},
-      {"ADModel", "options", 4096, T::Text, H::Value, member(&AD::options)},
-      {"ADModel", "question", 4096, T::Text, H::Value, member(&AD::question)},
-      {"ADModel", "title", 1024, T::Text, H::Value, member(&AD::title)},
-      {"ADModel", "endTime", 1024, T::Text, H::Value, member(&AD::endTime)},
-      {"ADModel", "startTime", 1024, T::Text, H::Value, member(&AD::startTime)},
-      {"ADModel", "url", 8192, T::Text, H::Value, member(&AD::url)},
-      {"ADModel", "hasReward", 1024, T::Text, H::Value, member(&AD::hasReward)},
-      {"ADModel", "pageLink", 8192, T::Text, H::Value, member(&AD::pageLink)},
-      // A quiz question's sponsor.
-      {"MerchantModel", "title", 1024, T::Text, H::Value, member(&MM::title)},
-      {"MerchantModel", "address", 4096, T::Text, H::Value, member(&MM::address)},
-      {"MerchantModel", "mobile", 1024, T::Text, H::Value, member(&MM::mobile)},
-      {"MerchantModel", "url", 8192, T::Text, H::Value, member(&MM::url)},
+  static const std::
+      vector<Row>
+          table =
+              {
+                  // A task as the service lists it.
+                  {"ListModel", "title", 1024, T::Text, H::Value, member(&LM::title)},
+                  {"ListModel", "payCon", 4096, T::Text, H::Value, member(&LM::payCon)},
+                  {"ListModel", "memo", 4096, T::Text, H::Value, member(&LM::memo)},
+                  {"ListModel", "icoImg", 8192, T::Text, H::Value, member(&LM::icoImg)},
+                  {"ListModel", "detailsUrl", 8192, T::Text, H::Value, member(&LM::detailsUrl)},
+                  {"ListModel", "summary", 4096, T::Text, H::Value, member(&LM::summary)},
+                  {"ListModel", "packageName", 1024, T::Text, H::Value, member(&LM::packageName)},
+                  {"ListModel", "id", 1024, T::Number, H::Value, member(&LM::idNum)},
+                  {"ListModel", "status", 1024, T::Number, H::Value, member(&LM::status)},
+                  {"ListModel", "taskType", 1024, T::Number, H::Value, member(&LM::taskType)},
+                  {"ListModel", "sort", 1024, T::Number, H::Value, member(&LM::sort)},
+                  {"ListModel", "recommend", 1024, T::Number, H::Value, member(&LM::recommend)},
+                  {"ListModel", "priceOut5", 1024, T::Number, H::Value, member(&LM::priceOut5)},
+                  {"ListModel", "priceOut4", 1024, T::Number, H::Value, member(&LM::priceOut4)},
+                  {"ListModel", "priceOut3", 1024, T::Number, H::Value, member(&LM::priceOut3)},
+                  {"ListModel", "priceOut2", 1024, T::Number, H::Value, member(&LM::priceOut2)},
+                  {"ListModel", "priceOut1", 1024, T::Number, H::Value, member(&LM::priceOut1)},
+                  {"ListModel", "priceIn5", 1024, T::Number, H::Value, member(&LM::priceIn5)},
+                  {"ListModel", "priceIn4", 1024, T::Number, H::Value, member(&LM::priceIn4)},
+                  {"ListModel", "priceIn3", 1024, T::Number, H::Value, member(&LM::priceIn3)},
+                  {"ListModel", "priceIn2", 1024, T::Number, H::Value, member(&LM::priceIn2)},
+                  {"ListModel", "priceIn1", 1024, T::Number, H::Value, member(&LM::priceIn1)},
+                  {"ListModel", "isSteps", 1024, T::Number, H::Value, member(&LM::isSteps)},
+                  {"ListModel", "difficulty", 1024, T::Number, H::Value, member(&LM::difficulty)},
+                  {"ListModel", "deviceIdType", 1024, T::Number, H::Value, member(&LM::deviceIdType)},
+                  {"ListModel", "appByte", 1024, T::Number, H::Value, member(&LM::appByte)},
+                  // A banner, a favourite, a quiz question's ad.
+                  {"ADModel", "adType", 1024, T::Number, H::Value, member(&AD::adType)},
+                  {"ADModel", "id", 1024, T::Number, H::Value, member(&AD::idNum)},
+                  {"ADModel", "status", 1024, T::Number, H::Value, member(&AD::status)},
+                  {"ADModel", "taskIn", 1024, T::Number, H::Value, member(&AD::taskIn)},
+                  {"ADModel", "taskOut", 1024, T::Number, H::Value, member(&AD::taskOut)},
+                  {"ADModel", "answer", 1024, T::Text, H::Value, member(&AD::answer)},
+                  {"ADModel", "img", 8192, T::Text, H::Value, member(&AD::img)},
+                  {"ADModel", "options", 4096, T::Text, H::Value, member(&AD::options)},
+                  {"ADModel", "question", 4096, T::Text, H::Value, member(&AD::question)},
+                  {"ADModel", "title", 1024, T::Text, H::Value, member(&AD::title)},
+                  {"ADModel", "endTime", 1024, T::Text, H::Value, member(&AD::endTime)},
+                  {"ADModel", "startTime", 1024, T::Text, H::Value, member(&AD::startTime)},
+                  {"ADModel", "url", 8192, T::Text, H::Value, member(&AD::url)},
+                  {"ADModel", "hasReward", 1024, T::Text, H::Value, member(&AD::hasReward)},
+                  {"ADModel", "pageLink", 8192, T::Text, H::Value, member(&AD::pageLink)},
+                  // A quiz question's sponsor.
+                  {"MerchantModel", "title", 1024, T::Text, H::Value, member(&MM::title)},
+                  {"MerchantModel", "address", 4096, T::Text, H::Value, member(&MM::address)},
+                  {"MerchantModel", "mobile", 1024, T::Text, H::Value, member(&MM::mobile)},
+                  {"MerchantModel", "url", 8192, T::Text, H::Value, member(&MM::url)},
 
-      // The quiz.
-      {"quiz", "size", 1024, T::Number, H::Value, quizHeld([](auto&, QuestionViewCtrl& q) { return q.size(); })},
-      {"quiz", "stype", 1024, T::Number, H::Value, quizHeld([](auto&, QuestionViewCtrl& q) { return q.stype(); })},
-      {"quiz", "img", 8192, T::Text, H::ShownIfText,
-       quizHeld([](KeptValuesTest& t, QuestionViewCtrl&) { return t.pictureAsked(); })},
-      {"quiz", "question", 4096, T::Text, H::ShownIfText,
-       quizHeld([](auto&, QuestionViewCtrl& q) { return shownText(q.question()->text()); })},
-      {"quiz", "options", 4096, T::Text, H::ShownIfText,
-       quizHeld([](auto&, QuestionViewCtrl& q) {
-         return shownText(q.answerButton(0)->titleForState(ui::ControlStateNormal));
-       })},
-      {"quiz", "answer", 1024, T::Text, H::ShownIfText,
-       quizHeld([](auto&, QuestionViewCtrl& q) { return shownText(q.rightAnswer()); })},
-      {"quiz sponsor", "merchant/title", 1024, T::Text, H::Value,
-       quizHeld([](auto&, QuestionViewCtrl& q) { return q.merchantModel()->title; })},
-      // The home screen: the red packet, the banners, the version check.
-      {"red packet", "money", 1024, T::Text, H::Shown,
-       [](KeptValuesTest& t, const Row&, const base::Json& v) { return t.redPacketMoney(v); }},
-      {"banners", "title", 1024, T::Text, H::Value,
-       [](KeptValuesTest& t, const Row&, const base::Json& v) { return t.bannerTitle(v); }},
-      {"version check", "dlurl", 8192, T::Text, H::ShownIfText,
-       [](KeptValuesTest& t, const Row&, const base::Json& v) { return t.downloadAddress(v); }},
-      // The inviter code: a refusal's message, or the success shown.
-      {"inviter", "errMsg", 4096, T::Text, H::Shown,
-       [](KeptValuesTest& t, const Row&, const base::Json& v) { return t.inviterAlert({{"errMsg", v}}); }},
-      {"inviter", "success", 4096, T::Text, H::Shown,
-       [](KeptValuesTest& t, const Row&, const base::Json& v) {
-         return t.inviterAlert({{"errMsg", ""}, {"success", v}});
-       }},
-      // Messages shown in full.
-      {"finish tips", "messages", 4096, T::Text, H::Shown,
-       [](KeptValuesTest& t, const Row&, const base::Json& v) { return t.finishTip(v); }},
-      {"feedback", "message", 4096, T::Text, H::Shown,
-       [](KeptValuesTest& t, const Row&, const base::Json& v) { return t.feedbackMessage(v); }},
-      {"task status", "message", 4096, T::Text, H::Shown,
-       [](KeptValuesTest& t, const Row&, const base::Json& v) { return t.taskStatusMessage(v); }},
-      // Records kept by their screens.
-      {"favourites", "title", 1024, T::Text, H::Value,
-       [](KeptValuesTest& t, const Row&, const base::Json& v) { return t.favouriteTitle(v); }},
-      {"task list", "title", 1024, T::Text, H::Value,
-       [](KeptValuesTest& t, const Row& r, const base::Json& v) { return t.taskValue(&LM::title, r, v); }},
-      {"task list", "summary", 4096, T::Text, H::Value,
-       [](KeptValuesTest& t, const Row& r, const base::Json& v) { return t.taskValue(&LM::summary, r, v); }},
-      {"task list", "icoImg", 8192, T::Text, H::Value,
-       [](KeptValuesTest& t, const Row& r, const base::Json& v) { return t.taskValue(&LM::icoImg, r, v); }},
-      {"task list", "priceOut1", 1024, T::Number, H::Value,
-       [](KeptValuesTest& t, const Row& r, const base::Json& v) { return t.taskValue(&LM::priceOut1, r, v); }},
-  };
+                  // The quiz.
+                  {"quiz", "size", 1024, T::Number, H::Value,
+                   quizHeld([](auto&, QuestionViewCtrl& q) { return q.size(); })},
+                  {"quiz", "stype", 1024, T::Number, H::Value,
+                   quizHeld([](auto&, QuestionViewCtrl& q) { return q.stype(); })},
+                  {"quiz", "img", 8192, T::Text, H::ShownIfText,
+                   quizHeld([](KeptValuesTest& t, QuestionViewCtrl&) { return t.pictureAsked(); })},
+                  {"quiz", "question", 4096, T::Text, H::ShownIfText,
+                   quizHeld([](auto&, QuestionViewCtrl& q) { return shownText(q.question()->text()); })},
+                  {"quiz", "options", 4096, T::Text, H::ShownIfText,
+                   quizHeld(
+                       [](auto&, QuestionViewCtrl& q) {
+                         return shownText(q.answerButton(0)->titleForState(ui::ControlStateNormal));
+                       })},
+                  {"quiz", "answer", 1024, T::Text, H::ShownIfText,
+                   quizHeld([](auto&, QuestionViewCtrl& q) { return shownText(q.rightAnswer()); })},
+                  {"quiz sponsor", "merchant/title", 1024, T::Text, H::Value,
+                   quizHeld([](auto&, QuestionViewCtrl& q) { return q.merchantModel()->title; })},
+                  // The home screen: the red packet, the banners, the version check.
+                  {"red packet", "money", 1024, T::Text, H::Shown,
+                   [](KeptValuesTest& t, const Row&, const base::Json& v) { return t.redPacketMoney(v); }},
+                  {"banners", "title", 1024, T::Text, H::Value,
+                   [](KeptValuesTest& t, const Row&, const base::Json& v) { return t.bannerTitle(v); }},
+                  {"version check", "dlurl", 8192, T::Text, H::ShownIfText,
+                   [](KeptValuesTest& t, const Row&, const base::Json& v) { return t.downloadAddress(v); }},
+                  // The inviter code: a refusal's message, or the success shown.
+                  {"inviter", "errMsg", 4096, T::Text, H::Shown,
+                   [](KeptValuesTest& t, const Row&, const base::Json& v) {
+                     return t.inviterAlert({{"errMsg", v}});
+                   }},
+                  {"inviter", "success", 4096, T::Text, H::Shown,
+                   [](KeptValuesTest& t, const Row&, const base::Json& v) {
+                     return t.inviterAlert({{"errMsg", ""}, {"success", v}});
+                   }},
+                  // Messages shown in full.
+                  {"finish tips", "messages", 4096, T::Text, H::Shown,
+                   [](KeptValuesTest& t, const Row&, const base::Json& v) { return t.finishTip(v); }},
+                  {"feedback", "message", 4096, T::Text, H::Shown,
+                   [](KeptValuesTest& t, const Row&, const base::Json& v) { return t.feedbackMessage(v); }},
+                  {"task status", "message", 4096, T::Text, H::Shown,
+                   [](KeptValuesTest& t, const Row&, const base::Json& v) { return t.taskStatusMessage(v); }},
+                  // Records kept by their screens.
+                  {"favourites", "title", 1024, T::Text, H::Value,
+                   [](KeptValuesTest& t, const Row&, const base::Json& v) { return t.favouriteTitle(v); }},
+                  {"task list", "title", 1024, T::Text, H::Value,
+                   [](KeptValuesTest& t, const Row& r, const base::Json& v) { return t.taskValue(&LM::title, r, v); }},
+                  {"task list", "summary", 4096, T::Text, H::Value,
+                   [](KeptValuesTest& t, const Row& r, const base::Json& v) {
+                     return t.taskValue(&LM::summary, r, v);
+                   }},
+                  {"task list", "icoImg", 8192, T::Text, H::Value,
+                   [](KeptValuesTest& t, const Row& r, const base::Json& v) { return t.taskValue(&LM::icoImg, r, v); }},
+                  {"task list", "priceOut1", 1024, T::Number, H::Value,
+                   [](KeptValuesTest& t, const Row& r, const base::Json& v) {
+                     return t.taskValue(&LM::priceOut1, r, v);
+                   }},
+              };
   return table;
 }
 
@@ -540,7 +579,8 @@ TEST_P(KeptValuesTest, KeepsTheValueWithinItsBound) {
       const auto& got = kept->get_ref<const std::string&>();
       const auto& want = expected.get_ref<const std::string&>();
       EXPECT_EQ(got.size(), want.size());
-      EXPECT_TRUE(got == want) << "kept starts " << got.substr(0, 40) << " and ends " << got.substr(std::max<std::size_t>(got.size(), 40) - 40);
+      EXPECT_TRUE(got == want) << "kept starts " << got.substr(0, 40) << " and ends "
+                               << got.substr(std::max<std::size_t>(got.size(), 40) - 40);
     } else {
       EXPECT_EQ(kept->dump().substr(0, 200), expected.dump().substr(0, 200));
     }
