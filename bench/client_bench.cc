@@ -113,20 +113,26 @@ void BM_Utf8Lengths(benchmark::State& state) {
 BENCHMARK(BM_Utf8Lengths)->ArgName("mixed")->Arg(0)->Arg(1);
 
 // The screen text the driver prints after every command: a window of N labels in a column
-// under a navigation bar, which hides the ones scrolled under it.
-void BM_RenderLines(benchmark::State& state) {
+// under a navigation bar, which hides the ones scrolled under it. With `opaque` each label has
+// an opaque background, so it also hides the ones drawn before it in its place (80 places, a
+// label every 10 points): the lines are cut by the opaque views over them too.
+void renderColumn(benchmark::State& state, bool opaque) {
   const auto window = ui::make<ui::View>(ui::Rect(0, 0, 320, 568));
   const auto content = ui::make<ui::View>(ui::Rect(0, 0, 320, 568));
   window->addSubview(content);
   for (int i = 0; i < state.range(0); ++i) {
     auto label = ui::make<ui::Label>(ui::Rect(0, -200 + (i % 80) * 10, 320, 10));
     label->setText("row " + std::to_string(i));
+    if (opaque) label->setBackgroundColor(ui::Color::white());
     content->addSubview(label);
   }
   window->addSubview(std::make_shared<ui::NavigationBar>());
   for (auto _ : state) benchmark::DoNotOptimize(ui::renderLines(*window));
   state.SetComplexityN(state.range(0));
 }
+void BM_RenderLines(benchmark::State& state) { renderColumn(state, false); }
+void BM_RenderLinesOpaque(benchmark::State& state) { renderColumn(state, true); }
 BENCHMARK(BM_RenderLines)->Arg(100)->Arg(1000)->Arg(4000)->Complexity();
+BENCHMARK(BM_RenderLinesOpaque)->Arg(100)->Arg(1000)->Arg(4000)->Complexity();
 
 BENCHMARK_MAIN();
