@@ -286,7 +286,9 @@ std::string Driver::help() {
          "  back                        go back in the visible navigation stack\n"
          "  drawer left|right|close     open or close the side drawer\n"
          "  alert BUTTON                answer the frontmost alert or sheet\n"
-         "  swipe left|right|up|down [NAME]  swipe the scroll view under the screen centre (or named)\n"
+         "  swipe left|right|up|down [NAME]  swipe what scrolls under the screen centre (or the scroll\n"
+         "                              view named so); swipe up brings a long form's last controls\n"
+         "                              into view on a short screen\n"
          "  background | foreground     send the application to the background and back\n"
          "  url URL                     hand the application an incoming URL\n"
          "  help | quit\n";
