@@ -17,8 +17,8 @@
 namespace {
 
 void logAnswer(const base::Json& answer) {
-  base::logf(" urlString - JSON: %@", answer.dump());
-  base::logf(" urlString errMsg %@", base::describeAt(answer, "errMsg"));
+  base::logf(" urlString - JSON: %@", base::describe(answer));
+  base::logf(" urlString errMsg %@", base::describe(base::findValue(answer, "errMsg")));
 }
 
 }  // namespace
@@ -95,11 +95,11 @@ bool MainExchangeViewCtrl::handledRefusal(const base::Json& answer) {
 
 void MainExchangeViewCtrl::handleExchangeAnswer(const base::Json& answer) {
   if (handledRefusal(answer)) return;
-  const std::int64_t exchange = base::integerAt(answer, "exchange");
+  const std::int64_t exchange = base::integerValue(base::findValue(answer, "exchange"));
   // Shown as every balance is, in its 32-bit reading; stored as it came.
   if (canExchLab) canExchLab->setText(std::to_string(base::clampToInt32(exchange)));
   Tool::SaveExchange(exchange);
-  Tool::SaveDonation(base::integerAt(answer, "donation"));
+  Tool::SaveDonation(base::integerValue(base::findValue(answer, "donation")));
   const std::string account = distination ? distination->text() : std::string();
   if (typy_ == 2) {
     Tool::SaveAccount(base::Json(account), "alipayAccount");

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "account/form_keyboard.h"
+#include "core/base_model.h"
 #include "core/bind.h"
 #include "core/request.h"
 #include "core/text_dictionary.h"
@@ -22,6 +23,8 @@ namespace {
 // The status bar (20) and the navigation bar (44) above the form.
 constexpr double kBarsHeight = 64;
 constexpr double kTallScreen = 568;
+// The send button, 70 points lower on a tall screen; the service lines lie under it.
+constexpr formkeyboard::LastButton kSend{70};
 
 // Shows the "不能发送" alert with `message`.
 void refuse(const std::string& message) { ui::showAlert("不能发送", message, "确定"); }
@@ -99,9 +102,9 @@ void buildFeedbackNib(ui::ViewController& vc) {
       bindWeak(weak, [raw = screen->sendBut.get()](FeedbackViewCtrl& s) { s.sendQuestion(raw); }));
   add(screen->sendBut);
 
-  // The two service lines lie below where the send button goes on a tall screen (70 points
-  // lower), and the form scrolls to them on a short one.
-  const double lines = screen->sendBut->frame().maxY() + 70 + 6;
+  // The two service lines lie below where the send button goes on a tall screen, and the form
+  // scrolls to them on a short one.
+  const double lines = kSend.topBelow(*screen->sendBut);
   screen->qqGroupLab = ui::make<ui::Label>(ui::Rect(10, lines, width - 20, 20));
   screen->qqGroupLab->setText("官方Q群:");
   screen->qqGroupLab->setFont(ui::Font::systemFont(13));
@@ -159,7 +162,7 @@ void FeedbackViewCtrl::viewDidLoad() {
     formkeyboard::moveDown(phoneText, 55);
     formkeyboard::moveDown(nameImage, 60);
     formkeyboard::moveDown(nameText, 60);
-    formkeyboard::moveDown(sendBut, 70);
+    kSend.moveForTallScreen(sendBut);
   }
 
   const double version = device::Device::systemVersionNumber();
@@ -244,7 +247,7 @@ void FeedbackViewCtrl::onFeedbackAnswer(const base::Json& answer) {
   if (ServiceRequest::hasErrMsg(answer)) return;
   const base::Json* message = base::findValue(answer, "message");
   if (base::isEmptyValue(message)) return;
-  ui::showAlert("接受反馈信息成功", base::textValue(*message), "确定");
+  ui::showAlert("接受反馈信息成功", base::keptText(message, TextBound::kDescription, "FeedBack_URL message"), "确定");
 }
 
 bool FeedbackViewCtrl::isDialableNumber(const std::string& number) {

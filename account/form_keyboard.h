@@ -10,7 +10,7 @@
 
 // What the account forms (exchange, feedback) share about the keyboard: they watch it come
 // and go, make room under their scroll view for it, and scroll the field being typed in above
-// it; on a 568-point screen they move their rows down.
+// it; on a 568-point screen they move their rows down, the last button furthest.
 namespace formkeyboard {
 
 // Calls `shown` on every "UIKeyboardDidShowNotification" and `willHide` on every
@@ -34,5 +34,19 @@ void scrollIntoView(ui::ScrollView& scroll, const ui::Rect& visible, const ui::R
 
 // Moves a view (when there is one) `dy` points down.
 void moveDown(const std::shared_ptr<ui::View>& v, double dy);
+
+// A form's last button (the exchange's submit, the feedback's send), which moves `tallScreenDrop`
+// points down on a 568-point screen. What the form puts under it (the page buttons, the service
+// lines) starts a little below where the button ends there, on every screen: nothing lies under
+// the moved button on a tall screen, and the form scrolls to it on a short one.
+struct LastButton {
+  static constexpr double kGapBelow = 6;
+  double tallScreenDrop;
+
+  // On a 568-point screen: moves the button (when there is one) down.
+  void moveForTallScreen(const std::shared_ptr<ui::View>& button) const { moveDown(button, tallScreenDrop); }
+  // The top of what lies under the button, from where the interface file placed it.
+  double topBelow(const ui::View& button) const { return button.frame().maxY() + tallScreenDrop + kGapBelow; }
+};
 
 }  // namespace formkeyboard

@@ -23,6 +23,8 @@ constexpr double kAboveForm = 44 + 20 + 107;
 constexpr double kTallScreen = 568;
 constexpr double kShortScreen = 480;
 constexpr double kSelectDuration = 0.5;
+// The submit button, 30 points lower on a tall screen; the page buttons lie under it.
+constexpr formkeyboard::LastButton kSubmit{30};
 
 // What differs from page to page.
 struct Page {
@@ -174,9 +176,9 @@ void buildExchangeNib(ui::ViewController& vc) {
 
   screen->commitBut =
       button("提交", ui::Rect(10, 390, width - 20, 36), [](MainExchangeViewCtrl& s, ui::View* v) { s.commit(v); });
-  // The page buttons lie below where the submit button goes on a tall screen (30 points lower),
-  // and the form scrolls to them on a short one.
-  const double pages = screen->commitBut->frame().maxY() + 30 + 6;
+  // The page buttons lie below where the submit button goes on a tall screen, and the form
+  // scrolls to them on a short one.
+  const double pages = kSubmit.topBelow(*screen->commitBut);
   button("兑换记录", ui::Rect(10, pages, (width - 30) / 2, 30),
          [](MainExchangeViewCtrl& s, ui::View* v) { s.exchList(v); });
   button("兑换必看", ui::Rect(20 + (width - 30) / 2, pages, (width - 30) / 2, 30),
@@ -313,7 +315,7 @@ void MainExchangeViewCtrl::getExchangeAndAccount() {
       formkeyboard::moveDown(distination, 20);
       formkeyboard::moveDown(image3, 25);
       formkeyboard::moveDown(password, 25);
-      formkeyboard::moveDown(commitBut, 30);
+      kSubmit.moveForTallScreen(commitBut);
       placeAbove(tipLab1, image1);
       placeAbove(tipLab2, image2);
       placeAbove(tipLab3, image3);

@@ -283,7 +283,7 @@ void MyFavoriteViewCtrl::deleteADWithADID(std::int64_t adId) {
 
 void MyFavoriteViewCtrl::onDeleteAnswer(std::uint64_t key, const base::Json& answer) {
   base::logf(" DELETE_URL - JSON: %@", base::describe(answer));
-  base::logf("errMsg =  %@", base::describeAt(answer, "errMsg"));
+  base::logf("errMsg =  %@", base::describe(base::findValue(answer, "errMsg")));
   if (ServiceRequest::hasErrMsg(answer)) {
     showErrorHUDWithText(ServiceRequest::errMsg(answer));
     hideHudAfter(kHideAfterDelete);

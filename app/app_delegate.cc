@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/base_nav_ctrl.h"
+#include "core/base_model.h"
 #include "core/bind.h"
 #include "core/request.h"
 #include "core/tool.h"
@@ -56,7 +57,8 @@ std::string localizedString(const std::string& key) {
 // "%@" of an optional text: the text, or "(null)".
 std::string describeText(const std::optional<std::string>& text) { return text ? *text : "(null)"; }
 
-std::string describeJson(const base::Json& json) { return json.is_null() ? "(null)" : json.dump(); }
+// A share client's details as the log shows them ("(null)" for none).
+std::string describeJson(const base::Json& json) { return json.is_null() ? "(null)" : base::describe(json).str(); }
 
 }  // namespace
 
@@ -212,9 +214,13 @@ void AppDelegate::requestNotificationTip() {
 }
 
 void AppDelegate::notificationTipAnswered(const base::Json& answer) {
-  base::logf(" FinshTipURL - JSON: %@", describeJson(answer));
+  base::logf(" FinshTipURL - JSON: %@", base::describe(answer));
   const base::Json* err = base::findValue(answer, "errMsg");
-  base::logf("errMsg %@", err && err->is_string() ? err->get_ref<const std::string&>() : base::describeAt(answer, "errMsg"));
+  if (err && err->is_string()) {
+    base::logf("errMsg %@", err->get_ref<const std::string&>());
+  } else {
+    base::logf("errMsg %@", base::describe(err));
+  }
   if (ServiceRequest::hasErrMsg(answer)) {
     canRequestOpenApp = false;
     return;
@@ -222,13 +228,13 @@ void AppDelegate::notificationTipAnswered(const base::Json& answer) {
   const base::Json* messages = base::findValue(answer, "messages");
   const bool isList = messages && messages->is_array();
   if (messages && !messages->is_null() && !isList) {
-    base::logf("FinshTipURL - Error: %@", "\"messages\" is not a list: " + PreferenceText::excerpt(*messages));
+    base::logf("FinshTipURL - Error: %@", "\"messages\" is not a list: " + base::excerptOf(*messages));
   }
   const std::size_t count = isList ? messages->size() : 0;
   base::logf("msgArr have num %d ", std::to_string(count));
   if (isList) {
     for (const auto& element : base::keptEntries(*messages, kMaxTipMessages, "FinshTipURL", "messages")) {
-      std::string text = element.is_string() ? element.get<std::string>() : describeJson(element);
+      std::string text = base::keptText(element, TextBound::kDescription, "FinshTipURL - message");
       base::logf("msg  %@ ", text);
       msgArr_.push_back(text);
       msgArr2_.push_back(std::move(text));

@@ -453,7 +453,7 @@ void BM_TaskListParts(benchmark::State& state) {
     base::Value answer = base::parseJson(text);
     w1.addTo(wall, parts["parse"]);
     Stopwatch w2;
-    benchmark::DoNotOptimize(base::describe(answer).size());
+    benchmark::DoNotOptimize(base::describe(answer).str().size());
     w2.addTo(wall, parts["log_text"]);
     base::Json* tasks = answer ? base::findValue(*answer, "tasks") : nullptr;
     if (tasks == nullptr) std::abort();

@@ -14,10 +14,27 @@
 
 #include "platform/base/json.h"
 
+// The longest text of each kind that the client keeps, shows or stores of an answer
+// (base::keptValue keeps a longer one by its start, and an object or a list where a text or a
+// number is read as null). Each is far above any real value of its kind, and far below what
+// would swell a record, a label, a log line or the task cache.
+struct TextBound {
+  // A title, a name, a phone number, an amount, an answer: the stored texts' bound
+  // (PreferenceText::kMaxBytes). The service's titles hold a few dozen bytes.
+  static constexpr std::size_t kTitle = 1024;
+  // A description or a message shown in full (reward conditions, a summary, a quiz question and
+  // its options, an error message): about 1,300 Chinese characters, more than a screen shows.
+  static constexpr std::size_t kDescription = 4096;
+  // An address (a picture's, a page's, a download's): the longest request line common HTTP
+  // servers take (8 KiB: nginx's header buffers; Apache's 8,190 bytes).
+  static constexpr std::size_t kAddress = 8192;
+};
+
 // Common base of the records made from the service's JSON dictionaries. A record type answers
 // its key table (property name -> JSON key, in order) and its setters (property name ->
 // member); setModelData fills every property of the table whose setter the record has, storing
-// each value exactly as it came (absent, null, or the JSON value, whatever its type).
+// each value as it came (absent, null, or the JSON value, whatever its type), within its
+// property's bound: a longer text by its start, an object or a list as null (base::keptValue).
 //
 // A record type derives from RecordModel<Self> and lists its properties once, in one table
 // from which the key table, the setters and the filling are derived (and a store of the
@@ -41,7 +58,7 @@ class BaseModel {
   // A new record of type M filled from `content`; content that is not a dictionary leaves
   // every property absent.
   template <typename M>
-  static std::shared_ptr<M> initWithContent(const base::Json& content) {
+  static std::shared_ptr<M> initWithContent(base::ValueRef content) {
     auto model = std::make_shared<M>();
     model->setModelData(content);
     return model;
@@ -51,12 +68,6 @@ class BaseModel {
   static std::shared_ptr<M> initWithContent(base::Json&& content) {
     auto model = std::make_shared<M>();
     model->setModelData(std::move(content));
-    return model;
-  }
-  template <typename M>
-  static std::shared_ptr<M> initWithContent(const base::Value& content) {
-    auto model = std::make_shared<M>();
-    model->setModelData(content);
     return model;
   }
 
@@ -82,10 +93,10 @@ class BaseModel {
   // "set" + the name with its first character upper-cased ("idNum" -> "setIdNum").
   static std::string setterNameMethod(std::string_view propertyName);
   // Fills the properties of the key table from `content`: each one whose setter the record
-  // has gets the value under its key, absent when the key is missing or `content` is not a
-  // dictionary.
-  void setModelData(const base::Json& content) { fillProperties(&content); }
-  void setModelData(const base::Value& content) { fillProperties(content ? &*content : nullptr); }
+  // has gets the value under its key as base::keptValue keeps it (a property of a record that
+  // names no bound of its own is held to TextBound::kTitle), absent when the key is missing or
+  // `content` is not a dictionary.
+  void setModelData(base::ValueRef content) { fillProperties(content ? &*content : nullptr); }
   // The same, taking the values out of `content` (what is taken is left null there).
   void setModelData(base::Json&& content) { takeProperties(content); }
 
@@ -130,6 +141,8 @@ struct RecordProperty {
   const char* key;          // the JSON key that fills it (one property per key); null: never filled
   base::Value M::*member;   // null: the key names no property and fills nothing
   Kind kind;                // how a store keeps the value: as text or as an integer
+  // The longest text the property keeps (a number property reads a text's leading digits).
+  std::size_t maxBytes = TextBound::kTitle;
 };
 
 // The base of a record type whose static properties() answers its one table of properties
@@ -158,17 +171,20 @@ class RecordModel : public BaseModel {
   }
 
   // Of a dictionary, the members that fill a record of this type, taken out of it into a
-  // dictionary of their own (a record made of either is the same); anything else as it is.
-  // For a screen that keeps an answer's entries as dictionaries and makes its records of them
-  // when needed: it keeps no more of an entry than its records read.
+  // dictionary of their own, each as the record keeps it (a record made of either is the same);
+  // anything else as null, which makes the same empty record. For a screen that keeps an
+  // answer's entries as dictionaries and makes its records of them when needed: it keeps no
+  // more of an entry than its records read.
   static base::Json recordMembers(base::Json&& content) {
-    if (!content.is_object()) return std::move(content);
+    if (!content.is_object()) return base::Json();
     base::Json kept = base::Json::object();
     auto& members = content.get_ref<base::Json::object_t&>();
     auto it = members.begin();
-    for (const auto& [key, member] : keyIndex()) {
+    for (const auto& [key, entry] : keyIndex()) {
       while (it != members.end() && std::string_view(it->first) < key) ++it;
-      if (it != members.end() && it->first == key) kept.emplace(it->first, std::move(it->second));
+      if (it != members.end() && it->first == key) {
+        kept.emplace(it->first, *base::keptValue(std::move(it->second), entry.maxBytes, key));
+      }
     }
     return kept;
   }
@@ -187,20 +203,20 @@ class RecordModel : public BaseModel {
     M& self = *static_cast<M*>(this);
     const auto& index = keyIndex();
     if (content == nullptr || !content->is_object()) {
-      for (const auto& [key, member] : index) (self.*member).reset();
+      for (const auto& [key, entry] : index) (self.*entry.member).reset();
       return;
     }
     auto& members = content->template get_ref<std::conditional_t<std::is_const_v<J>, const base::Json::object_t&,
                                                                   base::Json::object_t&>>();
     auto it = members.begin();
-    for (const auto& [key, member] : index) {
+    for (const auto& [key, entry] : index) {
       while (it != members.end() && std::string_view(it->first) < key) ++it;
-      base::Value& slot = self.*member;
+      base::Value& slot = self.*entry.member;
       if (it != members.end() && it->first == key) {
         if constexpr (std::is_const_v<J>) {
-          slot = it->second;
+          slot = base::keptValue(it->second, entry.maxBytes, key);
         } else {
-          slot = std::move(it->second);
+          slot = base::keptValue(std::move(it->second), entry.maxBytes, key);
         }
       } else {
         slot.reset();
@@ -216,12 +232,17 @@ class RecordModel : public BaseModel {
     return it != index.end() && it->first == setterName ? it->second : nullptr;
   }
 
-  // JSON key -> member for every property a key fills, sorted by key; built once per record type.
-  static const std::vector<std::pair<std::string_view, Member>>& keyIndex() {
+  // JSON key -> member and bound for every property a key fills, sorted by key; built once per
+  // record type.
+  struct KeyEntry {
+    Member member;
+    std::size_t maxBytes;
+  };
+  static const std::vector<std::pair<std::string_view, KeyEntry>>& keyIndex() {
     static const auto index = [] {
-      std::vector<std::pair<std::string_view, Member>> out;
+      std::vector<std::pair<std::string_view, KeyEntry>> out;
       for (const Property& p : M::properties()) {
-        if (p.key != nullptr && p.member != nullptr) out.emplace_back(p.key, p.member);
+        if (p.key != nullptr && p.member != nullptr) out.emplace_back(p.key, KeyEntry{p.member, p.maxBytes});
       }
       std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
       return out;

@@ -4,11 +4,11 @@ std::span<const ListModel::Property> ListModel::properties() {
   using P = Property;
   static constexpr P table[] = {
       {"title", "title", &ListModel::title, P::Text},
-      {"payCon", "payCon", &ListModel::payCon, P::Text},
-      {"memo", "memo", &ListModel::memo, P::Text},
-      {"icoImg", "icoImg", &ListModel::icoImg, P::Text},
-      {"detailsUrl", "detailsUrl", &ListModel::detailsUrl, P::Text},
-      {"summary", "summary", &ListModel::summary, P::Text},
+      {"payCon", "payCon", &ListModel::payCon, P::Text, TextBound::kDescription},
+      {"memo", "memo", &ListModel::memo, P::Text, TextBound::kDescription},
+      {"icoImg", "icoImg", &ListModel::icoImg, P::Text, TextBound::kAddress},
+      {"detailsUrl", "detailsUrl", &ListModel::detailsUrl, P::Text, TextBound::kAddress},
+      {"summary", "summary", &ListModel::summary, P::Text, TextBound::kDescription},
       {"packageName", "packageName", &ListModel::packageName, P::Text},
       {"idNum", "id", &ListModel::idNum, P::Integer},
       {"status", "status", &ListModel::status, P::Integer},

@@ -67,9 +67,9 @@ OpenAppReport::Outcome OpenAppReport::storeAnswer(const base::Json& answer, cons
   // it by the preference rule first, and a refused one is only described.
   auto at = [&answer](const char* key) { return base::findValue(answer, key); };
   base::logf(" OPENAPP_URL - JSON: %@", base::describe(answer));
-  if (reading.errMsgStops) base::logf(" errMsg: %@", base::describeAt(answer, "errMsg"));
+  if (reading.errMsgStops) base::logf(" errMsg: %@", base::describe(base::findValue(answer, "errMsg")));
   if (!answer.is_object()) {
-    base::logf("OPENAPP_URL - answer is not a dictionary, nothing stored: %@", PreferenceText::excerpt(answer));
+    base::logf("OPENAPP_URL - answer is not a dictionary, nothing stored: %@", base::excerptOf(answer));
     return Outcome::NotADictionary;
   }
   if (reading.errMsgStops && ServiceRequest::hasErrMsg(answer)) return Outcome::ErrMsg;
@@ -78,9 +78,9 @@ OpenAppReport::Outcome OpenAppReport::storeAnswer(const base::Json& answer, cons
   if (uid && (reading.uidOnlyWhenNotEmpty ? !base::isEmptyValue(*uid) : !uid->is_null())) Tool::SaveUID(uid);
   if (reading.account) Tool::SaveAccount(at("account"), "account");
   if (reading.ip) Tool::SaveIP(at("ip"));
-  Tool::SaveExchange(base::integerAt(answer, "exchange"));
-  Tool::SaveTotal(base::integerAt(answer, "total"));
-  if (reading.donation) Tool::SaveDonation(base::integerAt(answer, "donation"));
+  Tool::SaveExchange(base::integerValue(base::findValue(answer, "exchange")));
+  Tool::SaveTotal(base::integerValue(base::findValue(answer, "total")));
+  if (reading.donation) Tool::SaveDonation(base::integerValue(base::findValue(answer, "donation")));
   auto storeUnlessEmpty = [&at](const char* key, auto save) {
     if (const base::Json* v = at(key); !base::isEmptyValue(v)) save(v);
   };
@@ -89,6 +89,6 @@ OpenAppReport::Outcome OpenAppReport::storeAnswer(const base::Json& answer, cons
     storeUnlessEmpty("qq", [](const base::Json* v) { Tool::SaveAccount(v, "qqAccount"); });
   }
   if (reading.qqGroup) storeUnlessEmpty("qqgroup", [](const base::Json* v) { Tool::SaveQqGroup(v); });
-  if (reading.redPacket) Tool::SaveGetRedBag(base::integerAt(answer, "redbag"));
+  if (reading.redPacket) Tool::SaveGetRedBag(base::integerValue(base::findValue(answer, "redbag")));
   return Outcome::Stored;
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/base_model.h"
 #include "core/my_md5.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
@@ -128,5 +129,5 @@ bool ServiceRequest::hasErrMsg(const base::Json& answer) {
 
 std::string ServiceRequest::errMsg(const base::Json& answer) {
   const base::Json* v = base::findValue(answer, "errMsg");
-  return base::isEmptyValue(v) ? std::string() : base::textValue(*v);
+  return base::isEmptyValue(v) ? std::string() : base::keptText(v, TextBound::kDescription, "errMsg");
 }

@@ -21,8 +21,8 @@ class ViewController;
 //   - a text of at most kMaxBytes bytes: Text, unchanged (the empty text and "(null)" included);
 //   - a whole number: Text, its decimal digits;
 //   - anything else (a longer text, an object, a list, true/false, a fraction): Refused. The
-//     setter logs it by its kind, length and first bytes (never all of it), and the stored
-//     value stays.
+//     setter logs it by its kind, length and first bytes (base::excerptOf, never all of it), and
+//     the stored value stays.
 struct PreferenceText {
   enum class Kind { Absent, Text, Refused };
   // The longest text kept: far above any real identifier, account, address, QQ group or
@@ -35,10 +35,6 @@ struct PreferenceText {
 
   // `value` is read where it is, never copied.
   static PreferenceText read(base::ValueRef value);
-  // A value as a log line shows it: its kind, its length in bytes and its start as
-  // base::excerpt shows it ("a text of 5242880 bytes: 9999…").
-  static std::string excerpt(const base::Json& value);
-  static std::string excerpt(const base::Value& value);  // "nothing" when absent
   bool isRefused() const { return kind == Kind::Refused; }
 };
 

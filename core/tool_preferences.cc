@@ -27,17 +27,8 @@ bool saveObject(const std::string& key, base::ValueRef value) {
       break;
   }
   base::logf("Preferences - Error: \"%@\" is not stored, the stored value stays: %@", key,
-             PreferenceText::excerpt(*value));
+             base::excerptOf(*value));
   return false;
-}
-
-const char* kindName(const base::Json& v) {
-  if (v.is_string()) return "a text";
-  if (v.is_object()) return "an object";
-  if (v.is_array()) return "a list";
-  if (v.is_boolean()) return "a truth value";
-  if (v.is_number()) return "a number";
-  return "null";
 }
 
 void failAlert(const char* title, const char* message) { ui::showAlert(title, message, "确定"); }
@@ -158,15 +149,6 @@ PreferenceText PreferenceText::read(base::ValueRef value) {
     }
   }
   return out;
-}
-
-std::string PreferenceText::excerpt(const base::Value& value) { return value ? excerpt(*value) : "nothing"; }
-
-std::string PreferenceText::excerpt(const base::Json& v) {
-  std::string dumped;
-  if (!v.is_string()) dumped = base::describe(v);
-  const std::string_view shown = v.is_string() ? std::string_view(v.get_ref<const std::string&>()) : dumped;
-  return std::string(kindName(v)) + " of " + std::to_string(shown.size()) + " bytes: " + base::excerpt(shown);
 }
 
 // ---- stored preferences ----

@@ -1,3 +1,4 @@
+#include "core/base_model.h"
 #include "core/open_app_report.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
@@ -29,7 +30,7 @@ void Tool::CheckTaskStatusWithTaskID(int taskID) {
         }
         const base::Json* message = base::findValue(answer, "message");
         if (base::isEmptyValue(message)) return;
-        ui::showAlert(base::textValue(*message), std::nullopt, "确定");
+        ui::showAlert(base::keptText(message, TextBound::kDescription, "CHECKSTATUED_URL message"), std::nullopt, "确定");
         appDlg()->canRequestOpenApp = true;
       },
       [](const std::string& error) { base::logf("CHECKSTATUED_URL - Error: %@", error); });

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/base_model.h"
 #include "core/bind.h"
 #include "core/request.h"
 #include "core/tool.h"
@@ -288,8 +289,8 @@ void QuestionViewCtrl::showQuestionAnswer(const base::Json& answer) {
     questionFailed("the answer is not a JSON object");
     return;
   }
-  size_ = base::valueAt(answer, "size");
-  stype_ = base::valueAt(answer, "stype");
+  size_ = base::keptValue(base::findValue(answer, "size"), TextBound::kTitle, "QUESTION_URL size");
+  stype_ = base::keptValue(base::findValue(answer, "stype"), TextBound::kTitle, "QUESTION_URL stype");
 
   if (base::isEmptyValue(size_)) {
     showErrorHUDWithText("已经没有广告了");
@@ -311,16 +312,20 @@ void QuestionViewCtrl::showQuestionAnswer(const base::Json& answer) {
   const base::Json* id = base::findValue(answer, "id");
   if (PreferenceText::read(id).isRefused()) {
     base::logf("QUESTION_URL - the question's id is not kept, it can be neither answered nor saved: %@",
-               PreferenceText::excerpt(*id));
+               base::excerptOf(*id));
     aid_.reset();
   } else {
     aid_ = id ? base::Value(*id) : std::nullopt;
   }
-  loadAdImage(base::stringValue(base::valueAt(answer, "img")));
-  question_->setText(base::stringValue(base::valueAt(answer, "question")).value_or(""));
-  rightAnswer_ = base::stringValue(base::valueAt(answer, "answer"));
-  merchantModel_ = BaseModel::initWithContent<MerchantModel>(base::valueAt(answer, "merchant"));
-  const base::Json* options = base::findValue(answer, "options");
+  // What the screen keeps and shows of the question, each within the bound of its kind.
+  const auto kept = [&answer](const char* key, std::size_t maxBytes) {
+    return base::keptValue(base::findValue(answer, key), maxBytes, std::string("QUESTION_URL ") + key);
+  };
+  loadAdImage(base::stringValue(kept("img", TextBound::kAddress)));
+  question_->setText(base::stringValue(kept("question", TextBound::kDescription)).value_or(""));
+  rightAnswer_ = base::stringValue(kept("answer", TextBound::kTitle));
+  merchantModel_ = BaseModel::initWithContent<MerchantModel>(base::findValue(answer, "merchant"));
+  const base::Value options = kept("options", TextBound::kDescription);
   const std::vector<std::string> parts =
       options && options->is_string() ? optionParts(options->get_ref<const std::string&>()) : std::vector<std::string>{};
   for (std::size_t i = 0; i < kOptionCount; ++i) {

@@ -162,28 +162,37 @@ net::Handle InProcessTransport::start(net::Request request, net::Completion done
   ++*inFlight_;
 
   const Script script = takeScript(recorded.endpoint).value_or(Script::serve());
-  if (script.kind == Script::Kind::Never) return std::make_unique<InProcessHandle>(pending);
+  const auto* get = std::get_if<net::GetRequest>(&request);
+  // Nothing of the answer comes before its delay: a GET whose stall time-out is shorter ends
+  // there, as the real transport ends it.
+  const double stall = get && get->stallSeconds > 0 ? get->stallSeconds : 0.0;
+  const bool stalls = stall > 0 && (script.kind == Script::Kind::Never || script.delay >= stall);
+  if (script.kind == Script::Kind::Never && !stalls) return std::make_unique<InProcessHandle>(pending);
 
   net::Response response;
   if (script.kind == Script::Kind::Failure) {
     response.error = script.failure.empty() ? "transfer failed" : script.failure;
-  } else {
+  } else if (script.kind != Script::Kind::Never) {
     const Answer answer = script.kind == Script::Kind::Answer ? script.answer : service_->respond(recorded);
     response.status = answer.status;
     response.contentType = answer.contentType;
     response.headers["content-type"] = answer.contentType;
     response.body = answer.body;
+    if (const net::AnswerCap cap(request); !cap.admits(0, response.body.size())) {
+      response = net::Response();
+      response.error = cap.error();
+    }
   }
-  const auto* get = std::get_if<net::GetRequest>(&request);
-  const std::string saveTo = get ? get->saveToFile : std::string();
-  if (get && get->maxBytes > 0 && response.body.size() > get->maxBytes) {
-    // A GET's own bound fails the transfer as the real transport fails it.
+  double delay = script.delay;
+  if (stalls) {
     response = net::Response();
-    response.error = "answer larger than " + std::to_string(get->maxBytes) + " bytes";
+    response.error = net::stalledError(stall);
+    delay = stall;
   }
+  const std::string saveTo = get ? get->saveToFile : std::string();
 
   std::weak_ptr<Pending> weak = pending;
-  pending->task = base::postDelayed(script.delay, [weak, saveTo, response = std::move(response)]() mutable {
+  pending->task = base::postDelayed(delay, [weak, saveTo, response = std::move(response)]() mutable {
     auto p = weak.lock();
     if (!p || !p->done) return;
     p->task = 0;

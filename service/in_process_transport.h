@@ -38,7 +38,10 @@ struct Script {
 // Every request goes through the service core (recorded, sign checked), then
 // is answered by the script of its endpoint, if any, else by the core.
 // Completions are posted to the main loop (after the script's delay), never
-// run inside send(); dropping the handle cancels.
+// run inside send(); dropping the handle cancels. As the real transport, it
+// fails an answer past net::AnswerCap (words and all), and a GET with a stall
+// time-out whose answer would come that late or never (nothing of it comes
+// before its delay) at that time-out, with net::stalledError.
 class InProcessTransport final : public net::Transport {
  public:
   explicit InProcessTransport(std::shared_ptr<Service> service = std::make_shared<Service>());

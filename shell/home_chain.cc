@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/base_model.h"
 #include "core/bind.h"
 #include "core/open_app_report.h"
 #include "core/request.h"
@@ -105,10 +106,6 @@ std::optional<double> versionOf(const base::Json& version) {
 }
 }  // namespace
 
-std::optional<double> MainCenterViewCtrl::versionNumber(const base::Value& version) {
-  return version ? versionOf(*version) : std::nullopt;
-}
-
 // ---- 1. the open-app report ----
 
 void MainCenterViewCtrl::RequestFirstUID() {
@@ -143,11 +140,11 @@ void MainCenterViewCtrl::loadADImage() {
 }
 
 void MainCenterViewCtrl::handleBannerAnswer(const base::Json& answer) {
-  base::logf(" ADList_URL - JSON: %@", answer.dump());
+  base::logf(" ADList_URL - JSON: %@", base::describe(answer));
   banners_ = BaseModel::recordsFrom<ADModel>(answer, kMaxBanners, "ADList_URL", "banners");
   if (!answer.is_array()) {
     // An object (an "errMsg", say) or a scalar holds no banners: read as an empty list.
-    base::logf("ADList_URL - answer is not a list, read as no banners: %@", answer.dump());
+    base::log("ADList_URL - answer is not a list, read as no banners");
   }
   const std::size_t count = banners_.size();
   if (count >= 2) {
@@ -251,18 +248,18 @@ void MainCenterViewCtrl::CheckVersion() {
 }
 
 void MainCenterViewCtrl::handleVersionAnswer(const base::Json& answer) {
-  base::logf(" CHECKSVERSION_URL - JSON: %@", answer.dump());
+  base::logf(" CHECKSVERSION_URL - JSON: %@", base::describe(answer));
   if (!answer.is_object()) {
     base::logf("CHECKSVERSION_URL - answer is not a dictionary, no update offered: %@",
-               PreferenceText::excerpt(answer));
+               base::excerptOf(answer));
   } else if (!ServiceRequest::hasErrMsg(answer)) {
     // Both values are read where they are in the answer, never copied before they are judged.
     const base::Json* dlurl = base::findValue(answer, "dlurl");
     if (dlurl && dlurl->is_string()) {
-      downloadURL_ = dlurl->get<std::string>();
+      downloadURL_ = base::stringValue(base::keptValue(dlurl, TextBound::kAddress, "CHECKSVERSION_URL dlurl"));
     } else {
       if (dlurl && !dlurl->is_null())
-        base::logf("CHECKSVERSION_URL - dlurl is not a text: %@", PreferenceText::excerpt(*dlurl));
+        base::logf("CHECKSVERSION_URL - dlurl is not a text: %@", base::excerptOf(*dlurl));
       downloadURL_.reset();
     }
     if (downloadURL_ && !base::isEmptyValue(*dlurl)) Tool::SaveDownloadUrl(dlurl);
@@ -271,7 +268,7 @@ void MainCenterViewCtrl::handleVersionAnswer(const base::Json& answer) {
     if (!base::isEmptyValue(version)) {
       const auto server = versionOf(*version);
       if (!server)
-        base::logf("CHECKSVERSION_URL - version is neither a text nor a number: %@", PreferenceText::excerpt(*version));
+        base::logf("CHECKSVERSION_URL - version is neither a text nor a number: %@", base::excerptOf(*version));
       const double client = decimalValue(base::textValue(Tool::GetVersion()));
       if (server && *server > client) showUpdateAlert();
     }

@@ -132,8 +132,6 @@ class MainCenterViewCtrl : public ui::ViewController,
   // A text read as a decimal number the way the system does (leading spaces, a sign, digits,
   // a fraction, an exponent; 0 when there is none).
   static double decimalValue(std::string_view text);
-  // The server's "version" (a text or a number) as a decimal number; absent for any other type.
-  static std::optional<double> versionNumber(const base::Value& version);
 
   // ---- state (tests and the driver) ----
   const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/base_model.h"
 #include "core/bind.h"
 #include "core/request.h"
 #include "core/tool.h"
@@ -227,7 +228,8 @@ void RedPacketView::onAnswer(const base::Json& answer) {
   resultView_->setAlpha(1);
   closeButton_->setAlpha(1);
   // The amount as the service sends it, number or text.
-  getMoney->setText(base::format("%@拓币", {base::textValue(base::valueAt(answer, "money"))}));
+  getMoney->setText(
+      base::format("%@拓币", {base::keptText(base::findValue(answer, "money"), TextBound::kTitle, "red money")}));
 }
 
 void RedPacketView::onFailure(const std::string& error) {

@@ -119,13 +119,13 @@ void SignViewCtrl::signAnswered(const base::Json& answer) {
     requestSignTimes_.failed("the answer is not a JSON object");
     return;
   }
-  base::logf("SIGN_URL - Error: %@", base::describeAt(answer, "errMsg"));
+  base::logf("SIGN_URL - Error: %@", base::describe(base::findValue(answer, "errMsg")));
   requestSignTimes_.succeeded();
 
   if (ServiceRequest::hasErrMsg(answer)) {
     TaskScreenFrame::alert("错误", ServiceRequest::errMsg(answer));
   } else {
-    if (base::integerAt(answer, "signTimes") >= 0) showSuccessHUDWithText("签到成功");
+    if (base::integerValue(base::findValue(answer, "signTimes")) >= 0) showSuccessHUDWithText("签到成功");
     Tool::appDlg()->canRequestOpenApp = true;
   }
 

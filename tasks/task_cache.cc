@@ -67,10 +67,10 @@ int codeOf(const SQLite::Exception& e) {
   return e.getExtendedErrorCode() >= 0 ? e.getExtendedErrorCode() : e.getErrorCode();
 }
 
-// A text longer than a cell holds is refused as too big rather than cut short: what is written
-// is what a read gives back.
-void checkTextSize(const std::string& text) {
-  if (text.size() > TaskCache::kMaxTextBytes) throw SQLite::Exception("string or blob too big", SQLITE_TOOBIG);
+// A text longer than its property keeps (what a record made of an answer holds at most) is
+// refused as too big rather than cut short: what is written is what a read gives back.
+void checkTextSize(const std::string& text, const Property& column) {
+  if (text.size() > column.maxBytes) throw SQLite::Exception("string or blob too big", SQLITE_TOOBIG);
 }
 
 // Binds one property. A string is bound in place (the record outlives the step); any other
@@ -81,11 +81,11 @@ void bindColumn(SQLite::Statement& stmt, int index, const Property& column, cons
   if (!v || v->is_null()) return stmt.bind(index);
   if (v->is_string()) {
     const auto& s = v->get_ref<const std::string&>();
-    checkTextSize(s);
+    checkTextSize(s, column);
     return stmt.bindNoCopy(index, s);
   }
   const std::string text = base::textValue(v);
-  checkTextSize(text);
+  checkTextSize(text, column);
   stmt.bind(index, text);
 }
 
@@ -295,7 +295,7 @@ class RowReader {
         const char* text = cell.getText(nullptr);
         const std::size_t size = static_cast<std::size_t>(cell.getBytes());
         const std::string_view view(text ? text : "", text ? size : 0);
-        if (view.size() <= TaskCache::kMaxTextBytes && base::isValidUtf8(view)) {
+        if (view.size() <= column.maxBytes && base::isValidUtf8(view)) {
           slot = base::Json(std::string(view));
           continue;
         }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/list_model.h"
-#include "platform/net/curl_transport.h"
 
 namespace SQLite {
 class Database;
@@ -26,9 +25,11 @@ class Database;
 // 0 when they were absent. A file that is not a database (or is damaged), or whose ListModel
 // is not a table with the cache's columns, is logged, moved aside as
 // "ListModelRecord.sqlite.broken" (in place of the one set aside before) and replaced with a
-// fresh one. Rows and texts are bounded the same way in both directions (kMaxRows,
-// kMaxTextBytes); a text cell that is not UTF-8 text within the bound (a blob, broken UTF-8)
-// reads as absent, and an integer cell is held to 32 bits; both are logged.
+// fresh one. Rows and texts are bounded the same way in both directions (kMaxRows, and each
+// text by its property's bound, what a record made of an answer keeps at most: 1 KiB for a
+// title, 4 KiB for a description, 8 KiB for an address); a text cell that is not UTF-8 text
+// within its bound (a blob, broken UTF-8) reads as absent, and an integer cell is held to 32
+// bits; both are logged.
 class TaskCache {
  public:
   TaskCache() = delete;
@@ -36,10 +37,6 @@ class TaskCache {
   // The most rows the cache holds: a longer list is written up to it, a read stops there, and
   // the task list makes no more records of an answer.
   static constexpr std::size_t kMaxRows = 100000;
-  // The longest text a cell holds: the answer cap (by default), so every text of an answer is
-  // written and read back; a longer one is refused by the writer (the list is not written) and
-  // left out by the reader.
-  static constexpr std::size_t kMaxTextBytes = net::kDefaultMaxAnswerBytes;
 
   // The table as every version of the client has made it (the declared type "ingeger" of the
   // priceOut columns has numeric affinity, so their integers read back exactly).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/base_model.h"
 #include "core/request.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
@@ -86,7 +87,9 @@ void TaskScreenFrame::confirmationAnswered(const base::Json& answer, std::string
   const base::Json* success = base::findValue(answer, "success");
   if (!success || success->is_null()) return;
   base::logf("success %@", base::describe(*success));
-  ui::AlertView::make(base::textValue(*success), std::nullopt, std::move(delegate), "确定")->show();
+  ui::AlertView::make(base::keptText(success, TextBound::kDescription, "success"), std::nullopt, std::move(delegate),
+                      "确定")
+      ->show();
   Tool::appDlg()->currentWallBack = -1;
 }
 

@@ -130,8 +130,8 @@ void VerifiCodeViewCtrl::getCodeData() {
 
 void VerifiCodeViewCtrl::codeAnswered(const base::Json& answer) {
   base::logf(" bindmobile - JSON: %@", base::describe(answer));
-  base::logf("success %@", base::describeAt(answer, "success"));
-  base::logf(" bindmobile  errMsg : %@", base::describeAt(answer, "errMsg"));
+  base::logf("success %@", base::describe(base::findValue(answer, "success")));
+  base::logf(" bindmobile  errMsg : %@", base::describe(base::findValue(answer, "errMsg")));
   if (ServiceRequest::hasErrMsg(answer)) TaskScreenFrame::alert(ServiceRequest::errMsg(answer));
 }
 

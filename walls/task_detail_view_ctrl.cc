@@ -297,7 +297,7 @@ void TaskDetailViewCtrl::setUpDianJoy() {
   auto& dianJoy = sdk::DianJoy::shared();
   dianJoy.setCallback(sdk::DianJoy::kPointsAnswer,
                       bindWeak(weakSelf(), [](TaskDetailViewCtrl&, const base::Json& args) {
-                        base::logf("DianJoy points: %@", args.dump());
+                        base::logf("DianJoy points: %@", base::describe(args));
                       }));
   dianJoy.startSession(setting("dianjoyAppId"), userTag());
 }
@@ -756,7 +756,11 @@ void TaskDetailViewCtrl::wapsOfferClosed(const base::Notification&) {
 
 void TaskDetailViewCtrl::youMiPoints(const base::Notification& note) {
   const base::Json& info = note.userInfo;
-  base::logf(" 有米积分信息：%@", info.is_null() ? std::string("(null)") : info.dump());
+  if (info.is_null()) {
+    base::log(" 有米积分信息：(null)");
+  } else {
+    base::logf(" 有米积分信息：%@", base::describe(info));
+  }
   if (!info.is_object()) return;
   auto text = [](const base::Json& object, const char* key) {
     return object.is_object() && object.contains(key) ? base::textValue(object[key]) : std::string("(null)");

@@ -34,34 +34,34 @@ Value valueAt(const Json& object, std::string_view key) {
   return *v;
 }
 
-Value valueAt(const Value& object, std::string_view key) {
-  if (!object) return std::nullopt;
-  return valueAt(*object, key);
-}
-
-bool isEmptyValue(const Json& v) {
-  if (v.is_null()) return true;
-  if (v.is_string()) {
-    const auto& s = v.get_ref<const std::string&>();
+bool isEmptyValue(ValueRef v) {
+  if (!v || v->is_null()) return true;
+  if (v->is_string()) {
+    const auto& s = v->get_ref<const std::string&>();
     return s.empty() || s == "(null)";
   }
   return false;
 }
 
-bool isEmptyValue(ValueRef v) { return !v || isEmptyValue(*v); }
-
 std::int64_t readInteger(std::string_view text) {
-  const std::string s(text);  // strtoll needs a terminated text
-  const long long n = std::strtoll(s.c_str(), nullptr, 10);
-  return static_cast<std::int64_t>(n);  // strtoll saturates at LLONG_MIN/MAX
+  // strtoll's reading, where the text is: C-locale spaces, a sign, then digits, saturating.
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  constexpr std::uint64_t kLimit = static_cast<std::uint64_t>(INT64_MAX) + 1;  // |INT64_MIN|
+  std::uint64_t magnitude = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    const auto digit = static_cast<std::uint64_t>(text[i] - '0');
+    magnitude = magnitude > (kLimit - digit) / 10 ? kLimit : magnitude * 10 + digit;
+  }
+  if (negative) return magnitude >= kLimit ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
+  return magnitude >= kLimit ? INT64_MAX : static_cast<std::int64_t>(magnitude);
 }
 
-std::int64_t integerAt(const Json& object, std::string_view key) {
-  const Json* v = findValue(object, key);
-  return v ? integerValue(*v) : 0;
-}
-
-std::int64_t integerValue(const Json& v) {
+std::int64_t integerValue(ValueRef value) {
+  if (!value) return 0;
+  const Json& v = *value;
   if (v.is_number_integer()) {
     if (v.is_number_unsigned()) {
       const auto u = v.get<std::uint64_t>();
@@ -81,16 +81,16 @@ std::int64_t integerValue(const Json& v) {
   return 0;
 }
 
-std::int64_t integerValue(const Value& v) { return v ? integerValue(*v) : 0; }
-
 std::int32_t clampToInt32(std::int64_t n) {
   return static_cast<std::int32_t>(
       std::clamp<std::int64_t>(n, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-std::int32_t int32Value(const Value& v) { return clampToInt32(integerValue(v)); }
+std::int32_t int32Value(ValueRef v) { return clampToInt32(integerValue(v)); }
 
-std::string textValue(const Json& v) {
+std::string textValue(ValueRef value) {
+  if (!value) return "";
+  const Json& v = *value;
   if (v.is_string()) return v.get<std::string>();
   if (v.is_null()) return "";
   if (v.is_boolean()) return v.get<bool>() ? "1" : "0";
@@ -104,56 +104,45 @@ std::string textValue(const Json& v) {
   return v.dump();
 }
 
-std::string textValue(const Value& v) { return v ? textValue(*v) : std::string(); }
-
-std::optional<std::string> stringValue(const Value& v) {
+std::optional<std::string> stringValue(ValueRef v) {
   if (v && v->is_string()) return v->get<std::string>();
   return std::nullopt;
 }
 
-std::string describe(const Value& v) {
-  if (!v) return "(null)";
-  return describe(*v);
-}
-
 namespace {
 
-// Writes compact JSON exactly as the library's dump(-1, ' ', false, replace) does, in about a
-// third less time on a large answer: a text is checked and copied in runs, not decoded
-// character by character, into room made for it beforehand. What it has no fast form for
-// (fractions, binary values, texts that are not valid UTF-8) it leaves to the library.
+// Writes compact JSON exactly as the library's dump(-1, ' ', false, replace) does, into a log
+// line: what the line keeps is written, the rest only counted, so a value of any size costs a
+// walk and no more than the line. A text is written in runs of bytes that need no escape; each
+// ill-formed piece of UTF-8 is one U+FFFD, as the library's replacement gives it.
 class CompactWriter {
  public:
-  // Appends to `out`.
-  explicit CompactWriter(std::string& out) : out_(out), used_(out.size()) {}
-  ~CompactWriter() { out_.resize(used_); }
-  CompactWriter(const CompactWriter&) = delete;
-  CompactWriter& operator=(const CompactWriter&) = delete;
+  explicit CompactWriter(LogLine& out) : out_(out) {}
 
   void list(std::span<const Json> elements) {
-    put('[');
+    out_.append('[');
     bool first = true;
     for (const auto& element : elements) {
-      if (!first) put(',');
+      if (!first) out_.append(',');
       first = false;
       value(element);
     }
-    put(']');
+    out_.append(']');
   }
 
   void value(const Json& v) {
     switch (v.type()) {
       case Json::value_t::object: {
-        put('{');
+        out_.append('{');
         bool first = true;
         for (const auto& [key, member] : v.get_ref<const Json::object_t&>()) {
-          if (!first) put(',');
+          if (!first) out_.append(',');
           first = false;
           text(key);
-          put(':');
+          out_.append(':');
           value(member);
         }
-        put('}');
+        out_.append('}');
         return;
       }
       case Json::value_t::array:
@@ -169,48 +158,41 @@ class CompactWriter {
         integer(v.get<std::uint64_t>());
         return;
       case Json::value_t::boolean:
-        v.get<bool>() ? put("true") : put("false");
+        out_.append(v.get<bool>() ? "true" : "false");
         return;
       case Json::value_t::null:
-        put("null");
+        out_.append("null");
         return;
-      default:
-        put(v.dump(-1, ' ', false, Json::error_handler_t::replace));
+      case Json::value_t::number_float:
+        fraction(v.get<double>());
+        return;
+      default:  // a binary value, which the reader never makes
+        out_.append(v.dump(-1, ' ', false, Json::error_handler_t::replace));
     }
   }
 
  private:
-  // Room for `n` more bytes at the end; the text grows at least twofold.
-  char* room(std::size_t n) {
-    if (out_.size() - used_ < n) out_.resize(std::max(2 * out_.size(), used_ + n));
-    return out_.data() + used_;
-  }
-  void put(char c) {
-    *room(1) = c;
-    ++used_;
-  }
-  void put(std::string_view s) {
-    std::memcpy(room(s.size()), s.data(), s.size());
-    used_ += s.size();
-  }
-
   template <typename N>
   void integer(N n) {
-    char* at = room(24);
-    used_ += static_cast<std::size_t>(std::to_chars(at, at + 24, n).ptr - at);
+    char digits[24];
+    out_.append(std::string_view(digits, static_cast<std::size_t>(std::to_chars(digits, digits + 24, n).ptr - digits)));
+  }
+
+  // The library's shortest form that reads back the same; "null" for what JSON has no number of.
+  void fraction(double d) {
+    if (!std::isfinite(d)) {
+      out_.append("null");
+      return;
+    }
+    char digits[64];
+    out_.append(std::string_view(digits, static_cast<std::size_t>(nlohmann::detail::to_chars(digits, digits + 64, d) - digits)));
   }
 
   void text(std::string_view s) {
-    const std::size_t start = used_;
-    // Room for the text as it is and its quotes; each escape makes room for itself and the rest.
-    char* out = room(2 + s.size());
-    *out++ = '"';
+    out_.append('"');
     std::size_t run = 0;  // the first byte not yet written
     std::size_t i = 0;
-    auto flush = [&] {
-      std::memcpy(out, s.data() + run, i - run);
-      out += i - run;
-    };
+    auto flush = [&] { out_.append(s.substr(run, i - run)); };
     while (i < s.size()) {
       const auto c = static_cast<unsigned char>(s[i]);
       if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
@@ -218,64 +200,114 @@ class CompactWriter {
         continue;
       }
       if (c >= 0x80) {
-        const std::size_t n = utf8SequenceLength(s, i);
-        if (n == 0) {  // not UTF-8: the library replaces what is wrong
-          used_ = start;
-          put(Json(std::string(s)).dump(-1, ' ', false, Json::error_handler_t::replace));
-          return;
+        if (const std::size_t n = utf8SequenceLength(s, i); n > 0) {
+          i += n;
+          continue;
         }
-        i += n;
+        flush();
+        const Utf8Char piece = decodeUtf8(s, i);
+        out_.append("\xEF\xBF\xBD");  // U+FFFD
+        run = i += piece.length;
         continue;
       }
       flush();
-      used_ = static_cast<std::size_t>(out - out_.data());
-      out = room(6 + (s.size() - i - 1) + 1);
-      *out++ = '\\';
       switch (c) {
-        case '"': *out++ = '"'; break;
-        case '\\': *out++ = '\\'; break;
-        case '\b': *out++ = 'b'; break;
-        case '\t': *out++ = 't'; break;
-        case '\n': *out++ = 'n'; break;
-        case '\f': *out++ = 'f'; break;
-        case '\r': *out++ = 'r'; break;
+        case '"': out_.append("\\\""); break;
+        case '\\': out_.append("\\\\"); break;
+        case '\b': out_.append("\\b"); break;
+        case '\t': out_.append("\\t"); break;
+        case '\n': out_.append("\\n"); break;
+        case '\f': out_.append("\\f"); break;
+        case '\r': out_.append("\\r"); break;
         default: {
           static constexpr char kHex[] = "0123456789abcdef";
-          *out++ = 'u';
-          *out++ = '0';
-          *out++ = '0';
-          *out++ = kHex[c >> 4];
-          *out++ = kHex[c & 0xF];
+          const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+          out_.append(std::string_view(escape, sizeof escape));
         }
       }
       run = ++i;
     }
     flush();
-    *out++ = '"';
-    used_ = static_cast<std::size_t>(out - out_.data());
+    out_.append('"');
   }
 
-  std::string& out_;
-  std::size_t used_;  // bytes of out_ written; the rest is room
+  LogLine& out_;
 };
+
+const char* kindName(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::string: return "a text";
+    case Json::value_t::object: return "an object";
+    case Json::value_t::array: return "a list";
+    case Json::value_t::boolean: return "a truth value";
+    case Json::value_t::null: return "null";
+    default: return "a number";
+  }
+}
 
 }  // namespace
 
-std::string describe(const Json& v) {
-  std::string out;
-  CompactWriter(out).value(v);
-  return out;
+void Description::write(const void* self, LogLine& line) {
+  const auto& d = *static_cast<const Description*>(self);
+  CompactWriter writer(line);
+  if (d.isList_) {
+    writer.list(d.list_);
+  } else if (d.value_) {
+    writer.value(*d.value_);
+  } else {
+    line.append("(null)");
+  }
 }
 
-std::string describeList(std::span<const Json> list) {
-  std::string out;
-  CompactWriter(out).list(list);
-  return out;
+std::string Description::str() const {
+  LogLine line;
+  write(this, line);
+  return line.take();
 }
 
-std::string describeAt(const Json& object, std::string_view key) {
-  const Json* v = findValue(object, key);
-  return v ? describe(*v) : describe(Value());
+std::string excerptOf(ValueRef v) {
+  if (!v) return "nothing";
+  LogLine start(kExcerptBytes);
+  if (v->is_string()) {
+    start.append(v->get_ref<const std::string&>());
+  } else {
+    CompactWriter(start).value(*v);
+  }
+  const std::size_t bytes = start.kept().size() + start.leftOut();
+  return std::string(kindName(*v)) + " of " + std::to_string(bytes) +
+         " bytes: " + std::string(start.kept()) + (start.leftOut() > 0 ? "…" : "");
+}
+
+Value keptValue(ValueRef v, std::size_t maxTextBytes, std::string_view what) {
+  if (!v) return std::nullopt;
+  if (v->is_string()) {
+    const std::string& text = v->get_ref<const std::string&>();
+    if (text.size() <= maxTextBytes) return *v;
+    logf("%@ - %@ is kept by its first %@ bytes", what, excerptOf(v), std::to_string(maxTextBytes));
+    return Json(text.substr(0, utf8PrefixLength(text, maxTextBytes)));
+  }
+  if (v->is_structured()) {
+    logf("%@ - %@ is not kept", what, excerptOf(v));
+    return Json();
+  }
+  return *v;
+}
+
+Value keptValue(Json&& v, std::size_t maxTextBytes, std::string_view what) {
+  if (v.is_string()) {
+    std::string& text = v.get_ref<std::string&>();
+    if (text.size() > maxTextBytes) {
+      logf("%@ - %@ is kept by its first %@ bytes", what, excerptOf(v), std::to_string(maxTextBytes));
+      text.resize(utf8PrefixLength(text, maxTextBytes));
+    }
+    return std::move(v);
+  }
+  if (v.is_structured()) return keptValue(ValueRef(v), maxTextBytes, what);
+  return std::move(v);
+}
+
+std::string keptText(ValueRef v, std::size_t maxTextBytes, std::string_view what) {
+  return textValue(keptValue(v, maxTextBytes, what));
 }
 
 namespace {
@@ -289,9 +321,14 @@ constexpr std::size_t kElementBytes = 48;  // an array's element: its slot, room
 constexpr std::size_t kStringBytes = 48;   // a text value's string
 constexpr std::size_t kShortText = 15;     // a text up to this long lives inside its string
 constexpr std::size_t kTextBlockBytes = 32;  // a longer one's block beyond its bytes, at most
-// The reader's buffers per byte of the longest token, and the copies of it that the library's
-// message makes when the text is refused on that token (measured: up to nine times its length).
-constexpr std::size_t kTokenCopies = 9;
+constexpr std::size_t kReaderBytes = 1024;   // the reader's own state, whatever the text
+// The reader's buffers per byte of the longest stretch it holds as one token, and the copies of
+// it that the library's message makes when the text is refused on that token (measured: ten and
+// a half times its length for a number of 1 MiB past a double).
+constexpr std::size_t kTokenCopies = 11;
+// The length a byte takes in the library's message: a control byte (a line feed or tab between
+// tokens) is written as "<U+000A>".
+constexpr std::size_t kControlInMessage = 8;
 
 std::size_t textBytes(std::size_t length) { return length > kShortText ? length + kTextBlockBytes : 0; }
 
@@ -300,15 +337,23 @@ std::size_t textBytes(std::size_t length) { return length > kShortText ? length 
 // no odd run of backslashes escapes): the nesting of brackets; the values, which are the whole
 // text's own value, one more after each comma, and one more in each array or object that is
 // not empty; and the bytes they take, by the cost of each kind (a string right after "{" or
-// a comma in an object is a key). On a text the parser accepts these are its nesting, its
-// values and their cost; on any other text they are never less than what the parser makes
-// before it fails. Stops at the first bound passed.
-std::string boundFault(std::string_view text, int maxDepth, std::size_t maxValues, std::size_t maxBytes) {
+// a comma in an object is a key); the members of each object, as its keys; the length of each
+// text or other token; and the stretch the reader holds as one token, from the start of the
+// last text, number or word (or of the whole text) through the brackets, commas and spaces
+// after it, which the library's message copies when the text is refused there. On a text the
+// parser accepts these are its nesting, its values and their cost; on any other text they are
+// never less than what the parser makes before it fails. Stops at the first bound passed.
+std::string boundFault(std::string_view text, int maxDepth, std::size_t maxValues, std::size_t maxBytes,
+                       std::size_t maxMembers, std::size_t maxTokenBytes) {
   std::string objects;  // per open container, innermost last: 'o' an object, 'a' an array
+  std::vector<std::size_t> members;  // per open object, innermost last: its keys so far
   std::size_t values = 1;
-  std::size_t bytes = 0;
-  std::size_t longest = 0;  // the longest text or other token so far
+  std::size_t bytes = kReaderBytes;
+  std::size_t longest = 0;  // the costliest stretch held as one token so far, as the message writes it
   std::size_t token = 0;    // the length of the token being read outside strings
+  std::size_t held = 0;     // the stretch the reader holds now: since the last token's start
+  std::size_t controls = 0;  // the control bytes in it
+  bool word = false;        // the token being read outside strings is true, false or null
   bool opened = false;      // the last byte outside strings and whitespace opened an array or object
   bool key = false;         // a string here is an object's key
   auto inArray = [&objects] { return !objects.empty() && objects.back() == 'a'; };
@@ -316,6 +361,12 @@ std::string boundFault(std::string_view text, int maxDepth, std::size_t maxValue
     const char c = text[i];
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
       token = 0;
+      ++held;
+      if (c != ' ') ++controls;
+      longest = std::max(longest, held + (kControlInMessage - 1) * controls);
+      if (bytes + kTokenCopies * longest > maxBytes) {
+        return "JSON would take more than " + std::to_string(maxBytes) + " bytes once parsed";
+      }
       continue;
     }
     if (opened && c != ']' && c != '}') {
@@ -338,8 +389,16 @@ std::string boundFault(std::string_view text, int maxDepth, std::size_t maxValue
           if (slashes % 2 == 0) break;
         }
         const std::size_t length = i - open - 1;  // escapes only shorten it
+        if (length > maxTokenBytes) {
+          return "JSON text at offset " + std::to_string(open) + " is longer than " + std::to_string(maxTokenBytes) +
+                 " bytes";
+        }
+        if (key && ++members.back() > maxMembers) {
+          return "JSON object holds more than " + std::to_string(maxMembers) + " members";
+        }
         bytes += (key ? kMemberBytes : kStringBytes) + textBytes(length);
-        longest = std::max(longest, length);
+        held = length + 2;
+        controls = 0;
         key = false;
         token = 0;
         break;
@@ -350,6 +409,7 @@ std::string boundFault(std::string_view text, int maxDepth, std::size_t maxValue
           return "JSON nested deeper than " + std::to_string(maxDepth) + " levels";
         }
         objects.push_back(c == '{' ? 'o' : 'a');
+        if (c == '{') members.push_back(0);
         bytes += c == '{' ? kObjectBytes : kArrayBytes;
         opened = true;
         key = c == '{';
@@ -357,7 +417,10 @@ std::string boundFault(std::string_view text, int maxDepth, std::size_t maxValue
         break;
       case ']':
       case '}':
-        if (!objects.empty()) objects.pop_back();
+        if (!objects.empty()) {
+          if (objects.back() == 'o') members.pop_back();
+          objects.pop_back();
+        }
         key = false;
         token = 0;
         break;
@@ -372,9 +435,22 @@ std::string boundFault(std::string_view text, int maxDepth, std::size_t maxValue
         token = 0;
         break;
       default:
-        longest = std::max(longest, ++token);
+        // A number starts a stretch of its own; a word (true, false, null) does not, and counts
+        // with the brackets and spaces around it.
+        if (token == 0) word = c == 't' || c == 'f' || c == 'n';
+        if (token == 0 && !word) {
+          held = 0;
+          controls = 0;
+        }
+        ++held;
+        if (++token > maxTokenBytes) {
+          return "JSON token at offset " + std::to_string(i + 1 - token) + " is longer than " +
+                 std::to_string(maxTokenBytes) + " bytes";
+        }
         break;
     }
+    if (c != '"' && token == 0) ++held;  // a bracket, a comma or a colon
+    longest = std::max(longest, held + (kControlInMessage - 1) * controls);
     if (values > maxValues) return "JSON holds more than " + std::to_string(maxValues) + " values";
     if (bytes + kTokenCopies * longest > maxBytes) {
       return "JSON would take more than " + std::to_string(maxBytes) + " bytes once parsed";
@@ -400,7 +476,7 @@ std::string withTokenExcerpt(std::string_view message) {
 }  // namespace
 
 Value parseJson(std::string_view text, std::string* error, int maxDepth, std::size_t maxValues,
-                std::size_t maxBytes) {
+                std::size_t maxBytes, std::size_t maxMembers, std::size_t maxTokenBytes) {
   auto fail = [error](std::string why) -> Value {
     if (error) *error = std::move(why);
     return std::nullopt;
@@ -411,7 +487,8 @@ Value parseJson(std::string_view text, std::string* error, int maxDepth, std::si
     return fail("JSON text holds a NUL byte at offset " + std::to_string(nul));
   }
   // Refused before anything is made of it.
-  if (std::string why = boundFault(text, maxDepth, maxValues, maxBytes); !why.empty()) return fail(std::move(why));
+  if (std::string why = boundFault(text, maxDepth, maxValues, maxBytes, maxMembers, maxTokenBytes);
+      !why.empty()) return fail(std::move(why));
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::exception& e) {

@@ -54,57 +54,91 @@ void deliver(const std::string& line) {
   }
 }
 
-std::string formatViews(std::string_view pattern, const std::string_view* args, std::size_t count) {
-  std::size_t size = pattern.size();
-  for (std::size_t k = 0; k < count; ++k) size += args[k].size();
-  std::string out;
-  out.reserve(size + 16);  // enough unless arguments are missing ("(null)")
+// Writes `pattern` into `out` (put(std::string_view)), each directive replaced by the next
+// argument (putArg(index)), or "(null)" when there are no more.
+template <typename Out, typename PutArg>
+void formatInto(std::string_view pattern, std::size_t count, Out& out, PutArg putArg) {
   std::size_t next = 0;
+  std::size_t run = 0;  // the first byte of the pattern not yet written
   for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const char c = pattern[i];
-    if (c != '%' || i + 1 >= pattern.size()) {
-      out += c;
-      continue;
-    }
+    if (pattern[i] != '%' || i + 1 >= pattern.size()) continue;
     if (pattern[i + 1] == '%') {
-      out += '%';
+      out.put(pattern.substr(run, i + 1 - run));  // the text before it and one percent sign
       ++i;
+      run = i + 1;
       continue;
     }
     // Skip flags, width, precision and length modifiers up to the conversion.
     std::size_t j = i + 1;
     while (j < pattern.size() && std::string_view("-+ #0123456789.lhqzjt").find(pattern[j]) != std::string_view::npos)
       ++j;
-    if (j >= pattern.size() || std::string_view("@disuxXfgecp").find(pattern[j]) == std::string_view::npos) {
-      out += c;
-      continue;
+    if (j >= pattern.size() || std::string_view("@disuxXfgecp").find(pattern[j]) == std::string_view::npos) continue;
+    out.put(pattern.substr(run, i - run));
+    if (next < count) {
+      putArg(next);
+    } else {
+      out.put("(null)");
     }
-    out += next < count ? args[next] : std::string_view("(null)");
     ++next;
     i = j;
+    run = j + 1;
   }
-  return out;
+  out.put(pattern.substr(run));
 }
+
+struct TextOut {
+  std::string& text;
+  void put(std::string_view s) { text += s; }
+};
+
+struct LineOut {
+  LogLine& line;
+  void put(std::string_view s) { line.append(s); }
+};
 
 }  // namespace
 
-void log(std::string_view line) {
-  if (sink()) {
-    sink()(std::string(line));
+void LogLine::append(std::string_view text) {
+  if (leftOut_ > 0) {
+    leftOut_ += text.size();
     return;
   }
-  writeLine(line);
+  const std::size_t room = maxBytes_ - text_.size();
+  if (text.size() <= room) {
+    text_ += text;
+    return;
+  }
+  const std::size_t kept = utf8PrefixLength(text, room);
+  text_ += text.substr(0, kept);
+  leftOut_ = text.size() - kept;
+}
+
+std::string LogLine::take() {
+  if (leftOut_ > 0) text_ += "… (" + std::to_string(leftOut_) + " bytes left out)";
+  leftOut_ = 0;
+  return std::move(text_);
+}
+
+void log(std::string_view line) {
+  LogLine bounded;
+  bounded.append(line);
+  deliver(bounded.take());
 }
 
 std::string format(std::string_view pattern, const std::vector<std::string>& args) {
-  std::vector<std::string_view> views(args.begin(), args.end());
-  return formatViews(pattern, views.data(), views.size());
+  std::string out;
+  TextOut to{out};
+  formatInto(pattern, args.size(), to, [&](std::size_t k) { out += args[k]; });
+  return out;
 }
 
 namespace detail {
 
-void logFormatted(std::string_view pattern, std::initializer_list<std::string_view> args) {
-  deliver(formatViews(pattern, args.begin(), args.size()));
+void logFormatted(std::string_view pattern, std::initializer_list<LogArg> args) {
+  LogLine line;
+  LineOut to{line};
+  formatInto(pattern, args.size(), to, [&](std::size_t k) { args.begin()[k].writeTo(line); });
+  deliver(line.take());
 }
 
 }  // namespace detail

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <vector>
 
 #include "platform/base/log.h"
 #include "platform/base/settings.h"
@@ -85,10 +87,15 @@ struct Transfer {
   std::string tempPath;
   std::FILE* file = nullptr;
   bool writeFailed = false;
-  // The answer's body as delivered (decompressed), against its limit.
+  // The answer's body as delivered (decompressed), against its cap.
   std::size_t received = 0;
-  std::size_t limit = kDefaultMaxAnswerBytes;
+  std::optional<AnswerCap> cap;
   bool tooLarge = false;
+  // When the last header line or body bytes came (the loop's monotonic time), against the
+  // request's stallSeconds.
+  double stallSeconds = 0.0;
+  double lastHeard = 0.0;
+  bool stalled = false;
 
   ~Transfer();
   void detachFromMulti();
@@ -113,6 +120,11 @@ struct CurlTransport::Impl {
     curl_multi_cleanup(multi);
   }
   void finish(CURL* easy, CURLcode result);
+  // Seconds until the first transfer with a stall time-out would stall (a large number when
+  // none has one).
+  double timeToNextStall(double now) const;
+  // Ends every transfer that has received nothing for its stall time-out.
+  void finishStalled(double now);
 };
 
 void Transfer::detachFromMulti() {
@@ -154,11 +166,12 @@ class CurlHandle final : public RequestHandle {
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
-  if (n > t->limit - t->received) {
+  if (!t->cap->admits(t->received, n)) {
     t->tooLarge = true;
     return 0;  // aborts the transfer
   }
   t->received += n;
+  t->lastHeard = base::RunLoop::main().monotonicNow();
   if (t->file) {
     if (std::fwrite(data, 1, n, t->file) != n) {
       t->writeFailed = true;
@@ -173,6 +186,7 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
 size_t writeHeader(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
+  t->lastHeard = base::RunLoop::main().monotonicNow();
   std::string line(data, n);
   if (line.rfind("HTTP/", 0) == 0) {
     t->response.headers.clear();  // a new response (after a 100 Continue)
@@ -215,8 +229,11 @@ void CurlTransport::Impl::finish(CURL* easy, CURLcode result) {
   char* type = nullptr;
   if (curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) r.contentType = type;
   if (result != CURLE_OK) {
-    if (t->tooLarge) {
-      r.error = "answer larger than " + std::to_string(t->limit) + " bytes";
+    if (t->stalled) {
+      r.error = stalledError(t->stallSeconds);
+      r.body.clear();
+    } else if (t->tooLarge) {
+      r.error = t->cap->error();
       r.body.clear();
     } else if (t->writeFailed) {
       r.error = "cannot write " + t->target;
@@ -278,8 +295,8 @@ Handle CurlTransport::start(Request request, Completion done) {
   const auto* get = std::get_if<GetRequest>(&request);
   const auto* post = std::get_if<PostRequest>(&request);
   const std::string& url = urlOf(request);
-  t->limit = maxAnswerBytes();
-  if (get && get->maxBytes > 0) t->limit = std::min(t->limit, get->maxBytes);
+  t->cap.emplace(request);
+  if (get && get->stallSeconds > 0 && std::isfinite(get->stallSeconds)) t->stallSeconds = get->stallSeconds;
 
   double timeout = timeoutOf(request);
   if (!std::isfinite(timeout) || timeout <= 0) timeout = defaultTimeout();
@@ -341,14 +358,37 @@ Handle CurlTransport::start(Request request, Completion done) {
   }
 
   if (curl_multi_add_handle(impl_->multi, e) != CURLM_OK) return failSoon("cannot start the transfer");
+  t->lastHeard = base::RunLoop::main().monotonicNow();
   t->inMulti = true;
   impl_->active.emplace(e, t);
   base::RunLoop::main().addIoWaiter(this);
   return std::make_unique<CurlHandle>(t);
 }
 
+double CurlTransport::Impl::timeToNextStall(double now) const {
+  double next = 3600.0;
+  for (const auto& [easy, t] : active) {
+    if (t->stallSeconds > 0) next = std::min(next, std::max(0.0, t->lastHeard + t->stallSeconds - now));
+  }
+  return next;
+}
+
+void CurlTransport::Impl::finishStalled(double now) {
+  std::vector<CURL*> stalled;
+  for (const auto& [easy, t] : active) {
+    if (t->stallSeconds > 0 && now - t->lastHeard >= t->stallSeconds) stalled.push_back(easy);
+  }
+  for (CURL* easy : stalled) {
+    active.at(easy)->stalled = true;
+    finish(easy, CURLE_OPERATION_TIMEDOUT);
+  }
+}
+
 void CurlTransport::wait(double seconds) {
   if (impl_->active.empty()) return;
+  auto& loop = base::RunLoop::main();
+  // Woken in time to end a transfer that stalls meanwhile.
+  seconds = std::min(seconds, impl_->timeToNextStall(loop.monotonicNow()));
   const int ms = static_cast<int>(std::ceil(std::clamp(seconds, 0.0, 3600.0) * 1000.0));
   int fds = 0;
   curl_multi_poll(impl_->multi, nullptr, 0, ms, &fds);
@@ -358,6 +398,7 @@ void CurlTransport::wait(double seconds) {
   while (CURLMsg* msg = curl_multi_info_read(impl_->multi, &left)) {
     if (msg->msg == CURLMSG_DONE) impl_->finish(msg->easy_handle, msg->data.result);
   }
+  impl_->finishStalled(loop.monotonicNow());
 }
 
 }  // namespace net

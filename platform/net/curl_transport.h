@@ -19,8 +19,10 @@ namespace net {
 // non-positive or non-finite value takes defaultTimeout()), certificate
 // verification on, only http/https. An answer's body, counted after
 // decompression, may hold at most maxAnswerBytes() (and a GET's own maxBytes
-// when it names one); a larger one fails the transfer (downloads to a file too)
-// as soon as it goes beyond, as "answer larger than N bytes".
+// when it names one; AnswerCap); a larger one fails the transfer (downloads to a
+// file too) as soon as it goes beyond, as "answer larger than N bytes". A GET
+// with stallSeconds fails as soon as nothing has come for that long (no header
+// line, no byte of the body), as stalledError() words it.
 //
 // A GET follows up to 5 redirects, within redirectProtocolsFor() its URL (a
 // redirect elsewhere fails as "redirect refused to <location>"). A

@@ -27,11 +27,12 @@ Handle postForm(const std::string& url, const Fields& fields, JsonSuccess ok, Fa
 }
 
 Handle download(const std::string& url, const std::string& path, double timeoutSeconds,
-                std::function<void(const Response&)> done, std::size_t maxBytes) {
+                std::function<void(const Response&)> done, std::size_t maxBytes, double stallSeconds) {
   GetRequest request;
   request.url = url;
   request.saveToFile = path;
   request.maxBytes = maxBytes;
+  request.stallSeconds = stallSeconds;
   request.timeoutSeconds = timeoutSeconds > 0 ? timeoutSeconds : defaultTimeout();
   return transport().send(std::move(request), [done = std::move(done)](Response r) {
     if (done) done(r);

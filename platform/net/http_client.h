@@ -37,8 +37,9 @@ Handle postForm(const std::string& url, const Fields& fields, JsonSuccess ok, Fa
 // A plain GET that saves the body to `path` (written through a temporary file,
 // then renamed). `done` gets the response (its body empty) or the failure; a
 // status outside 200-299 counts as a failure and leaves no file. A `maxBytes`
-// other than 0 bounds the body (GetRequest::maxBytes).
+// other than 0 bounds the body (GetRequest::maxBytes); a positive `stallSeconds`
+// ends a transfer that receives nothing for that long (GetRequest::stallSeconds).
 Handle download(const std::string& url, const std::string& path, double timeoutSeconds,
-                std::function<void(const Response&)> done, std::size_t maxBytes = 0);
+                std::function<void(const Response&)> done, std::size_t maxBytes = 0, double stallSeconds = 0.0);
 
 }  // namespace net

@@ -1,5 +1,8 @@
 #include "platform/net/transport.h"
 
+#include <algorithm>
+#include <sstream>
+
 #include "platform/base/run_loop.h"
 #include "platform/net/curl_transport.h"
 
@@ -36,6 +39,20 @@ const std::string& urlOf(const Request& request) {
 
 double timeoutOf(const Request& request) {
   return std::visit([](const auto& r) { return r.timeoutSeconds; }, request);
+}
+
+AnswerCap::AnswerCap(const Request& request) : limit_(maxAnswerBytes()) {
+  if (const auto* get = std::get_if<GetRequest>(&request); get && get->maxBytes > 0) {
+    limit_ = std::min(limit_, get->maxBytes);
+  }
+}
+
+std::string AnswerCap::error() const { return "answer larger than " + std::to_string(limit_) + " bytes"; }
+
+std::string stalledError(double seconds) {
+  std::ostringstream text;
+  text << "no data received for " << seconds << " s";
+  return text.str();
 }
 
 RequestHandle::~RequestHandle() = default;

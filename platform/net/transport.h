@@ -28,8 +28,11 @@ struct GetRequest {
   double timeoutSeconds = 60.0;  // total time allowed; never infinite
   std::string saveToFile;
   // When not 0, a body larger than this fails the transfer as one larger than the transport's
-  // own cap does (the smaller of the two holds).
+  // own cap does (the smaller of the two holds; AnswerCap).
   std::size_t maxBytes = 0;
+  // When positive, a transfer that receives nothing (no header, no byte of the body) for this
+  // long fails there, as stalledError() words it, whatever time its total time-out leaves.
+  double stallSeconds = 0.0;
 };
 
 // A POST of an encoded body.
@@ -58,6 +61,26 @@ struct Response {
 };
 
 using Completion = std::function<void(Response)>;
+
+// The most an answer to a request may hold, counted after decompression: maxAnswerBytes()
+// (curl_transport.h), or a GET's own maxBytes when that is smaller. Every transport decides and
+// words the too-large failure through it.
+class AnswerCap {
+ public:
+  explicit AnswerCap(const Request& request);
+  std::size_t limit() const { return limit_; }
+  // Whether `more` bytes still fit after `received` ones.
+  bool admits(std::size_t received, std::size_t more) const { return received <= limit_ && more <= limit_ - received; }
+  // The failure of an answer that went past the cap: "answer larger than N bytes".
+  std::string error() const;
+
+ private:
+  std::size_t limit_;
+};
+
+// The failure of a transfer that received nothing for `seconds` (GetRequest::stallSeconds):
+// "no data received for 15 s".
+std::string stalledError(double seconds);
 
 class Transport;
 struct Tether;

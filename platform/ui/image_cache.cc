@@ -56,10 +56,98 @@ void ImageCache::queryDiskCache(const std::string& url, std::function<void(std::
     std::optional<Image> img;
     if (there) {
       img = Image::fromURL(url);
-      memory_[url] = *img;
+      remember(url, *img);
+      usedOnDisk(url);
     }
     if (done) done(img);
   });
+}
+
+void ImageCache::remember(const std::string& url, const Image& image) {
+  memory_.put(url, image);
+  trimMemory();
+}
+
+void ImageCache::trimMemory() {
+  while (memory_.size() > limits_.memoryEntries) memory_.takeOldest();
+}
+
+ImageCache::Recency<std::uintmax_t>& ImageCache::diskIndex() {
+  const fs::path folder = diskFolder();
+  if (diskFolder_ == folder) return disk_;
+  disk_.clear();
+  diskBytes_ = 0;
+  diskFolder_ = folder;
+  // The pictures' files (named by the MD5 of their URL), least recently used first.
+  struct Found {
+    fs::file_time_type used;
+    std::string name;
+    std::uintmax_t bytes;
+  };
+  std::vector<Found> found;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::error_code entryError;
+    std::string name = it->path().filename().string();
+    if (name.size() != 32 || name.find_first_not_of("0123456789abcdef") != std::string::npos) continue;
+    if (!it->is_regular_file(entryError)) continue;
+    const std::uintmax_t bytes = it->file_size(entryError);
+    const fs::file_time_type used = it->last_write_time(entryError);
+    if (!entryError) found.push_back({used, std::move(name), bytes});
+  }
+  std::sort(found.begin(), found.end(),
+            [](const Found& a, const Found& b) { return a.used != b.used ? a.used < b.used : a.name < b.name; });
+  for (Found& f : found) {
+    const std::uintmax_t counted = countedBytes(f.bytes);
+    disk_.put(f.name, counted);
+    diskBytes_ += counted;
+  }
+  trimDisk();
+  return disk_;
+}
+
+void ImageCache::usedOnDisk(const std::string& url) {
+  const std::string name = keyForURL(url);
+  if (diskIndex().use(name)) stamp(name);
+}
+
+// The file's time is set from one clock for every use (the system's own stamps of written files
+// are coarser), so that the next process reads the order back as it was.
+void ImageCache::stamp(const std::string& name) const {
+  std::error_code ec;
+  fs::last_write_time(*diskFolder_ / name, fs::file_time_type::clock::now(), ec);
+}
+
+void ImageCache::storedOnDisk(const std::string& url, std::uintmax_t bytes) {
+  const std::string name = keyForURL(url);
+  auto& index = diskIndex();
+  if (const std::uintmax_t* held = index.use(name)) diskBytes_ -= *held;
+  const std::uintmax_t counted = countedBytes(bytes);
+  index.put(name, counted);
+  diskBytes_ += counted;
+  stamp(name);
+  trimDisk();
+}
+
+void ImageCache::trimDisk() {
+  // The picture stored last stays, even alone past a bound smaller than itself.
+  while (diskBytes_ > limits_.diskBytes && disk_.size() > 1) {
+    const auto [name, counted] = disk_.takeOldest();
+    diskBytes_ -= counted;
+    std::error_code ec;
+    fs::remove(*diskFolder_ / name, ec);
+  }
+}
+
+std::uintmax_t ImageCache::countedBytes(std::uintmax_t bytes) {
+  const std::uintmax_t blocks = std::max<std::uintmax_t>(1, (bytes + kDiskBlockBytes - 1) / kDiskBlockBytes);
+  return blocks * kDiskBlockBytes;
+}
+
+void ImageCache::setLimits(const Limits& limits) {
+  limits_ = limits;
+  trimMemory();
+  if (diskFolder_) trimDisk();
 }
 
 ImageCache::LoadToken ImageCache::answerLater(std::optional<Image> image, std::string error, Completed completed) {
@@ -81,10 +169,15 @@ ImageCache::LoadToken ImageCache::load(const std::string& url, bool refreshCache
                                        Completed completed, const ImageView* viewKey, std::weak_ptr<ImageView> view) {
   if (!isLoadableURL(url)) return answerLater(std::nullopt, "unsupported image URL", std::move(completed));
   if (!refreshCached) {
-    if (auto it = memory_.find(url); it != memory_.end()) return answerLater(it->second, "", std::move(completed));
+    if (const Image* held = memory_.use(url)) {
+      const Image img = *held;
+      usedOnDisk(url);
+      return answerLater(img, "", std::move(completed));
+    }
     if (diskImageExists(url)) {
       const Image img = Image::fromURL(url);
-      memory_[url] = img;
+      remember(url, img);
+      usedOnDisk(url);
       return answerLater(img, "", std::move(completed));
     }
   }
@@ -111,9 +204,23 @@ bool ImageCache::dropGoneViews(Download& download) {
   return !download.waiters.empty();
 }
 
+bool ImageCache::isForAViewOnScreen(const Download& download) {
+  for (const Waiter& w : download.waiters) {
+    const auto view = w.view.lock();
+    if (!view || view->window() == nullptr) continue;
+    bool shown = true;
+    for (const View* v = view.get(); v && shown; v = v->superview()) shown = !v->isHidden();
+    if (shown) return true;
+  }
+  return false;
+}
+
 void ImageCache::startQueued() {
   while (!queue_.empty() && downloads_.size() - queue_.size() < kMaxDownloads) {
-    const auto next = queue_.begin();
+    // Pictures on screen go first, in the order asked for; then the others, in that order.
+    auto next = std::find_if(queue_.begin(), queue_.end(),
+                             [this](const auto& entry) { return isForAViewOnScreen(downloads_.at(entry.second)); });
+    if (next == queue_.end()) next = queue_.begin();
     const std::uint64_t id = next->first;
     const std::string url = std::move(next->second);
     queue_.erase(next);
@@ -125,9 +232,9 @@ void ImageCache::startQueued() {
     std::error_code ec;
     fs::create_directories(diskFolder(), ec);
     // The transport answers on the loop, never inside the call, so the entry is still there.
-    it->second.handle = net::download(url, partialPathFor(pathForURL(url)).string(), kTimeout,
-                                      [this, url, id](const net::Response& r) { finishDownload(url, id, r); },
-                                      kMaxImageBytes);
+    it->second.handle = net::download(
+        url, partialPathFor(pathForURL(url)).string(), kTimeout,
+        [this, url, id](const net::Response& r) { finishDownload(url, id, r); }, kMaxImageBytes, limits_.stallSeconds);
   }
 }
 
@@ -156,7 +263,8 @@ void ImageCache::finishDownload(const std::string& url, std::uint64_t id, const 
   std::optional<Image> img;
   if (error.empty()) {
     img = Image::fromURL(url);
-    memory_[url] = *img;
+    storedOnDisk(url, size);
+    remember(url, *img);
   }
   // Every waiter still waiting hears the outcome, in the order they came; one waiter's
   // completion may cancel another's.
@@ -197,9 +305,12 @@ void ImageCache::cancel(LoadToken token) {
 
 void ImageCache::clearDisk() {
   std::error_code ec;
-  fs::path dir = base::Files::cachesDir() / "images";
+  const fs::path dir = diskFolder();
   fs::remove_all(dir, ec);
   fs::create_directories(dir, ec);
+  disk_.clear();
+  diskBytes_ = 0;
+  diskFolder_ = dir;
 }
 
 std::size_t ImageCache::diskCount() const {
@@ -224,6 +335,10 @@ void ImageCache::reset() {
   waiting_.clear();
   viewLoads_.clear();
   memory_.clear();
+  disk_.clear();
+  diskBytes_ = 0;
+  diskFolder_.reset();
+  limits_ = Limits();
 }
 
 void setImageWithURL(ImageView& view, const std::optional<std::string>& url, std::optional<Image> placeholder,

@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/device/device.h"
+#include "platform/ui/render.h"
 #include "platform/ui/screen_render.h"
 #include "tests/account/exchange_fixture.h"
+#include "tests/support/screen_checks.h"
 
 namespace {
 
@@ -352,6 +355,62 @@ TEST_F(ExchangeTest, TallScreenMovesTheFormOnce) {
   nav_->popViewControllerAnimated(false);
   loop().fastForwardBy(1.0);
   EXPECT_EQ(frames(), moved);
+}
+
+// On a 480-point screen the form is taller than what shows of it: a finger scrolls it until each
+// control shows whole, and each then takes a tap with nothing laid over it; the page buttons open
+// their pages. On 7.1 the view lies below the opaque bar; on 7.0 it runs under the translucent
+// one and the form starts below the bar, its foot at the screen's bottom.
+TEST_F(ExchangeTest, OnAShortScreenAFingerReachesEveryControlOfTheForm) {
+  const struct {
+    const char* version;
+    double viewTop;
+  } cases[] = {{"7.1", 64}, {"7.0", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    ui::Screen::setSize(ui::Size(320, 480));
+    device::Device::facts().systemVersion = c.version;
+    storeUser(650000, 0);
+    open();
+    ASSERT_EQ(testsupport::inWindow(*screen_->view()).y(), c.viewTop);
+    auto titled = [this](const char* title) {
+      return ui::findViewWithText(*window_, title, ui::TextMatch::Exact, false);
+    };
+    const auto records = titled("兑换记录"), mustRead = titled("兑换必看");
+    ASSERT_TRUE(records && mustRead);
+    EXPECT_FALSE(testsupport::showsWholeHeight(*mustRead)) << "below the screen's bottom at rest";
+
+    const std::pair<const char*, std::shared_ptr<ui::View>> controls[] = {{"<", titled("<")},
+                                                                          {">", titled(">")},
+                                                                          {"Q币", screen_->qqImage},
+                                                                          {"支付宝", screen_->alipayImage},
+                                                                          {"赠送", screen_->presentImage},
+                                                                          {"wantTo", screen_->wantTo},
+                                                                          {"distination", screen_->distination},
+                                                                          {"password", screen_->password},
+                                                                          {"提交", screen_->commitBut},
+                                                                          {"兑换记录", records},
+                                                                          {"兑换必看", mustRead}};
+    for (const auto& [what, view] : controls) {
+      SCOPED_TRACE(what);
+      ASSERT_TRUE(view);
+      EXPECT_TRUE(testsupport::scrollUntilShownWhole(*window_, *screen_->mainScrollView, *view))
+          << "at " << testsupport::describe(testsupport::inWindow(*view)) << " only "
+          << testsupport::describe(ui::visiblePart(*view)) << " shows";
+      EXPECT_TRUE(testsupport::takesATap(*window_, *view));
+    }
+    for (const auto& page : {records, mustRead}) {
+      const std::string title = ui::displayedText(*page);
+      SCOPED_TRACE(title);
+      ASSERT_TRUE(testsupport::scrollUntilShownWhole(*window_, *screen_->mainScrollView, *page));
+      ASSERT_EQ(ui::tap(*window_, ui::visiblePart(*page).center()), ui::TapResult::Control);
+      loop().fastForwardBy(1.0);
+      ASSERT_NE(nav_->topViewController(), screen_);
+      EXPECT_EQ(nav_->topViewController()->title(), title);
+      nav_->popViewControllerAnimated(false);
+      loop().fastForwardBy(1.0);
+    }
+  }
 }
 
 TEST_F(ExchangeTest, AppearanceRefreshFillsTheChosenPage) {

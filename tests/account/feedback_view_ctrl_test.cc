@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/files.h"
+#include "platform/device/device.h"
+#include "platform/ui/render.h"
 #include "tests/account/favfeed_fixture.h"
+#include "tests/support/screen_checks.h"
 
 namespace {
 
@@ -277,6 +280,39 @@ TEST_F(FeedbackTest, TallScreenStretchesTheForm) {
   EXPECT_EQ(screen_->mailText->frame().y(), mail480.y() + 40);
   EXPECT_EQ(screen_->nameImage->frame().y(), name480.y() + 60);
   EXPECT_EQ(screen_->sendBut->frame().y(), send480.y() + 70);
+}
+
+// On a 480-point screen (system 7.1 and 7.0 alike: the form lies below the bar) the form is
+// taller than what shows of it: a finger scrolls it until each control and service line shows
+// whole, and each then takes a tap with nothing laid over it; the hotline line dials.
+TEST_F(FeedbackTest, OnAShortScreenAFingerReachesEveryControlAndLine) {
+  for (const char* version : {"7.1", "7.0"}) {
+    SCOPED_TRACE(version);
+    ui::Screen::setSize(ui::Size(320, 480));
+    device::Device::facts().systemVersion = version;
+    ui::Application::shared().reset();
+    writeText("\"phoneOffi\" = \"83211234\";\n\"qqFbGroup\" = \"12345678\";\n");
+    open();
+    ASSERT_EQ(testsupport::inWindow(*screen_->view()).y(), 64);
+    EXPECT_FALSE(testsupport::showsWholeHeight(*screen_->phoneLab)) << "below the screen's bottom at rest";
+
+    const std::pair<const char*, std::shared_ptr<ui::View>> controls[] = {
+        {"type", screen_->changeTypeButton}, {"content", screen_->questionText},
+        {"e-mail", screen_->mailText},       {"QQ", screen_->qqText},
+        {"mobile", screen_->phoneText},      {"name", screen_->nameText},
+        {"send", screen_->sendBut},          {"QQ group", screen_->qqGroupLab},
+        {"hotline", screen_->phoneLab}};
+    for (const auto& [what, view] : controls) {
+      SCOPED_TRACE(what);
+      EXPECT_TRUE(testsupport::scrollUntilShownWhole(*window_, *screen_->scrollView, *view))
+          << "at " << testsupport::describe(testsupport::inWindow(*view)) << " only "
+          << testsupport::describe(ui::visiblePart(*view)) << " shows";
+      EXPECT_TRUE(testsupport::takesATap(*window_, *view));
+    }
+    EXPECT_EQ(ui::displayedText(*screen_->phoneLab), "反馈热线:0755-83211234");
+    EXPECT_EQ(ui::tap(*window_, ui::visiblePart(*screen_->phoneLab).center()), ui::TapResult::Gesture);
+    EXPECT_EQ(ui::Application::shared().openedURLs(), std::vector<std::string>{"tel:83211234"});
+  }
 }
 
 TEST_F(FeedbackTest, KeyboardKeepsTheFieldInSightAndReturnWalksTheFields) {

@@ -373,8 +373,9 @@ TEST_F(FavoriteTest, EachEntryKeepsWhatItsRecordReads) {
   ASSERT_EQ(screen_->adArray().size(), 4u);
   EXPECT_EQ(screen_->adArray()[0], real);
   EXPECT_EQ(screen_->adArray()[1], (base::Json{{"id", 32}, {"img", "dl/fav32.png"}, {"title", "B"}}));
-  EXPECT_EQ(screen_->adArray()[2], 7);
-  EXPECT_EQ(screen_->adArray()[3], "x");
+  // An entry that is no dictionary makes the same empty record as null, and is kept as null.
+  EXPECT_EQ(screen_->adArray()[2], nullptr);
+  EXPECT_EQ(screen_->adArray()[3], nullptr);
   for (int row = 0; row < 4; ++row) {
     SCOPED_TRACE(row);
     const auto shown = cell(row)->adModel();
@@ -393,7 +394,7 @@ TEST_F(FavoriteTest, EachEntryKeepsWhatItsRecordReads) {
   const auto sent = front_->lastRequest("delfavorite.action");
   ASSERT_TRUE(sent);
   EXPECT_EQ(sent->field("aid"), "32");
-  EXPECT_TRUE(log.contains("array   [" + real.dump() + R"(,7,"x"] )"));
+  EXPECT_TRUE(log.contains("array   [" + real.dump() + R"(,null,null] )"));
 }
 
 TEST_F(FavoriteTest, TappingAnItemEnlargesItsCurrentImage) {

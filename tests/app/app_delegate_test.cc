@@ -552,7 +552,7 @@ TEST_F(NotificationChainTest, ErrorsAndFailuresClearTheFlagAndNotifyNothing) {
 // A "messages" that is not a list is logged by its kind, length and start, never whole.
 TEST_F(NotificationChainTest, AMessagesThatIsNotAListIsLoggedByItsStart) {
   front_->scriptOnce("finishtips.action",
-                     service::Script::json({{"errMsg", ""}, {"messages", std::string(5u << 20, 'm')}}));
+                     service::Script::json({{"errMsg", ""}, {"messages", std::string(1u << 20, 'm')}}));
   base::LogCapture log;
   delegate_->requestNotificationTip();
   loop().runUntilIdle();
@@ -561,7 +561,7 @@ TEST_F(NotificationChainTest, AMessagesThatIsNotAListIsLoggedByItsStart) {
     if (line.rfind("FinshTipURL - Error: ", 0) == 0) lines.push_back(line);
   }
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "FinshTipURL - Error: \"messages\" is not a list: a text of 5242880 bytes: " + std::string(64, 'm') +
+  EXPECT_EQ(lines[0], "FinshTipURL - Error: \"messages\" is not a list: a text of 1048576 bytes: " + std::string(64, 'm') +
                           "…");
   EXPECT_EQ(lines[0].size(), 139u);
   EXPECT_TRUE(notes().empty());

@@ -43,10 +43,16 @@
 #include "tasks/sign_view_ctrl.h"
 #include "tasks/task_list_view_ctrl.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/screen_checks.h"
 #include "web/aw_action_sheet.h"
 #include "web/base_web_view_ctrl.h"
 
 namespace {
+
+using testsupport::describe;
+using testsupport::inWindow;
+using testsupport::takesATap;
+using testsupport::takesTouches;
 
 // A user with balances and accounts, banners, the task kinds that open a screen of their own,
 // a quiz question and two favourites. The red packet is taken and no task-status message is
@@ -184,35 +190,6 @@ const ui::View& lineOwner(const ui::View& v) {
 
 bool listed(const std::string& screenText, const std::string& line) {
   return !line.empty() && ("\n" + screenText).find("\n" + line + "\n") != std::string::npos;
-}
-
-ui::Rect inWindow(const ui::View& v) { return v.convertRectTo(v.bounds(), nullptr); }
-
-std::string describe(ui::Rect r) {
-  return "(" + std::to_string(r.x()) + ", " + std::to_string(r.y()) + ", " + std::to_string(r.width()) + " x " +
-         std::to_string(r.height()) + ")";
-}
-
-// Whether touches can reach the view at all: it and every view above it take them.
-bool takesTouches(const ui::View& view) {
-  for (const ui::View* v = &view; v; v = v->superview())
-    if (!v->isUserInteractionEnabled()) return false;
-  return true;
-}
-
-// Whether a finger at the middle of what shows of `target` reaches it: the window's hit test
-// lands on it or inside it; for a view that takes no touches of its own (a label, a picture),
-// on the view that holds it, so that nothing lies over it there.
-bool takesATap(ui::Window& window, const ui::View& target) {
-  const ui::Rect shown = ui::visiblePart(target);
-  if (shown.isEmpty()) return false;
-  const auto hit = window.hitTest(window.convertPointFrom(shown.center(), nullptr));
-  if (!hit) return false;
-  if (hit.get() == &target || hit->isDescendantOfView(&target)) return true;
-  if (!target.isDescendantOfView(hit.get())) return false;
-  for (const ui::View* v = &target; v != hit.get(); v = v->superview())
-    if (!v->isUserInteractionEnabled()) return true;
-  return false;
 }
 
 class ScreensLayoutTest : public apptest::AppTest {
@@ -461,7 +438,7 @@ TEST_F(ScreensLayoutTest, EveryScreenShowsWhatItPlacesBetweenTheBarAndTheBottom)
         const ui::Rect frame = inWindow(*v), shown = ui::visiblePart(*v);
         EXPECT_TRUE(listed(screenText, lineOwner(*v).renderLine())) << "not in the screen text";
         EXPECT_TRUE(ui::isVisible(*v));
-        EXPECT_TRUE(shown.minY() == frame.minY() && shown.maxY() == frame.maxY())
+        EXPECT_TRUE(testsupport::showsWholeHeight(*v))
             << "at " << describe(frame) << " only " << describe(shown) << " shows";
         EXPECT_TRUE(takesATap(window, *v)) << "a tap at the middle of " << describe(shown) << " misses it";
       }

@@ -1,5 +1,6 @@
 #include "quiz/question_view_ctrl.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -754,6 +755,65 @@ TEST_F(QuestionTest, BackButtonPopsTheScreen) {
   ASSERT_EQ(ui::tapView(*item->customView()), ui::TapResult::Control);
   loop().fastForwardBy(0.5);
   EXPECT_EQ(nav_->topViewController(), middle_);
+}
+
+// ---- Option texts ----
+// The options as the service writes them: words of several Chinese characters.
+
+class QuestionOptionsTest : public QuestionTest {};
+
+// Each option shows its whole text on its button once the panel is down (the title is not cut
+// to the button), and the right one goes to the service as it stands. The texts are as long as
+// the stand-in's ("拿铁|浓缩咖啡|摩卡|卡布奇诺", "Q币|机票|房子") and as a place name
+// ("北京市朝阳区"), up to seven characters, 105 points of the 140 an option has on a 320-point
+// screen.
+TEST_F(QuestionOptionsTest, RealisticTextsShowWholeOnTheirButtons) {
+  const struct {
+    const char* options;
+    std::vector<std::string> parts;
+    std::string right;
+  } cases[] = {
+      {"拿铁|浓缩咖啡|摩卡|卡布奇诺", {"拿铁", "浓缩咖啡", "摩卡", "卡布奇诺"}, "浓缩咖啡"},
+      {"Q币|机票|房子", {"Q币", "机票", "房子"}, "Q币"},
+      {"北京市朝阳区|上海市浦东新区|广州市天河区|深圳市南山区",
+       {"北京市朝阳区", "上海市浦东新区", "广州市天河区", "深圳市南山区"},
+       "上海市浦东新区"},
+  };
+  openQuiz();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    front_->scriptOnce("question.action", Script::json(questionAnswer(1, 10, c.options, c.right)));
+    front_->scriptOnce("answer.action", Script::json(base::Json{{"errMsg", ""}}));
+    quiz_->nextQuestion(nullptr);
+    loop().runUntilIdle();
+    openPanel();
+    window_->layoutIfNeeded();
+    const std::string screen = ui::renderScreen(*window_);
+    for (std::size_t i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      const auto& button = *quiz_->answerButton(static_cast<int>(i));
+      if (i >= c.parts.size()) {
+        EXPECT_EQ(optionTitle(static_cast<int>(i)), "<none>");
+        continue;
+      }
+      const std::string& part = c.parts[i];
+      EXPECT_EQ(optionTitle(static_cast<int>(i)), part);
+      EXPECT_NE(screen.find("[button] " + part + "\n"), std::string::npos) << screen;
+      const double whole = ui::textWidth(part, ui::Font::systemFont(15));
+      const ui::Rect title = button.titleLabel()->frame();
+      EXPECT_EQ(title.width(), whole);
+      EXPECT_GE(title.minX(), 0);
+      EXPECT_LE(title.maxX(), button.bounds().width());
+      EXPECT_TRUE(ui::isVisible(button));
+    }
+    const auto right = std::find(c.parts.begin(), c.parts.end(), c.right) - c.parts.begin();
+    ASSERT_EQ(tapOption(static_cast<int>(right)), ui::TapResult::Control);
+    loop().runUntilIdle();
+    const auto request = front_->lastRequest("answer.action");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->field("answer"), QuestionViewCtrl::escapeAnswer(c.right));
+    loop().fastForwardBy(2.5);
+  }
 }
 
 }  // namespace

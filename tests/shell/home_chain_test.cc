@@ -409,7 +409,7 @@ TEST_F(HomeTest, AnswerTextsAreStoredUpTo1024Bytes) {
   };
   const std::string old = "100001";
   for (const auto& key : keys) {
-    for (const std::size_t length : {std::size_t{1024}, std::size_t{1025}, std::size_t{5} << 20}) {
+    for (const std::size_t length : {std::size_t{1024}, std::size_t{1025}, std::size_t{1} << 20}) {
       SCOPED_TRACE(std::string(key.answerKey) + " of " + std::to_string(length) + " bytes");
       restart();
       auto& d = base::UserDefaults::standard();
@@ -445,7 +445,7 @@ TEST_F(HomeTest, AnswerTextsAreStoredUpTo1024Bytes) {
 // small, and the next launch reports the user it knew.
 TEST_F(HomeTest, OversizedIdentifiersDoNotReachTheNextLaunch) {
   Tool::SaveUID(base::Json("100001"));
-  const std::string huge(5 << 20, '9');
+  const std::string huge(1 << 20, '9');
   transport_->scriptOnce("openapp.action", Script::json({{"uid", huge}, {"account", huge}, {"ip", "1.2.3.4"}}));
   runChain();
   EXPECT_EQ(Tool::GetUID(), "100001");
@@ -573,6 +573,41 @@ TEST_F(HomeTest, BannerListStops) {
     if (c.wantAttempts != 7) {
       EXPECT_EQ(home_->tableView()->frame(), ui::Rect(0, 0, 320, 568 - 64)) << "the table covers the banner area";
     }
+  }
+}
+
+// An answer is logged once where it arrives, by a line of at most 8,192 bytes and the count of
+// what it left out: a banner answer that is no list, or a list whose one title is 1 MiB, costs
+// the log one bounded line, however long the answer.
+TEST_F(HomeTest, ABannerAnswerIsLoggedOnceByABoundedLine) {
+  const std::string huge(1 << 20, 't');
+  const struct {
+    const char* name;
+    base::Json answer;
+  } cases[] = {
+      {"an object", {{"errMsg", huge}}},
+      {"a list", base::Json::array({{{"id", 1}, {"img", "dl/banner1.png"}, {"title", huge}}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    transport_->scriptAlways("adlist.action", Script::json(c.answer));
+    base::LogCapture log;
+    runChain(10);
+    ASSERT_EQ(sent("adlist.action"), 1u);
+    std::size_t holding = 0;
+    std::size_t bytes = 0;
+    for (const auto& line : log.lines()) {
+      EXPECT_LE(line.size(), 8192u + 40) << line.substr(0, 80);
+      bytes += line.size();
+      if (line.find(std::string(100, 't')) != std::string::npos) {
+        ++holding;
+        EXPECT_EQ(line.rfind(" ADList_URL - JSON: ", 0), 0u) << line.substr(0, 80);
+        EXPECT_NE(line.find(" bytes left out)"), std::string::npos);
+      }
+    }
+    EXPECT_EQ(holding, 1u);
+    EXPECT_LT(bytes, 64u * 1024);
   }
 }
 

@@ -111,7 +111,7 @@ class HomeTest : public coretest::CoreTest {
   std::shared_ptr<ui::ProgressHUD> hud() const { return home_->hudHelpers().HUD(); }
   bool hudShowing() const { return hud() && hud()->isShowing(); }
   std::string stored(const std::string& key) const {
-    return base::describe(base::UserDefaults::standard().objectForKey(key));
+    return base::describe(base::UserDefaults::standard().objectForKey(key)).str();
   }
 
   std::shared_ptr<service::InProcessTransport> transport_;

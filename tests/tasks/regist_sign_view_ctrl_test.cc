@@ -154,7 +154,7 @@ TEST_F(RegistTest, AnswersDecideFlagAccountAndMessage) {
 // stored name stays (so the left menu and every feedback keep a small one) and the failure HUD
 // shows.
 TEST_F(RegistTest, RegisteredAccountIsStoredUpTo1024Bytes) {
-  for (const std::size_t length : {std::size_t{1024}, std::size_t{1025}, std::size_t{5} << 20}) {
+  for (const std::size_t length : {std::size_t{1024}, std::size_t{1025}, std::size_t{1} << 20}) {
     SCOPED_TRACE(length);
     TearDown();
     SetUp();

@@ -261,20 +261,30 @@ TEST_F(TaskCacheTest, CellsOfTheWrongTypeReadAsAbsentTextsOrBoundedNumbers) {
 // Texts up to the bound of a cell are written and read back as they are; a longer one is
 // refused by the writer (the list is not written, the old rows neither) and left out by the
 // reader (above).
-TEST_F(TaskCacheTest, TextsUpToTheBoundRoundTripAndLongerOnesAreRefused) {
-  const std::string longest(67108864, 'p');  // 64 MiB
+// A record made of an answer keeps each text within its property's bound (1,024 bytes for a
+// title, 4,096 for a description, 8,192 for an address), so the cache holds no more; a longer
+// text set on a record by hand is refused rather than cut, and the list is not written.
+TEST_F(TaskCacheTest, TextsRoundTripWithinTheirPropertysBoundAndLongerOnesAreRefused) {
   const std::string chinese = [] {
     std::string t;
     while (t.size() < 70 * 1024) t += "拓币任务说明";
     return t;
   }();
-  ASSERT_TRUE(TaskCache::insertListModel({task({{"id", 1}, {"payCon", longest}, {"memo", chinese}})}));
+  const std::string huge(1 << 20, 'p');
+  ASSERT_TRUE(TaskCache::insertListModel(
+      {task({{"id", 1}, {"title", huge}, {"payCon", huge}, {"memo", chinese}, {"icoImg", huge}, {"summary", "s"}})}));
   Records back = TaskCache::fetchAllListModelFromLocal();
   ASSERT_EQ(back.size(), 1u);
-  EXPECT_TRUE(back[0]->payCon == base::Json(longest));
-  EXPECT_EQ(back[0]->memo, base::Json(chinese));
+  EXPECT_TRUE(back[0]->title == base::Json(std::string(1024, 'p')));
+  EXPECT_TRUE(back[0]->payCon == base::Json(std::string(4096, 'p')));
+  EXPECT_TRUE(back[0]->memo == base::Json(chinese.substr(0, 4095)));  // 1,365 characters of three bytes
+  EXPECT_TRUE(back[0]->icoImg == base::Json(std::string(8192, 'p')));
+  EXPECT_EQ(back[0]->summary, base::Json("s"));
+  EXPECT_LT(std::filesystem::file_size(path()), 64u * 1024);
 
-  EXPECT_FALSE(TaskCache::insertListModel({task({{"id", 2}}), task({{"id", 3}, {"payCon", longest + "p"}})}));
+  auto tooLong = task({{"id", 3}});
+  tooLong->payCon = base::Json(std::string(4097, 'p'));
+  EXPECT_FALSE(TaskCache::insertListModel({task({{"id", 2}}), tooLong}));
   EXPECT_TRUE(log_.contains("string or blob too big"));
   EXPECT_TRUE(TaskCache::fetchAllListModelFromLocal().empty());
 }

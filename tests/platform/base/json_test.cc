@@ -22,7 +22,7 @@ TEST(Emptiness, AbsentNullEmptyAndNullTextAreEmpty) {
       {Json("0"), false},     {Json(" "), false},    {Json(0), false},        {Json::object(), false},
       {Json::array(), false}, {Json(false), false},  {Json("(NULL)"), false},
   };
-  for (const auto& c : cases) EXPECT_EQ(base::isEmptyValue(c.v), c.empty) << base::describe(c.v);
+  for (const auto& c : cases) EXPECT_EQ(base::isEmptyValue(c.v), c.empty) << base::describe(c.v).str();
 }
 
 TEST(IntegerValue, ReadsNumbersNumericTextsAndNullAsZero) {
@@ -37,8 +37,15 @@ TEST(IntegerValue, ReadsNumbersNumericTextsAndNullAsZero) {
       {Json(nullptr), 0}, {std::nullopt, 0},
       {Json::array(), 0}, {Json::object(), 0},
       {Json(true), 1},    {Json("99999999999999999999"), INT64_MAX},
+      // The C reading's spaces and its saturation at both ends.
+      {Json(" \t\n-9223372036854775808x"), INT64_MIN},
+      {Json("-9223372036854775809"), INT64_MIN},
+      {Json("9223372036854775807"), INT64_MAX},
+      {Json("9223372036854775808"), INT64_MAX},
+      {Json("-99999999999999999999"), INT64_MIN},
+      {Json("- 5"), 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(base::integerValue(c.v), c.n) << base::describe(c.v);
+  for (const auto& c : cases) EXPECT_EQ(base::integerValue(c.v), c.n) << base::describe(c.v).str();
 }
 
 TEST(IntegerValue, ThirtyTwoBitReadingSaturates) {
@@ -57,7 +64,7 @@ TEST(IntegerValue, ThirtyTwoBitReadingSaturates) {
       {Json("12abc"), 12},
       {std::nullopt, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(base::int32Value(c.v), c.n) << base::describe(c.v);
+  for (const auto& c : cases) EXPECT_EQ(base::int32Value(c.v), c.n) << base::describe(c.v).str();
   EXPECT_EQ(base::clampToInt32(INT64_MAX), 2147483647);
   EXPECT_EQ(base::clampToInt32(INT64_MIN), -2147483647 - 1);
 }
@@ -124,7 +131,9 @@ TEST(ParseJson, NestingIsBoundedSoEveryLaterWalkIsSafe) {
       continue;
     }
     // What callers do with an answer: log it, copy parts of it, free it.
-    EXPECT_EQ(base::describe(v).size(), c.text.size());
+    base::LogLine line;
+    base::LogArg(base::describe(v)).writeTo(line);
+    EXPECT_EQ(line.kept().size() + line.leftOut(), c.text.size());
     const base::Json copy = *v;
     EXPECT_EQ(copy, *v);
     EXPECT_LE(base::jsonDepth(*v), limit);
@@ -201,46 +210,8 @@ TEST(ParseJson, TheDefaultBudgetAdmits3000000ValuesAndRefusesOneMore) {
   EXPECT_EQ(error, "JSON holds more than 3000000 values");
 }
 
-// What each kind of value costs once parsed: an object 64 bytes, an array 32, an array's
-// element 48, an object's member 96, a text 48, a text of more than 15 bytes its bytes and 32
-// more, and nine times the longest text or number for the reader's buffers and a refusal's
-// copies of it. Each text is admitted with a budget of exactly its cost and refused with one
-// byte less.
-TEST(ParseJson, EachKindOfValueCostsWhatItTakesOnceParsed) {
-  const struct {
-    std::string text;
-    std::size_t bytes;
-  } cases[] = {
-      {"0", 9},
-      {"12345678901234567890", 180},
-      {"null", 36},
-      {"\"\"", 48},
-      {"\"0123456789abcde\"", 183},   // 15 bytes: inside its string
-      {"\"0123456789abcdef\"", 240},  // 16 bytes: a block of its own
-      {"\"\\u00e9\\u00e9\\u00e9\"", 48 + 18 + 32 + 162},  // escapes counted as written
-      {"{}", 64},
-      {"[]", 32},
-      {" [ 0 ] ", 89},
-      {"[[],{}]", 224},
-      {"{\"k\":0}", 169},
-      {"{\"k\":\"v\"}", 217},
-      {"{\"0123456789abcdef\":\"\"}", 400},
-      {"{\"a\":[1,2],\"b\":{}}", 457},
-      {"[\"a,b\",\"{\\\"k\\\":[\"]", 32 + 2 * 48 + 2 * 48 + 9 * 8},  // brackets in texts are text
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    std::string error;
-    EXPECT_TRUE(base::parseJson(c.text, &error, base::kMaxJsonDepth, base::kMaxJsonValues, c.bytes).has_value())
-        << error;
-    EXPECT_FALSE(base::parseJson(c.text, &error, base::kMaxJsonDepth, base::kMaxJsonValues, c.bytes - 1).has_value());
-    EXPECT_EQ(error, "JSON would take more than " + std::to_string(c.bytes - 1) + " bytes once parsed");
-  }
-}
-
 // One object of `members` members, each a key of 16 bytes (the same key: the parser keeps one
-// member, the budget counts each) with the value 0: 64 + 144 per member + 144 for the longest
-// token.
+// member, the budget counts each) with the value 0: 64 + 144 per member.
 std::string sameKeyMembers(std::size_t members) {
   std::string text = "{";
   text.reserve(21 * members + 2);
@@ -249,13 +220,60 @@ std::string sameKeyMembers(std::size_t members) {
 }
 
 TEST(ParseJson, TheDefaultBudgetAdmits400000000BytesAndRefusesMore) {
+  // A list of 2,775 such objects of 1,000 members and one of `last`: 1,024 for the reader, 32
+  // for the list, 48 + 64 for each object's element and object, 144 for each member, and eleven
+  // times the longest stretch held as one token (a key, its quotes and its colon: 19 bytes).
+  // With 609 members the last brings it to 399,999,873 bytes; one member more is 400,000,017.
+  const auto list = [](std::size_t last) {
+    const std::string full = sameKeyMembers(1000);
+    std::string text = "[";
+    for (int i = 0; i < 2775; ++i) text += full + ",";
+    return text + sameKeyMembers(last) + "]";
+  };
   std::string error;
-  // 64 + 2,777,776 x 144 + 144 = 399,999,952 bytes; one member more is 400,000,096.
-  const base::Value edge = base::parseJson(sameKeyMembers(2777776), &error);
+  const base::Value edge = base::parseJson(list(609), &error);
   ASSERT_TRUE(edge.has_value()) << error;
-  EXPECT_EQ(edge->size(), 1u);
-  EXPECT_FALSE(base::parseJson(sameKeyMembers(2777777), &error).has_value());
+  EXPECT_EQ(edge->size(), 2776u);
+  EXPECT_FALSE(base::parseJson(list(610), &error).has_value());
   EXPECT_EQ(error, "JSON would take more than 400000000 bytes once parsed");
+}
+
+// No real answer holds an object of more members than a record has, or a text of megabytes: an
+// object of more than 1,024 members (duplicate keys counted as written, nested ones each on its
+// own) and a text, key or number of more than 1,048,576 bytes are refused before anything is
+// made of them.
+TEST(ParseJson, AnObjectOfMoreThan1024MembersAndATokenOfMoreThan1MiBAreRefused) {
+  const auto members = [](std::size_t n) {
+    std::string text = "{";
+    for (std::size_t i = 0; i < n; ++i) text += (i == 0 ? "\"k" : ",\"k") + std::to_string(i) + "\":{\"a\":1}";
+    return text + "}";
+  };
+  const std::string mib(1048576, '7');
+  const struct {
+    std::string name;
+    std::string text;
+    std::string refusal;  // empty: admitted
+  } cases[] = {
+      {"1,024 members", members(1024), ""},
+      {"1,025 members", members(1025), "JSON object holds more than 1024 members"},
+      {"1,025 times one key", sameKeyMembers(1025), "JSON object holds more than 1024 members"},
+      {"1,024 members inside 1,024 members", "{\"o\":" + members(1024) + "," + members(1023).substr(1), ""},
+      {"members of separate objects", "[" + members(1024) + "," + members(1024) + "]", ""},
+      {"a text of 1 MiB", "[\"" + mib + "\"]", ""},
+      {"a text of 1 MiB and a byte", "[\"" + mib + "7\"]", "JSON text at offset 1 is longer than 1048576 bytes"},
+      {"a key of 1 MiB and a byte", "{\"" + mib + "7\":0}", "JSON text at offset 1 is longer than 1048576 bytes"},
+      {"a number of 1 MiB", "[0." + mib.substr(2) + "]", ""},
+      {"a number of 1 MiB and a byte", "[0,0." + mib.substr(1) + "]", "JSON token at offset 3 is longer than 1048576 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    const base::Value v = base::parseJson(c.text, &error);
+    EXPECT_EQ(v.has_value(), c.refusal.empty()) << error;
+    if (!c.refusal.empty()) {
+      EXPECT_EQ(error, c.refusal);
+    }
+  }
 }
 
 // The bounds are checked before the parser reads a byte: a text that the parser refuses at its
@@ -264,7 +282,8 @@ bool admittedByTheBounds(const std::string& text) {
   std::string error;
   EXPECT_FALSE(base::parseJson("!" + text, &error).has_value());
   return error.find("JSON holds more than") == std::string::npos && error.find("JSON would take") == std::string::npos &&
-         error.find("JSON nested deeper") == std::string::npos;
+         error.find("JSON nested deeper") == std::string::npos && error.find("members") == std::string::npos &&
+         error.find("is longer than") == std::string::npos;
 }
 
 // The largest task list the client keeps, 100,000 tasks with every key of a task filled (texts
@@ -288,14 +307,23 @@ TEST(ParseJson, TheLargestTaskListIsAdmittedAndTheCostliestShapesAreNot) {
   tasks += "]}";
   EXPECT_TRUE(admittedByTheBounds(tasks));
 
-  // One object of 2,999,999 members with keys of 17 bytes (384 MB of members): the values
-  // admit it, the bytes do not.
-  std::string keys = "{";
-  for (int i = 0; i < 2999999; ++i) keys += (i == 0 ? "\"k" : ",\"k") + std::to_string(10000000000000000 + i) + "\":0";
-  keys += "}";
-  EXPECT_FALSE(admittedByTheBounds(keys));
-  // One text of 100,000,000 bytes.
-  EXPECT_FALSE(admittedByTheBounds("\"" + std::string(100000000, 'x') + "\""));
+  // 2,990 objects of 1,000 members with keys of 17 bytes (434 MB of members): the values admit
+  // them, the bytes do not.
+  std::string keys = "[";
+  for (int o = 0; o < 2990; ++o) {
+    keys += o == 0 ? "{" : ",{";
+    for (int i = 0; i < 1000; ++i) keys += (i == 0 ? "\"k" : ",\"k") + std::to_string(10000000000000000 + i) + "\":0";
+    keys += "}";
+  }
+  keys += "]";
+  std::string error;
+  EXPECT_FALSE(base::parseJson("!" + keys, &error).has_value());
+  EXPECT_EQ(error, "JSON would take more than 400000000 bytes once parsed");
+  // 400 texts of 1 MiB.
+  std::string texts = "[";
+  for (int i = 0; i < 400; ++i) texts += (i == 0 ? "\"" : ",\"") + std::string(1 << 20, 'x') + "\"";
+  EXPECT_FALSE(base::parseJson("!" + texts + "]", &error).has_value());
+  EXPECT_EQ(error, "JSON would take more than 400000000 bytes once parsed");
 }
 
 // A refused text's error goes into a log line at every attempt: it names the token the text was
@@ -347,9 +375,9 @@ TEST(ParseJson, AnUnclosedTextAndAHugeTokenAreRefusedBeforeParsing) {
   EXPECT_FALSE(base::parseJson("[\"a\\\"]", &error).has_value());
   EXPECT_EQ(error, "JSON text ends inside a text that opens at offset 1");
 
-  // 64 MiB of digits: nine times its length is past the budget.
+  // 64 MiB of digits: refused at its first 1 MiB.
   EXPECT_FALSE(base::parseJson(std::string(64 << 20, '9'), &error).has_value());
-  EXPECT_EQ(error, "JSON would take more than 400000000 bytes once parsed");
+  EXPECT_EQ(error, "JSON token at offset 0 is longer than 1048576 bytes");
 }
 
 TEST(ParseJson, NumbersOutOfRangeAreAFailureNotACrash) {
@@ -423,6 +451,13 @@ namespace {
 
 std::string libraryDump(const base::Json& v) { return v.dump(-1, ' ', false, base::Json::error_handler_t::replace); }
 
+// The library's text as a log line holds it: its first 8,192 bytes and how many were left out.
+std::string libraryLine(const base::Json& v) {
+  base::LogLine line;
+  line.append(libraryDump(v));
+  return line.take();
+}
+
 // Every text of one to four bytes drawn from `bytes`.
 std::vector<std::string> textsOf(const std::vector<unsigned char>& bytes, std::size_t longest) {
   std::vector<std::string> out{""};
@@ -448,7 +483,7 @@ TEST(Describe, WritesWhatTheLibraryWritesForEveryKindOfValue) {
       std::string(70000, '\x01'), "中" + std::string(50000, '"') + std::string(50000, 'a') + "\n",
       base::Json::array({std::string(30000, '\\'), std::string(30000, '\t'), "\xFF" + std::string(30000, '\x02')}),
   };
-  for (const auto& v : values) EXPECT_EQ(base::describe(v), libraryDump(v)) << libraryDump(v);
+  for (const auto& v : values) EXPECT_EQ(base::describe(v).str(), libraryLine(v)) << base::excerpt(libraryDump(v));
 }
 
 TEST(Describe, TextsAreEscapedAndBadUtf8ReplacedAsTheLibraryDoes) {
@@ -461,10 +496,10 @@ TEST(Describe, TextsAreEscapedAndBadUtf8ReplacedAsTheLibraryDoes) {
   for (const auto& texts : {textsOf(all, 2), textsOf(edges, 4)}) {
     for (const auto& t : texts) {
       const base::Json v = t;
-      ASSERT_EQ(base::describe(v), libraryDump(v)) << ::testing::PrintToString(t);
+      ASSERT_EQ(base::describe(v).str(), libraryDump(v)) << ::testing::PrintToString(t);
       // Inside a longer text, between runs of plain and Chinese characters.
       const base::Json wrapped = "前 " + t + " 后";
-      ASSERT_EQ(base::describe(wrapped), libraryDump(wrapped)) << ::testing::PrintToString(t);
+      ASSERT_EQ(base::describe(wrapped).str(), libraryDump(wrapped)) << ::testing::PrintToString(t);
     }
   }
 }

@@ -1,5 +1,5 @@
-// Counts the bytes allocated while a large answer is logged. This binary replaces the global
-// allocation functions, so it is kept apart from the other tests.
+// Counts the bytes allocated while a large answer is logged and while a text is parsed. This
+// binary replaces the global allocation functions, so it is kept apart from the other tests.
 #include <cstddef>
 #include <string>
 
@@ -7,37 +7,32 @@
 
 #include "platform/base/json.h"
 #include "platform/base/log.h"
-
-// Defined with the replaced allocation functions (counting_new.cc).
-extern bool countingAllocations;
-extern std::size_t allocatedBytes;
+#include "tests/support/counting_new.h"
 
 namespace {
 
-TEST(LogCost, ALargeAnswerIsCopiedOnceIntoItsLine) {
+TEST(LogCost, ALargeAnswerCostsItsBoundedLineAndNoCopy) {
   base::Json list = base::Json::array();
   for (int i = 0; i < 25000; ++i) list.push_back({{"id", i}, {"title", "任务 " + std::to_string(i)}, {"price", 12.5}});
-  const base::Value answer = base::Json{{"errMsg", ""}, {"list", list}};
-  const std::string dump = base::describe(answer);
+  const base::Json answer = base::Json{{"errMsg", ""}, {"list", list}};
+  const std::string dump = answer.dump();
   ASSERT_GT(dump.size(), 1000000u);
 
   const std::string prefix = " TASKLIST_URL - JSON: ";
-  int lines = 0;
-  bool same = false;
-  base::setLogSink([&](const std::string& line) {
-    ++lines;
-    same = line.size() == prefix.size() + dump.size() && line.compare(0, prefix.size(), prefix) == 0 &&
-           line.compare(prefix.size(), std::string::npos, dump) == 0;
-  });
+  std::vector<std::string> lines;
+  base::setLogSink([&](const std::string& line) { lines.push_back(line); });
   allocatedBytes = 0;
   countingAllocations = true;
-  base::logf(" TASKLIST_URL - JSON: %@", dump);
+  base::logf(" TASKLIST_URL - JSON: %@", base::describe(answer));
   countingAllocations = false;
   base::setLogSink(nullptr);
-  EXPECT_EQ(lines, 1);
-  EXPECT_TRUE(same);
-  // The line itself, and nothing near another copy of the answer.
-  EXPECT_LT(allocatedBytes, dump.size() + dump.size() / 4);
+  ASSERT_EQ(lines.size(), 1u);
+  // The line's first 8,192 bytes, then how many bytes of the whole line were left out.
+  const std::string whole = prefix + dump;
+  EXPECT_EQ(lines[0], whole.substr(0, 8192) + "… (" + std::to_string(whole.size() - 8192) + " bytes left out)");
+  // The line as it grows to its bound and the sink's copy of it: nothing near a copy of the
+  // answer (1.2 MB).
+  EXPECT_LT(allocatedBytes, 64u * 1024);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/base/clock.h"
 #include "platform/base/run_loop.h"
@@ -25,6 +26,7 @@
 #include "platform/net/http_client.h"
 #include "service/http_front.h"
 #include "service/service.h"
+#include "tests/platform/net/answer_cap_cases.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -61,12 +63,14 @@ std::string httpAnswer(const std::string& headers, const std::string& body) {
 // what the service's front cannot do: it reads each request in full (headers
 // and body), counts it, then either writes the bytes `reply` gives for it and
 // keeps the connection for the next request, or resets the connection when
-// `reply` gives nothing.
+// `reply` gives nothing. With a `bodyGap`, what follows the head of an answer
+// goes out a byte at a time, that many seconds apart.
 class RawServer {
  public:
   using Reply = std::function<std::optional<std::string>(int index, const std::string& requestLine)>;
 
-  explicit RawServer(Reply reply) : reply_(std::move(reply)) {
+  explicit RawServer(Reply reply, double bodyGap = 0)
+      : reply_(std::move(reply)), bodyGapMs_(static_cast<int>(bodyGap * 1000)) {
     listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -138,14 +142,23 @@ class RawServer {
           ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
           break;
         }
+        const std::size_t answerHead =
+            bodyGapMs_ > 0 ? std::min(answer->find("\r\n\r\n") + 4, answer->size()) : answer->size();
         for (std::size_t sent = 0; sent < answer->size();) {
-          const ssize_t n = ::send(fd, answer->data() + sent, answer->size() - sent, MSG_NOSIGNAL);
+          if (sent >= answerHead && !pause()) break;
+          const std::size_t piece = sent < answerHead ? answerHead - sent : 1;
+          const ssize_t n = ::send(fd, answer->data() + sent, piece, MSG_NOSIGNAL);
           if (n <= 0) break;
           sent += static_cast<std::size_t>(n);
         }
       }
       ::close(fd);
     }
+  }
+  // Waits bodyGapMs_; false when the server is told to stop meanwhile.
+  bool pause() {
+    pollfd stop = {stop_[0], POLLIN, 0};
+    return ::poll(&stop, 1, bodyGapMs_) == 0;
   }
   bool readMore(int fd, std::string* buffer) {
     if (!waitFor(fd)) return false;
@@ -157,6 +170,7 @@ class RawServer {
   }
 
   Reply reply_;
+  int bodyGapMs_;
   int listen_ = -1;
   int stop_[2] = {-1, -1};
   int port_ = 0;
@@ -494,6 +508,57 @@ TEST_F(CurlTransportTest, AnswersOverTheLimitFail) {
   }
   base::Settings::reset();
   EXPECT_EQ(net::kDefaultMaxAnswerBytes, 64u << 20);
+}
+
+// Both transports refuse the same answers for their size, with the same words (the in-process
+// one: InProcessAnswerCap.CapsAnswersAsTheRealTransportDoes).
+TEST_F(CurlTransportTest, BothTransportsCapAnswersAlike) {
+  RawServer server([](int, const std::string& line) -> std::optional<std::string> {
+    const std::size_t size = std::stoul(line.substr(line.find("/body/") + 6));
+    return httpAnswer("Content-Type: application/json\r\n", std::string(size, 'a'));
+  });
+  const fs::path folder = dir_.path() / "out";
+  fs::create_directories(folder);
+  for (const auto& c : nettest::kAnswerCapCases) {
+    nettest::expectAnswerCap(c, server.url("/body/" + std::to_string(c.bodyBytes)), folder);
+  }
+}
+
+// A download with a stall time-out fails once nothing has come for that long, however long its
+// total time-out; one whose bytes keep coming goes on past it. The time-out is short here (0.5 s).
+TEST_F(CurlTransportTest, ADownloadThatStallsFailsWhileATrickleGoesOn) {
+  struct Case {
+    const char* name;
+    std::string body;  // of the 6 bytes the head announces: a byte every 0.15 s, then nothing
+    const char* error;
+    double atLeast;  // seconds until the outcome
+  };
+  const Case cases[] = {
+      {"a byte every 0.15 s", "abcdef", "", 0.9},
+      {"two bytes, then nothing", "ab", "no data received for 0.5 s", 0.8},
+      {"nothing after the head", "", "no data received for 0.5 s", 0.5},
+  };
+  const fs::path target = dir_.path() / "out" / "picture";
+  fs::create_directories(target.parent_path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawServer server(
+        [&c](int, const std::string&) -> std::optional<std::string> {
+          return "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\n" + c.body;
+        },
+        0.15);
+    std::optional<net::Response> got;
+    const auto start = std::chrono::steady_clock::now();
+    auto handle = net::download(
+        server.url("/p.png"), target.string(), 20.0, [&got](const net::Response& r) { got = r; }, 0, 0.5);
+    ASSERT_TRUE(base::RunLoop::main().runUntil([&got] { return got.has_value(); }, 10));
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(got->error, c.error);
+    EXPECT_GE(took, c.atLeast - 0.05);
+    EXPECT_LT(took, c.atLeast + 1.5);
+    EXPECT_EQ(fs::exists(target), *c.error == '\0');
+    fs::remove(target);
+  }
 }
 
 // libcurl re-sends a request by itself when a reused connection dies before

@@ -1,12 +1,18 @@
 // The image cache over the real transport, against the service's HTTP front on loopback.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +110,57 @@ TEST(ImageCacheLoopback, APictureBeyondTheBoundIsNeitherKeptNorShown) {
   EXPECT_EQ(kept, std::set<std::string>{ui::ImageCache::keyForURL(at)});
   EXPECT_EQ(std::filesystem::file_size(cache.pathForURL(at)), 4194304u);
   EXPECT_FALSE(cache.inMemory(over));
+  net::setTransport(nullptr);
+}
+
+// Over the real transport: pictures from a server that takes the connection and never answers
+// hold every slot until their stall time-out (1 s here, 15 s by default), then give the slots to
+// a picture that loads.
+TEST(ImageCacheLoopback, StalledPicturesGiveTheirSlotsUp) {
+  const testsupport::TestEnvironment env(testsupport::TestEnvironment::LoopClock::Real);
+  // A socket that listens and never accepts: the connections are made and the requests go out,
+  // nothing comes back.
+  struct Socket {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ~Socket() { ::close(fd); }
+  } socket;
+  const int silent = socket.fd;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&addr), len), 0);
+  ASSERT_EQ(::listen(silent, 16), 0);
+  ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  const std::string silentBase = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+  auto core = std::make_shared<service::Service>(base::Json::object(), TUOBI_SOURCE_DIR "/service/dl");
+  service::HttpFront front(core);
+  std::string error;
+  ASSERT_TRUE(front.start(&error)) << error;
+  net::setTransport(std::make_shared<net::CurlTransport>());
+
+  auto& cache = ui::ImageCache::shared();
+  EXPECT_EQ(cache.limits().stallSeconds, 15.0);
+  ui::ImageCache::Limits limits;
+  limits.stallSeconds = 1.0;
+  cache.setLimits(limits);
+  std::vector<std::string> heard;
+  auto load = [&](const std::string& url) {
+    cache.downloadImage(url, false, {}, [&heard](std::optional<ui::Image> image, const std::string& e) {
+      heard.push_back(image ? "image" : e);
+    });
+  };
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 6; ++i) load(silentBase + "/stalled" + std::to_string(i) + ".png");
+  load(front.baseUrl() + "/dl/banner1.png");
+  EXPECT_EQ(cache.downloadsQueued(), 1u);
+  ASSERT_TRUE(base::RunLoop::main().runUntil([&] { return heard.size() == 7; }, 10));
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::vector<std::string> expected(6, "no data received for 1 s");
+  expected.push_back("image");
+  EXPECT_EQ(heard, expected);
+  EXPECT_GE(took, 0.9);
+  EXPECT_LT(took, 5.0);
   net::setTransport(nullptr);
 }
 
