@@ -113,20 +113,47 @@ void BM_Utf8Lengths(benchmark::State& state) {
 BENCHMARK(BM_Utf8Lengths)->ArgName("mixed")->Arg(0)->Arg(1);
 
 // The screen text the driver prints after every command: a window of N labels in a column
-// under a navigation bar, which hides the ones scrolled under it.
-void BM_RenderLines(benchmark::State& state) {
+// under a navigation bar, which hides the ones scrolled under it. With `opaque` each label has
+// an opaque background, so it also hides the ones drawn before it in its place (80 places, a
+// label every 10 points): the lines are cut by the opaque views over them too.
+void renderColumn(benchmark::State& state, bool opaque) {
   const auto window = ui::make<ui::View>(ui::Rect(0, 0, 320, 568));
   const auto content = ui::make<ui::View>(ui::Rect(0, 0, 320, 568));
   window->addSubview(content);
   for (int i = 0; i < state.range(0); ++i) {
     auto label = ui::make<ui::Label>(ui::Rect(0, -200 + (i % 80) * 10, 320, 10));
     label->setText("row " + std::to_string(i));
+    if (opaque) label->setBackgroundColor(ui::Color::white());
     content->addSubview(label);
   }
   window->addSubview(std::make_shared<ui::NavigationBar>());
   for (auto _ : state) benchmark::DoNotOptimize(ui::renderLines(*window));
   state.SetComplexityN(state.range(0));
 }
+void BM_RenderLines(benchmark::State& state) { renderColumn(state, false); }
+void BM_RenderLinesOpaque(benchmark::State& state) { renderColumn(state, true); }
 BENCHMARK(BM_RenderLines)->Arg(100)->Arg(1000)->Arg(4000)->Complexity();
+BENCHMARK(BM_RenderLinesOpaque)->Arg(100)->Arg(1000)->Arg(4000)->Complexity();
+
+// N labels in 40 rows, then N opaque views stacked on one place below them: each line is checked
+// against the covers drawn after it, and a cover inside one drawn later is left out, so the
+// stack costs one cover, not N (without that, 4,000 of each took 119 ms, with it 1.2 ms).
+void BM_RenderLinesStacked(benchmark::State& state) {
+  const auto window = ui::make<ui::View>(ui::Rect(0, 0, 320, 568));
+  for (int i = 0; i < state.range(0); ++i) {
+    auto label = ui::make<ui::Label>(ui::Rect(0, 70 + (i % 40) * 5, 320, 5));
+    label->setText("row " + std::to_string(i));
+    window->addSubview(label);
+  }
+  for (int i = 0; i < state.range(0); ++i) {
+    auto card = ui::make<ui::Label>(ui::Rect(0, 400, 320, 30));
+    card->setText("card " + std::to_string(i));
+    card->setBackgroundColor(ui::Color::white());
+    window->addSubview(card);
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(ui::renderLines(*window));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_RenderLinesStacked)->Arg(100)->Arg(1000)->Arg(4000)->Complexity();
 
 BENCHMARK_MAIN();

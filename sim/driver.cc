@@ -83,22 +83,23 @@ ui::Rect windowRect(const ui::View& view) { return view.convertRectTo(view.bound
 // A tap aimed at a view lands in the middle of the part a person sees (ui::visiblePart).
 ui::Point centerOf(ui::Rect r) { return ui::Point(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2); }
 
-void collect(ui::View& view, const std::string& text, std::vector<std::shared_ptr<ui::View>>* out) {
+bool showsText(const ui::View& view, const std::string& text) {
+  if (view.name() == text) return true;
+  for (const auto& t : shownTexts(view))
+    if (t == text) return true;
+  return false;
+}
+
+// The views under `view` showing `text` (or named so) that `where` accepts; what lies inside a
+// match (a button's own label) is the same target.
+template <class Where>
+void collect(ui::View& view, const std::string& text, const Where& where, std::vector<std::shared_ptr<ui::View>>* out) {
   if (!view.isShown()) return;
-  bool matched = false;
-  if (view.superview() && isOnScreen(view)) {
-    if (view.name() == text) {
-      matched = true;
-    } else {
-      for (const auto& t : shownTexts(view))
-        if (t == text) matched = true;
-    }
-  }
-  if (matched) {
+  if (view.superview() && showsText(view, text) && where(view)) {
     out->push_back(view.shared_from_this());
-    return;  // what lies inside a match (a button's own label) is the same target
+    return;
   }
-  for (const auto& sub : view.subviews()) collect(*sub, text, out);
+  for (const auto& sub : view.subviews()) collect(*sub, text, where, out);
 }
 
 template <class T>
@@ -177,6 +178,34 @@ std::shared_ptr<ui::View> coverOf(ui::View& root, ui::Point p, const ui::View& t
   return cover->shared_from_this();
 }
 
+// What keeps a finger aimed at `target` from it: the view that would take a tap at the middle
+// of what shows of it (coverOf), or, when nothing of it shows, the opaque view that hides it.
+// Null when the target takes the tap, and for a view that is not on screen for another reason
+// (under the bars, hidden, clipped away).
+std::shared_ptr<ui::View> coverOver(ui::View& root, const ui::View& target) {
+  const ui::Rect shown = ui::visiblePart(target);
+  if (!shown.isEmpty()) return coverOf(root, centerOf(shown), target);
+  auto hider = ui::coveringView(target);
+  if (hider && dynamic_cast<ui::NavigationBar*>(hider.get())) return nullptr;
+  return hider;
+}
+
+// A cover as the refusals name it: its line in the screen text, else its name, else its place
+// and the first lines it holds (a dimming view under a popup).
+std::string coverName(ui::View& cover) {
+  if (std::string line = cover.renderLine(); !line.empty()) return line;
+  if (!cover.name().empty()) return "#" + cover.name();
+  std::string name = "#" + pathOf(cover);
+  const auto lines = ui::renderLines(cover);
+  for (std::size_t i = 0; i < lines.size() && i < 3; ++i) name += (i == 0 ? " (holding " : ", ") + lines[i];
+  if (!lines.empty()) name += lines.size() > 3 ? ", ...)" : ")";
+  return name;
+}
+
+Outcome coveredRefusal(ui::View& cover, const std::string& label) {
+  return refused(coverName(cover) + " lies over " + label + " and takes the tap");
+}
+
 }  // namespace
 
 // --- parsing ---
@@ -222,7 +251,7 @@ bool isOnScreen(const ui::View& view) { return view.window() && ui::isVisible(vi
 std::vector<std::shared_ptr<ui::View>> visibleViewsWithText(ui::View& root, const std::string& text) {
   std::vector<std::shared_ptr<ui::View>> out;
   root.layoutIfNeeded();
-  collect(root, text, &out);
+  collect(root, text, [](const ui::View& v) { return isOnScreen(v); }, &out);
   return out;
 }
 
@@ -257,7 +286,9 @@ std::string Driver::help() {
          "  back                        go back in the visible navigation stack\n"
          "  drawer left|right|close     open or close the side drawer\n"
          "  alert BUTTON                answer the frontmost alert or sheet\n"
-         "  swipe left|right|up|down [NAME]  swipe the scroll view under the screen centre (or named)\n"
+         "  swipe left|right|up|down [NAME]  swipe what scrolls under the screen centre (or the scroll\n"
+         "                              view named so); swipe up brings a long form's last controls\n"
+         "                              into view on a short screen\n"
          "  background | foreground     send the application to the background and back\n"
          "  url URL                     hand the application an incoming URL\n"
          "  help | quit\n";
@@ -339,9 +370,7 @@ Outcome Driver::tapAt(ui::View& root, ui::Point p, const std::string& label, con
     // Something laid over the target (or over the point) took the tap.
     if (auto overlay = target ? coverOf(root, p, *target) : overlayAt(root, p)) {
       if (auto refusal = held(root)) return *refusal;  // a sheet: how to answer it
-      std::string line = overlay->renderLine();
-      if (line.empty()) line = overlay->name().empty() ? "a view" : "#" + overlay->name();
-      return refused(line + " lies over " + label + " and takes the tap");
+      return coveredRefusal(*overlay, label);
     }
     return refused("nothing takes a tap at " + label);
   }
@@ -387,8 +416,9 @@ Outcome Driver::tap(const std::string& what) {
       target = w->viewWithName(path);
     }
     if (!target || target == w) return refused("no view at " + what);
-    if (!isOnScreen(*target)) return refused("the view at " + what + " is not visible");
     if (auto refusal = held(*target)) return *refusal;
+    if (auto cover = coverOver(*w, *target)) return coveredRefusal(*cover, what);
+    if (!isOnScreen(*target)) return refused("the view at " + what + " is not visible");
     return tapAt(*w, centerOf(ui::visiblePart(*target)), what, target.get());
   }
 
@@ -416,7 +446,15 @@ Outcome Driver::tap(const std::string& what) {
                 found.end());
   }
   const std::size_t count = found.size() + items.size();
-  if (count == 0) return refused("no visible view with text \"" + what + "\"");
+  if (count == 0) {
+    // Shown, but wholly under an opaque view: the refusal names what hides it.
+    std::vector<std::shared_ptr<ui::View>> hidden;
+    collect(*w, what, [](const ui::View& v) { return !isOnScreen(v) && v.window(); }, &hidden);
+    for (const auto& v : hidden) {
+      if (auto cover = coverOver(*w, *v)) return coveredRefusal(*cover, "\"" + what + "\"");
+    }
+    return refused("no visible view with text \"" + what + "\"");
+  }
   if (count > 1) {
     std::string msg =
         std::to_string(count) + " visible views show \"" + what + "\"; name one with tap #PATH or tap @X,Y:";
@@ -427,13 +465,17 @@ Outcome Driver::tap(const std::string& what) {
   if (!items.empty()) {
     const BarItem& item = items.front();
     if (auto refusal = held(*item.bar)) return *refusal;
+    const auto itemView = item.left ? item.bar->leftItemView() : item.bar->rightItemView();
+    if (auto cover = coverOver(*w, itemView ? *itemView : *item.bar)) return coveredRefusal(*cover, "\"" + what + "\"");
     if (!(item.left ? item.bar->tapLeftItem() : item.bar->tapRightItem()))
       return refused("the bar item \"" + what + "\" takes no tap");
     settle();
     return {};
   }
   if (auto refusal = held(*found.front())) return *refusal;
-  return tapAt(*w, centerOf(ui::visiblePart(*found.front())), "\"" + what + "\"", found.front().get());
+  const std::string label = "\"" + what + "\"";
+  if (auto cover = coverOver(*w, *found.front())) return coveredRefusal(*cover, label);
+  return tapAt(*w, centerOf(ui::visiblePart(*found.front())), label, found.front().get());
 }
 
 // Where `type WHAT` goes: the named field ("FIELD = TEXT") or the one being edited.
@@ -555,6 +597,10 @@ Outcome Driver::back() {
   if (!nav) return refused("no navigation stack on screen");
   auto& bar = nav->navigationBar();
   if (auto refusal = held(bar)) return *refusal;
+  // A person goes back by the bar's left item (or, without one, a swipe on the bar's side).
+  const auto leftView = bar.leftItemView();
+  if (auto cover = coverOver(*w, leftView ? *leftView : static_cast<ui::View&>(bar)))
+    return coveredRefusal(*cover, leftView ? "the bar's left item" : "the navigation bar");
   if (bar.showsBackItem()) {
     bar.tapLeftItem();
   } else if (nav->viewControllers().size() > 1) {
@@ -577,15 +623,15 @@ Outcome Driver::drawer(const std::string& what) {
   auto d = findDrawer(w->rootViewController());
   if (!d) return refused("no side drawer on screen");
   if (auto refusal = held(*d->view())) return *refusal;
+  if (what != "left" && what != "right" && what != "close") return refused("drawer needs left, right or close");
+  if (auto cover = coverOver(*w, *d->view())) return coveredRefusal(*cover, "the side drawer");
   bool done = false;
   if (what == "left")
     done = d->state() == ui::DrawerState::LeftOpen || d->openLeft(true);
   else if (what == "right")
     done = d->state() == ui::DrawerState::RightOpen || d->openRight(true);
-  else if (what == "close")
-    done = d->state() == ui::DrawerState::Closed || d->close(true);
   else
-    return refused("drawer needs left, right or close");
+    done = d->state() == ui::DrawerState::Closed || d->close(true);
   if (!done) return refused("the drawer has no " + what + " menu");
   settle();
   return {};
@@ -621,6 +667,16 @@ Outcome Driver::swipe(const std::string& what) {
   if (!w) return refused("there is no window on screen");
   w->layoutIfNeeded();
 
+  // Whether the content can still move the way the finger pushes it (a finger going up brings
+  // what lies below into view).
+  auto movesThatWay = [&dir](const ui::ScrollView& s) {
+    if (!s.isScrollEnabled()) return false;
+    const ui::Point at = s.contentOffset(), lo = s.minContentOffset(), hi = s.maxContentOffset();
+    if (dir == "up") return at.y < hi.y;
+    if (dir == "down") return at.y > lo.y;
+    if (dir == "left") return at.x < hi.x;
+    return at.x > lo.x;
+  };
   std::shared_ptr<ui::ScrollView> scroll;
   if (!cmd->argument.empty()) {
     const std::string& name = cmd->argument;
@@ -629,14 +685,29 @@ Outcome Driver::swipe(const std::string& what) {
     for (const auto& s : all)
       if (s->name() == name) scroll = s;
     if (!scroll) return refused("no visible scroll view named \"" + name + "\"");
+    if (auto refusal = held(*scroll)) return *refusal;
+    if (auto cover = coverOver(*w, *scroll)) return coveredRefusal(*cover, "\"" + name + "\"");
+    if (!movesThatWay(*scroll)) return refused("\"" + name + "\" scrolls no further " + dir);
   } else {
-    const ui::Rect b = w->bounds();
-    for (auto v = w->hitTest(centerOf(b)); v; v = v->superview() ? v->superview()->shared_from_this() : nullptr) {
-      if ((scroll = std::dynamic_pointer_cast<ui::ScrollView>(v))) break;
+    // The finger on the screen's middle moves the innermost scroll view there that can still
+    // scroll that way, as a scroll view passes on a swipe it has no room for (a form around an
+    // explanation that shows all of its text).
+    const auto hit = w->hitTest(centerOf(w->bounds()));
+    if (!hit) return refused("no scroll view under the screen centre");
+    if (auto refusal = held(*hit)) return *refusal;
+    bool any = false;
+    for (auto v = hit; v; v = v->superview() ? v->superview()->shared_from_this() : nullptr) {
+      auto s = std::dynamic_pointer_cast<ui::ScrollView>(v);
+      if (!s) continue;
+      any = true;
+      if (movesThatWay(*s)) {
+        scroll = s;
+        break;
+      }
     }
-    if (!scroll) return refused("no scroll view under the screen centre");
+    if (!any) return refused("no scroll view under the screen centre");
+    if (!scroll) return refused("nothing under the screen centre scrolls further " + dir);
   }
-  if (auto refusal = held(*scroll)) return *refusal;
   const ui::Size size = scroll->bounds().size;
   double dx = 0, dy = 0;
   if (dir == "left") dx = -size.width / 3;

@@ -44,7 +44,9 @@ struct AppHooks {
 // screen and delivers taps, typing, swipes and waits to the client, running the
 // main loop so that timers fire and answers arrive. While an alert or a sheet is up
 // it holds the input (ui::inputHolder): a command aimed behind it is refused with
-// what is up and its buttons.
+// what is up and its buttons. A command a view laid over its target would take (a popup, a HUD,
+// an opaque view that hides the target) is refused with that view's name, before anything is
+// delivered.
 //
 //   show | tap TEXT | tap #NAME | tap #I/J/K | tap @X,Y | type TEXT | type FIELD = TEXT
 //   (nothing after "FIELD =" empties the field)

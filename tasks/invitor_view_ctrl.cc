@@ -5,6 +5,7 @@
 #include "core/bind.h"
 #include "core/request.h"
 #include "platform/base/log.h"
+#include "platform/device/device.h"
 #include "platform/ui/navigation_controller.h"
 #include "tasks/task_screen_frame.h"
 
@@ -28,6 +29,9 @@ InvitorViewCtrl::InvitorViewCtrl(PassKey) {}
 
 void InvitorViewCtrl::viewDidLoad() {
   ui::ViewController::viewDidLoad();
+  // Only 7.0 itself lays the screen out under the (translucent) bar; the page starts at the
+  // view's top, so keep the view below the bar there, as the login screen does.
+  if (device::Device::systemVersionNumber() == 7.0) setEdgesForExtendedLayout(ui::RectEdgeNone);
   initSubViews();
 }
 

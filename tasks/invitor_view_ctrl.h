@@ -19,8 +19,8 @@ class InvitorViewCtrl : public ui::ViewController,
                         public ui::AlertViewDelegate,
                         public FactoryMade<InvitorViewCtrl> {
  public:
-  // Makes the screen: white view (loaded: the page is built), title "填写邀请码". Both arguments
-  // are ignored (the task list passes none).
+  // Makes the screen: white view (loaded: the page is built; on system 7.0 the view stays below
+  // the bar), title "填写邀请码". Both arguments are ignored (the task list passes none).
   static std::shared_ptr<InvitorViewCtrl> initWithNibName(std::optional<std::string> nibName = std::nullopt,
                                                           std::optional<std::string> bundle = std::nullopt);
   explicit InvitorViewCtrl(PassKey);

@@ -6,6 +6,7 @@
 #include "core/request.h"
 #include "core/tool.h"
 #include "platform/base/log.h"
+#include "platform/device/device.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/navigation_controller.h"
 #include "tasks/task_screen_frame.h"
@@ -31,6 +32,9 @@ VerifiCodeViewCtrl::VerifiCodeViewCtrl(PassKey) {}
 
 void VerifiCodeViewCtrl::viewDidLoad() {
   ui::ViewController::viewDidLoad();
+  // Only 7.0 itself lays the screen out under the (translucent) bar; the page starts at the
+  // view's top, so keep the view below the bar there, as the login screen does.
+  if (device::Device::systemVersionNumber() == 7.0) setEdgesForExtendedLayout(ui::RectEdgeNone);
   initSubViews();
   auto tap = std::make_shared<ui::TapGestureRecognizer>(
       bindWeak(self(), [](VerifiCodeViewCtrl& screen, ui::GestureRecognizer&) { screen.hideKeyboard(); }));

@@ -25,8 +25,9 @@ class VerifiCodeViewCtrl : public ui::ViewController,
  public:
   static constexpr int kCountdownSeconds = 60;
 
-  // Makes the screen: white view (loaded: the page is built, a tap anywhere closes the keyboard),
-  // title "手机验证码". Both arguments are ignored (the task list passes none).
+  // Makes the screen: white view (loaded: the page is built, a tap anywhere closes the keyboard;
+  // on system 7.0 the view stays below the bar), title "手机验证码". Both arguments are ignored
+  // (the task list passes none).
   static std::shared_ptr<VerifiCodeViewCtrl> initWithNibName(std::optional<std::string> nibName = std::nullopt,
                                                              std::optional<std::string> bundle = std::nullopt);
   explicit VerifiCodeViewCtrl(PassKey);

@@ -41,9 +41,21 @@ std::string ActionSheet::buttonTitleAtIndex(int index) const {
   return buttons_[static_cast<std::size_t>(index)];
 }
 
+double ActionSheet::sheetHeight() const {
+  double height = kMargin;
+  if (title_ && !title_->empty()) {
+    const auto breaks = std::count(title_->begin(), title_->end(), '\n');
+    const auto lines = breaks + (title_->back() == '\n' ? 0 : 1);
+    height += static_cast<double>(lines) * kTitleLineHeight + kMargin;
+  }
+  return height + numberOfButtons() * kButtonHeight + kMargin;
+}
+
 void ActionSheet::showInView(View& view) {
   View* host = view.window() ? view.window() : &view;
-  setFrame(Rect(0, 0, host->bounds().width(), host->bounds().height()));
+  const Rect area = host->bounds();
+  const double height = std::min(sheetHeight(), area.height());
+  setFrame(Rect(area.minX(), area.maxY() - height, area.width(), height));
   host->addSubview(std::static_pointer_cast<View>(shared_from_this()));
   auto self = std::static_pointer_cast<ActionSheet>(shared_from_this());
   auto& s = shown();
@@ -68,6 +80,11 @@ bool ActionSheet::tapButton(const std::string& title) {
   if (it == buttons_.end()) return false;
   dismissWithClickedButtonIndex(static_cast<int>(it - buttons_.begin()));
   return true;
+}
+
+bool ActionSheet::pointInside(Point p) const {
+  if (const View* host = superview()) return host->pointInside(convertPointTo(p, host));
+  return View::pointInside(p);
 }
 
 std::string ActionSheet::shownTitle() const {

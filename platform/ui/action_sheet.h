@@ -25,9 +25,10 @@ enum class ActionSheetStyle { Default, BlackTranslucent, BlackOpaque };
 // in order, and the cancel button comes AFTER them. A sheet is a view, so subclasses
 // may carry their own subviews (an icon grid).
 //
-// Sheets are not queued: showInView puts the sheet at once over the whole window of
-// that view (it takes every touch beneath it); the last one shown is frontmost.
-// Alerts, on their own queue, show above any sheet.
+// Sheets are not queued: showInView puts the sheet at once at the bottom of the window of
+// that view, as wide as the window and as tall as its title and buttons (sheetHeight); the
+// screen above it is dimmed and the sheet takes every touch anywhere in that window. The
+// last one shown is frontmost. Alerts, on their own queue, show above any sheet.
 class ActionSheet : public View {
  public:
   static std::shared_ptr<ActionSheet> make(std::optional<std::string> title,
@@ -56,7 +57,16 @@ class ActionSheet : public View {
   void setDelegate(std::weak_ptr<ActionSheetDelegate> d) { delegate_ = std::move(d); }
   void setOnClick(std::function<void(int)> f) { onClick_ = std::move(f); }
 
-  // Shows the sheet over the window of `view` (over `view` itself when it is in no window).
+  // The sheet's layout, from its top: a margin, the title's lines (each line break starts a
+  // line; a title of line breaks only reserves room, as an icon grid's does) and a margin
+  // when there is a title, the buttons one under the other, a margin.
+  static constexpr double kMargin = 10;
+  static constexpr double kTitleLineHeight = 17.5;
+  static constexpr double kButtonHeight = 44;
+  double sheetHeight() const;
+
+  // Shows the sheet at the bottom of the window of `view` (of `view` itself when it is in no
+  // window), no taller than it.
   virtual void showInView(View& view);
   bool isVisible() const { return visible_; }
   // The user's answer: the sheet goes, then the delegate hears the index.
@@ -66,6 +76,9 @@ class ActionSheet : public View {
 
   std::string renderLine() const override;
   bool rendersOnTop() const override { return true; }
+  // The dimmed screen above the sheet is the sheet's: a point anywhere in the view it is
+  // shown in is inside it.
+  bool pointInside(Point p) const override;
 
   // The frontmost visible sheet, or null; every visible sheet in showing order.
   static std::shared_ptr<ActionSheet> frontmost();

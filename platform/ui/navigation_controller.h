@@ -40,6 +40,10 @@ class NavigationBar : public View {
   std::shared_ptr<BarButtonItem> rightItem() const { return right_; }
   std::shared_ptr<View> titleView() const { return titleView_; }
   bool showsBackItem() const { return back_; }
+  // The views the bar shows its left and right items in (null for none): the custom view, or
+  // the bar's own view of a title item (the back item's too).
+  std::shared_ptr<View> leftItemView() const { return leftView_; }
+  std::shared_ptr<View> rightItemView() const { return rightView_; }
   // Taps the left / right item: a title item's action, or a tap in the middle of the
   // custom view (delivered like a finger's). False when there is nothing to tap, or an
   // alert or a sheet holds the input.

@@ -3,8 +3,11 @@
 // application, against the in-process service): each field, button and label it places is in
 // the screen text, wholly between the navigation bar and the bottom of the screen, and takes a
 // tap aimed at the middle of what shows of it; each scroll view at the top of a screen starts
-// right below the bar. On 7.0 the login and register screens follow their own branches, and the
-// exchange form, on a view that runs under the bar there, still starts right below it.
+// right below the bar. On 7.0 the login and register screens follow their own branches, the
+// binding and inviter screens keep below the bar, and the exchange form, on a view that runs
+// under the bar there, still starts right below it. On a 480-point screen the exchange form's
+// last controls are reached by a swipe up on the screen's middle. The share sheet's icons and
+// titles lie between the bar and the bottom.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,6 +24,7 @@
 #include "core/base_model.h"
 #include "core/list_model.h"
 #include "core/tool.h"
+#include "platform/ui/action_sheet.h"
 #include "platform/ui/collection_view.h"
 #include "platform/ui/drawer_controller.h"
 #include "platform/ui/navigation_controller.h"
@@ -40,6 +44,7 @@
 #include "tasks/task_list_view_ctrl.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/screen_checks.h"
+#include "web/aw_action_sheet.h"
 #include "web/base_web_view_ctrl.h"
 
 namespace {
@@ -113,6 +118,7 @@ struct Top {
 struct ScreenCase {
   const char* screen;
   const char* version = "7.1";
+  double height = 568;                           // the screen's
   bool firstLaunch = false;                      // no user stored: the first-launch screen comes up
   std::vector<const char*> walk;                 // driver commands from the launch to the screen
   std::function<void(ScreensLayoutTest&)> open;  // for the screens nothing in the client opens
@@ -122,6 +128,7 @@ struct ScreenCase {
   // shows it must be listed in the screen text, wholly on screen between the bar and the
   // bottom, and take a tap.
   std::vector<const char*> items;
+  bool overWindow = false;  // the items lie over the window (a sheet), not in the screen's view
   std::vector<Top> tops;
   std::function<void(ui::ViewController&)> also;  // checks of the screen's own branches
 };
@@ -196,6 +203,7 @@ class ScreensLayoutTest : public apptest::AppTest {
   // Launches the client as the case says and walks to its screen; false when a step was refused.
   bool openScreen(const ScreenCase& c) {
     device::Device::facts().systemVersion = c.version;
+    device::Device::facts().screenHeight = c.height;
     if (!c.firstLaunch) Tool::SaveUID(base::Json("100001"));
     delegate_ = launchApplication();
     // Let the start-up requests come back before anything is tapped.
@@ -268,6 +276,24 @@ const std::vector<ScreenCase>& screenCases() {
        .walk = {"tap 推广有奖"},
        .items = {"分享推广链接", "拷贝推广地址"},
        .tops = {{"page", [](ui::ViewController& s) -> ViewPtr { return as<BaseWebViewCtrl>(s).webView(); }, 64}}},
+      // The share sheet rises from the bottom, its icons clear of the bar and the back button.
+      {.screen = "share sheet",
+       .walk = {"tap 推广有奖", "tap 分享推广链接"},
+       .items = {"朋友圈", "微信好友", "新浪微博", "腾讯微博"},
+       .overWindow = true,
+       .also =
+           [](ui::ViewController&) {
+             auto sheet = std::dynamic_pointer_cast<AWActionSheet>(ui::ActionSheet::frontmost());
+             ASSERT_TRUE(sheet);
+             EXPECT_EQ(sheet->items().size(), 4u);
+             for (const auto& cell : sheet->items()) {
+               const ui::Rect icon = inWindow(*cell->iconView());
+               EXPECT_GE(icon.minY(), 64) << cell->name();
+               const ui::Rect shown = ui::visiblePart(*cell->iconView());
+               EXPECT_DOUBLE_EQ(shown.minY(), icon.minY()) << cell->name();
+               EXPECT_DOUBLE_EQ(shown.maxY(), icon.maxY()) << cell->name();
+             }
+           }},
       {.screen = "exchange",
        .walk = {"tap 兑换与赠送"},
        .items = {"<", ">", "exchange_qq", "Q币", "exchange_alipay", "支付宝", "exchange_present", "赠送",
@@ -355,6 +381,26 @@ const std::vector<ScreenCase>& screenCases() {
              screen.nameText()->becomeFirstResponder();
              EXPECT_EQ(screen.frameRect().y(), 64);
            }},
+      {.screen = "mobile binding",
+       .version = "7.0",
+       .walk = fromTaskList({"tap 绑定手机号"}),
+       .items = {"输入手机号", "输入验证码", "点击刷新获取", "确认"}},
+      {.screen = "inviter code",
+       .version = "7.0",
+       .walk = fromTaskList({"tap 填写好友邀请码"}),
+       .items = {"填写邀请码", "确认"}},
+      // A 480-point screen: the exchange form's last controls lie below the bottom until a swipe up
+      // on the screen's middle (over the explanation, which shows all of its text) moves the form.
+      {.screen = "exchange",
+       .height = 480,
+       .walk = {"tap 兑换与赠送", "swipe up"},
+       .items = {"-输入登录密码:", "password", "提交", "兑换记录", "兑换必看"}},
+      {.screen = "exchange",
+       .version = "7.0",
+       .height = 480,
+       .walk = {"tap 兑换与赠送", "swipe up"},
+       .viewTop = 0,
+       .items = {"-输入登录密码:", "password", "提交", "兑换记录", "兑换必看"}},
       {.screen = "exchange",
        .version = "7.0",
        .walk = {"tap 兑换与赠送"},
@@ -369,7 +415,8 @@ const std::vector<ScreenCase>& screenCases() {
 
 TEST_F(ScreensLayoutTest, EveryScreenShowsWhatItPlacesBetweenTheBarAndTheBottom) {
   for (const auto& c : screenCases()) {
-    SCOPED_TRACE(std::string(c.screen) + " on " + c.version);
+    SCOPED_TRACE(std::string(c.screen) + " on " + c.version + ", " + std::to_string(static_cast<int>(c.height)) +
+                 " points high");
     restart();
     if (!openScreen(c)) continue;
     auto& window = *delegate_->window;
@@ -384,7 +431,7 @@ TEST_F(ScreensLayoutTest, EveryScreenShowsWhatItPlacesBetweenTheBarAndTheBottom)
     for (const char* item : c.items) {
       SCOPED_TRACE(item);
       std::vector<std::shared_ptr<ui::View>> views;
-      viewsShowing(*screen->view(), item, &views);
+      viewsShowing(c.overWindow ? static_cast<ui::View&>(window) : *screen->view(), item, &views);
       EXPECT_FALSE(views.empty()) << "nothing shows it";
       for (const auto& v : views) {
         placed.emplace_back(item, v);

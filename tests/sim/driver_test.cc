@@ -13,6 +13,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/drawer_controller.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_hud.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_field.h"
+#include "platform/ui/text_view.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 #include "sim/session.h"
@@ -421,6 +423,136 @@ TEST_F(SimDriverTest, ATapTakenByAnOverlayNamesIt) {
   EXPECT_EQ(d.execute("tap #goButton").message, "#answerView lies over #goButton and takes the tap");
   EXPECT_EQ(d.execute("tap 哪种咖啡最浓?").message, "nothing takes a tap at \"哪种咖啡最浓?\"");
   EXPECT_EQ(taps, 1);
+}
+
+// A person cannot reach the bar, go back, pull a drawer or move a list through a popup laid
+// over the window (a dimming view under a card): each is refused with the popup's name, a
+// popup without a line or a name by its place and the first lines it holds, and nothing
+// moves. Once the popup is gone, each runs.
+TEST_F(SimDriverTest, BarItemsBackDrawerAndSwipesBehindAPopupAreRefused) {
+  auto carousel = ui::make<ui::ScrollView>(ui::Rect(0, 450, 320, 100));
+  carousel->setContentSize(ui::Size(320 * 3, 100));
+  carousel->setName("carousel");
+  home->view()->addSubview(carousel);
+  auto pushed = std::make_shared<ui::ViewController>();
+  pushed->setTitle("Pushed");
+  int barTaps = 0;
+  pushed->navigationItem().rightBarButtonItem = ui::BarButtonItem::withTitle("Edit", [&] { ++barTaps; });
+  nav->pushViewController(pushed, false);
+  pushed->view()->addSubview(carousel);
+  window->setRootViewController(nullptr);
+  auto deck = ui::DrawerController::make(nav, std::make_shared<ui::ViewController>(), nullptr);
+  window->setRootViewController(deck);
+  auto d = driver();
+
+  struct Popup {
+    const char* name;  // "" for none
+    const char* named;
+  };
+  const Popup popups[] = {
+      {"", "#1 (holding [label] 限时下载任务, [button] 关闭)"},
+      {"RedPacketView", "#RedPacketView"},
+  };
+  for (const auto& p : popups) {
+    SCOPED_TRACE(p.named);
+    auto dim = ui::make<ui::View>(ui::Rect(0, 0, 320, 568));
+    dim->setBackgroundColor(ui::Color(0, 0, 0, 0.3));
+    dim->setName(p.name);
+    auto card = ui::make<ui::View>(ui::Rect(20, 159, 280, 250));
+    card->setBackgroundColor(ui::Color::white());
+    auto title = ui::make<ui::Label>(ui::Rect(10, 10, 200, 20));
+    title->setText("限时下载任务");
+    auto close = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    close->setFrame(ui::Rect(240, 13, 31, 31));
+    close->setTitle("关闭");
+    card->addSubview(title);
+    card->addSubview(close);
+    dim->addSubview(card);
+    window->addSubview(dim);
+    const std::string popup = p.named;
+    const std::pair<const char*, std::string> refusals[] = {
+        {"tap Edit", popup + " lies over \"Edit\" and takes the tap"},
+        {"tap <", popup + " lies over \"<\" and takes the tap"},
+        {"back", popup + " lies over the bar's left item and takes the tap"},
+        {"drawer left", popup + " lies over the side drawer and takes the tap"},
+        {"swipe left carousel", popup + " lies over \"carousel\" and takes the tap"},
+    };
+    for (const auto& [command, refusal] : refusals) {
+      SCOPED_TRACE(command);
+      const auto outcome = d.execute(command);
+      EXPECT_FALSE(outcome.ok);
+      EXPECT_EQ(outcome.message, refusal);
+    }
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    EXPECT_EQ(deck->state(), ui::DrawerState::Closed);
+    EXPECT_EQ(barTaps, 0);
+    EXPECT_EQ(carousel->contentOffset().x, 0);
+    dim->removeFromSuperview();
+  }
+  for (const char* command : {"tap Edit", "swipe left carousel", "drawer left", "drawer close", "back"})
+    EXPECT_TRUE(d.execute(command).ok) << command;
+  EXPECT_EQ(barTaps, 1);
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+// A tap aimed at a view that another view takes (a view laid over it that reacts to taps, or an
+// opaque one that hides it wholly, as the sponsor's address view hides its phone line) is
+// refused with that view's name before anything is delivered: the view over it does not react.
+TEST_F(SimDriverTest, ATapAnotherViewWouldTakeIsRefusedBeforeItIsDelivered) {
+  auto d = driver();
+  int caught = 0;
+  auto catcher = ui::make<ui::View>(ui::Rect(0, 110, 320, 20));  // clear, across the button's middle
+  catcher->setName("catcher");
+  catcher->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([&](ui::GestureRecognizer&) { ++caught; }));
+  home->view()->addSubview(catcher);
+  EXPECT_EQ(d.execute("tap Go").message, "#catcher lies over \"Go\" and takes the tap");
+  EXPECT_EQ(caught, 0);
+  EXPECT_EQ(taps, 0);
+  catcher->removeFromSuperview();
+
+  auto phone = ui::make<ui::Label>(ui::Rect(100, 470, 150, 30));
+  phone->setText("010-8888 6666");
+  home->view()->addSubview(phone);
+  EXPECT_NE(d.screen().find("[label] 010-8888 6666\n"), std::string::npos) << d.screen();
+  auto address = ui::make<ui::TextView>(ui::Rect(0, 460, 320, 100));
+  address->setEditable(false);
+  address->setText("北京市朝阳区建国路一号");
+  address->setBackgroundColor(ui::Color::white());
+  address->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([&](ui::GestureRecognizer&) { ++caught; }));
+  home->view()->addSubview(address);
+  EXPECT_EQ(d.screen().find("010-8888 6666"), std::string::npos) << d.screen();
+  EXPECT_EQ(d.execute("tap 010-8888 6666").message,
+            "[text] 北京市朝阳区建国路一号 lies over \"010-8888 6666\" and takes the tap");
+  const std::string path = "#" + sim::pathOf(*phone);
+  EXPECT_EQ(d.execute("tap " + path).message, "[text] 北京市朝阳区建国路一号 lies over " + path + " and takes the tap");
+  EXPECT_EQ(caught, 0);
+  EXPECT_TRUE(d.execute("tap 北京市朝阳区建国路一号").ok);
+  EXPECT_EQ(caught, 1);
+}
+
+// "swipe up" on the middle of a form moves the innermost scroll view there that can still move
+// that way: an explanation that shows all of its text passes the swipe on to the form around
+// it, as on a short screen where the form's last controls lie below the bottom. A swipe that
+// can move nothing is refused, by name too.
+TEST_F(SimDriverTest, SwipesMoveWhatCanStillScrollThatWay) {
+  auto form = ui::make<ui::ScrollView>(ui::Rect(0, 64, 320, 416));
+  form->setContentSize(ui::Size(320, 600));
+  form->setName("exchangeScroll");
+  auto explanation = ui::make<ui::TextView>(ui::Rect(10, 100, 300, 150));  // over the screen's middle
+  explanation->setEditable(false);
+  explanation->setText("1个Q币需要10万拓币");
+  form->addSubview(explanation);
+  home->view()->addSubview(form);
+  auto d = driver();
+
+  ASSERT_TRUE(d.execute("swipe up").ok);
+  EXPECT_EQ(explanation->contentOffset(), ui::Point(0, 0));
+  EXPECT_EQ(form->contentOffset(), ui::Point(0, 184)) << "600 - 416: the form's end";
+  EXPECT_EQ(d.execute("swipe up").message, "nothing under the screen centre scrolls further up");
+  EXPECT_EQ(d.execute("swipe up exchangeScroll").message, "\"exchangeScroll\" scrolls no further up");
+  ASSERT_TRUE(d.execute("swipe down").ok);
+  EXPECT_EQ(form->contentOffset(), ui::Point(0, 0));
+  EXPECT_EQ(d.execute("swipe left").message, "nothing under the screen centre scrolls further left");
 }
 
 // Rows of a table scrolled under the navigation bar: a row wholly under the bar is not on the

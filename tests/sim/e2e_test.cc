@@ -205,58 +205,76 @@ TEST(SimEndToEndTest, FirstLaunchStartButtonOpensTheHomeScreenAndItFills) {
   EXPECT_EQ(readFile(log).find("5A3C9E1F7B2D4086AC1E"), std::string::npos);
 }
 
+// A copy of the source tree's bundle in `dir` whose device facts name system `version`.
+fs::path bundleOnSystem(const fs::path& dir, const std::string& version) {
+  fs::copy(fs::path(TUOBI_SOURCE_DIR) / "bundle", dir, fs::copy_options::recursive);
+  const fs::path facts = dir / "device.json";
+  std::string text = readFile(facts);
+  const std::string key = "\"systemVersion\": \"";
+  const auto at = text.find(key);
+  if (at != std::string::npos) text.replace(at + key.size(), text.find('"', at + key.size()) - at - key.size(), version);
+  std::ofstream(facts, std::ios::trunc) << text;
+  return dir;
+}
+
 // The inviter-code and phone-binding tasks done end to end by the driver's script
-// sim/invite-and-bind.script, against the service with the demo fixture: every command is
-// taken (the fields are on screen below the bar), the three requests go out and are answered
-// with the service's own texts, the countdown's label asks for no second code, and the task
-// list loads again after each success.
+// sim/invite-and-bind.script, against the service with the demo fixture, on system 7.1 and on
+// 7.0 (where the client's bar is translucent): every command is taken (the fields are on screen
+// below the bar), the three requests go out and are answered with the service's own texts, the
+// countdown's label asks for no second code, and the task list loads again after each success.
 TEST(SimEndToEndTest, InviterAndBindingTasksAreDoneThroughTheScreens) {
-  testsupport::TempDir tmp;
-  DemoService service(tmp.path());
-  ASSERT_FALSE(service.baseUrl().empty()) << "the service did not say where it listens";
-  const fs::path output = tmp.path() / "sim.out";
-  const fs::path log = tmp.path() / "sim.log";
-  Child sim({TUOBI_SIM_EXE, "--base-url", service.baseUrl(), "--data", (tmp.path() / "data").string(), "--script",
-             TUOBI_SOURCE_DIR "/sim/invite-and-bind.script", "--log", log.string()},
-            output);
-  ASSERT_TRUE(sim.started());
-  const auto status = sim.waitFor(std::chrono::seconds(60));
-  const std::string out = readFile(output), logText = readFile(log);
-  ASSERT_TRUE(status.has_value()) << "tuobi-sim did not finish:\n" << out;
-  // No command refused: each field was found and typed into, each button tapped, except the
-  // tap on the running countdown, which the label takes and ignores.
-  EXPECT_EQ(*status, 0) << out << "\nlog:\n" << logText;
+  for (const char* version : {"7.1", "7.0"}) {
+    SCOPED_TRACE(std::string("system ") + version);
+    testsupport::TempDir tmp;
+    DemoService service(tmp.path());
+    ASSERT_FALSE(service.baseUrl().empty()) << "the service did not say where it listens";
+    const fs::path bundle = bundleOnSystem(tmp.path() / "bundle", version);
+    ASSERT_NE(readFile(bundle / "device.json").find(std::string("\"systemVersion\": \"") + version + "\""),
+              std::string::npos);
+    const fs::path output = tmp.path() / "sim.out";
+    const fs::path log = tmp.path() / "sim.log";
+    Child sim({TUOBI_SIM_EXE, "--base-url", service.baseUrl(), "--data", (tmp.path() / "data").string(), "--bundle",
+               bundle.string(), "--script", TUOBI_SOURCE_DIR "/sim/invite-and-bind.script", "--log", log.string()},
+              output);
+    ASSERT_TRUE(sim.started());
+    const auto status = sim.waitFor(std::chrono::seconds(60));
+    const std::string out = readFile(output), logText = readFile(log);
+    ASSERT_TRUE(status.has_value()) << "tuobi-sim did not finish:\n" << out;
+    // No command refused: each field was found and typed into, each button tapped, except the
+    // tap on the running countdown, which the label takes and ignores.
+    EXPECT_EQ(*status, 0) << out << "\nlog:\n" << logText;
 
-  // The screens as the user saw them: each field filled in below its bar.
-  for (const char* shown : {"[nav] [button navback] | 填写邀请码 | -", "[field] 100002",
-                            "[nav] [button navback] | 手机验证码 | -", "[field] 13800138000", "[field] 123456"})
-    EXPECT_NE(out.find(shown), std::string::npos) << shown << "\n" << out;
-  EXPECT_NE(out.find("[alert] 请输入邀请码 [0: 确定]"), std::string::npos) << out;
-  EXPECT_NE(out.find("[alert] 邀请码填写成功 [0: 确定]"), std::string::npos) << out;
-  EXPECT_NE(out.find("[alert] 手机绑定成功 [0: 确定]"), std::string::npos) << out;
+    // The screens as the user saw them: each field filled in below its bar.
+    for (const char* shown : {"[nav] [button navback] | 填写邀请码 | -", "[field] 100002",
+                              "[nav] [button navback] | 手机验证码 | -", "[field] 13800138000", "[field] 123456"})
+      EXPECT_NE(out.find(shown), std::string::npos) << shown << "\n" << out;
+    EXPECT_NE(out.find("[alert] 请输入邀请码 [0: 确定]"), std::string::npos) << out;
+    EXPECT_NE(out.find("[alert] 邀请码填写成功 [0: 确定]"), std::string::npos) << out;
+    EXPECT_NE(out.find("[alert] 手机绑定成功 [0: 确定]"), std::string::npos) << out;
 
-  // What went to the service, in order, with its answers: the list, the code, the list again,
-  // one code request, the confirmation, the list again.
-  const std::vector<std::string> steps = {
-      " LIST_URL - JSON: ",
-      R"( inviter - JSON: {"errMsg":"","success":"邀请码填写成功"})",
-      " LIST_URL - JSON: ",
-      R"( bindmobile - JSON: {"errMsg":"","success":"验证码已发送"})",
-      R"( mobilecheck - JSON: {"errMsg":"","success":"手机绑定成功"})",
-      " LIST_URL - JSON: ",
-  };
-  std::size_t at = 0;
-  for (const auto& step : steps) {
-    const std::size_t found = logText.find(step, at);
-    ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << step << "\nlog:\n" << logText;
-    at = found + step.size();
+    // What went to the service, in order, with its answers: the list, the code, the list again,
+    // one code request, the confirmation, the list again.
+    const std::vector<std::string> steps = {
+        " LIST_URL - JSON: ",
+        R"( inviter - JSON: {"errMsg":"","success":"邀请码填写成功"})",
+        " LIST_URL - JSON: ",
+        R"( bindmobile - JSON: {"errMsg":"","success":"验证码已发送"})",
+        R"( mobilecheck - JSON: {"errMsg":"","success":"手机绑定成功"})",
+        " LIST_URL - JSON: ",
+    };
+    std::size_t at = 0;
+    for (const auto& step : steps) {
+      const std::size_t found = logText.find(step, at);
+      ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << step << "\nlog:\n" << logText;
+      at = found + step.size();
+    }
+    std::size_t codeRequests = 0;
+    for (std::size_t p = logText.find(" bindmobile - JSON: "); p != std::string::npos;
+         p = logText.find(" bindmobile - JSON: ", p + 1))
+      ++codeRequests;
+    EXPECT_EQ(codeRequests, 1u) << logText;
+    EXPECT_EQ(logText.find(" LIST_URL - JSON: ", at), std::string::npos) << "one list load after each success";
   }
-  std::size_t codeRequests = 0;
-  for (std::size_t p = logText.find(" bindmobile - JSON: "); p != std::string::npos;
-       p = logText.find(" bindmobile - JSON: ", p + 1))
-    ++codeRequests;
-  EXPECT_EQ(codeRequests, 1u) << logText;
-  EXPECT_EQ(logText.find(" LIST_URL - JSON: ", at), std::string::npos) << "one list load after each success";
 }
 
 // The service's command line: --help prints the usage alone and succeeds; a wrong argument is

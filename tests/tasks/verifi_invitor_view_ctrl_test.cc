@@ -1,5 +1,12 @@
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "platform/device/device.h"
+#include "platform/ui/render.h"
 #include "tasks/invitor_view_ctrl.h"
 #include "tasks/verifi_code_view_ctrl.h"
 #include "tests/tasks/task_screens_fixture.h"
@@ -80,6 +87,26 @@ TEST_F(VerifiTest, CountdownRunsSixtyOneTicksWhateverTheAnswerAndKeepsTheScreenA
   EXPECT_EQ(label->text().value_or(""), "点击获取");
   loop().runUntilIdle();
   EXPECT_TRUE(weak.expired());
+}
+
+// The countdown's last second still holds the tap: at "1s" a tap asks for nothing, at "0s" (the
+// count done, one tick before "点击获取") it asks again, with a countdown of its own.
+TEST_F(VerifiTest, ATapOnTheLastSecondAsksForNoSecondCode) {
+  open();
+  screen_->phoneText()->setText("13800138000");
+  tapLabel();
+  loop().fastForwardBy(59.0);
+  ASSERT_EQ(screen_->timeLab()->text().value_or(""), "1s");
+  EXPECT_EQ(tapLabel(), ui::TapResult::Gesture);
+  loop().runUntilIdle();
+  EXPECT_EQ(front_->requestsTo("bindmobile.action").size(), 1u);
+  EXPECT_EQ(screen_->timeLab()->text().value_or(""), "1s");
+  loop().fastForwardBy(1.0);
+  ASSERT_EQ(screen_->timeLab()->text().value_or(""), "0s");
+  tapLabel();
+  loop().runUntilIdle();
+  EXPECT_EQ(front_->requestsTo("bindmobile.action").size(), 2u);
+  EXPECT_EQ(screen_->timeLab()->text().value_or(""), "60s");
 }
 
 TEST_F(VerifiTest, CountdownEndsThenATapAsksAgain) {
@@ -200,6 +227,45 @@ TEST_F(InvitorTest, FailedTransferAndEmptyAnswerDoNothing) {
   EXPECT_TRUE(alertTitles().empty());
   EXPECT_EQ(Tool::appDlg()->currentWallBack, 0);
   EXPECT_EQ(top(), screen_);
+}
+
+// On system 7.0 the client's bar is translucent and a screen extends under it unless it says
+// otherwise; both task screens lay their page out from the view's top, so their views start
+// below the bar there as on 7.1: every field, the code label and each button lies wholly below
+// the bar and takes a tap at its middle.
+TEST_F(TaskScreensTest, BindingAndInviterPagesLieBelowTheBarOnSevenZeroAndSevenOne) {
+  struct Case {
+    const char* screen;
+    std::function<std::shared_ptr<ui::ViewController>()> make;
+    std::vector<const char*> items;
+  };
+  const std::vector<Case> cases = {
+      {"binding", [] { return std::shared_ptr<ui::ViewController>(VerifiCodeViewCtrl::initWithNibName()); },
+       {"输入手机号", "输入验证码", "点击刷新获取", "确认"}},
+      {"inviter", [] { return std::shared_ptr<ui::ViewController>(InvitorViewCtrl::initWithNibName()); },
+       {"填写邀请码", "确认"}},
+  };
+  for (const char* version : {"7.0", "7.1"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.screen) + " on " + version);
+      TearDown();
+      SetUp();
+      device::Device::facts().systemVersion = version;
+      auto screen = c.make();
+      push(screen);
+      EXPECT_EQ(screen->view()->convertRectTo(screen->view()->bounds(), nullptr).y(), 64);
+      for (const char* item : c.items) {
+        SCOPED_TRACE(item);
+        auto view = ui::findViewWithText(*window_, item);
+        ASSERT_TRUE(view) << "nothing on screen shows it";
+        const ui::Rect frame = view->convertRectTo(view->bounds(), nullptr);
+        EXPECT_GE(frame.minY(), 64);
+        EXPECT_EQ(ui::visiblePart(*view), frame);
+        const auto hit = window_->hitTest(frame.center());
+        EXPECT_TRUE(hit && (hit == view || view->isDescendantOfView(hit.get())));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,6 +152,49 @@ TEST_F(OverlaysTest, AlertsQueueOneAtATimeAndSheetsPutCancelAfterTheOthers) {
   EXPECT_EQ(ui::ActionSheet::frontmost(), nullptr);
   EXPECT_EQ(sheet->superview(), nullptr);
   EXPECT_EQ(clicks->got, (std::vector<int>{1, 0, 2}));
+}
+
+// A sheet rises from the bottom of its window, as tall as its title's lines and its buttons:
+// an icon grid under a title of line breaks (at 10 points from the sheet's top, 105 points a
+// row) stays inside the sheet and clear of the bar, on a tall and on a short screen. The
+// dimmed screen above the sheet is the sheet's: every touch there goes to it.
+TEST_F(OverlaysTest, SheetsRiseFromTheBottomOfTheWindow) {
+  struct Case {
+    std::optional<std::string> title;
+    std::vector<std::string> others;
+    double height;
+  } cases[] = {
+      {std::string(12, '\n'), {}, 284},   // 10 + 12 x 17.5 + 10 + 44 + 10: the share sheet's two rows
+      {std::string(18, '\n'), {}, 389},   // three rows
+      {"反馈类型", {"应用运行错误", "其他问题", "意见与建议"}, 223.5},
+      {std::nullopt, {"Only"}, 108},
+  };
+  for (double screenHeight : {568.0, 480.0}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(screenHeight) + " " + c.title.value_or("(no title)"));
+      auto root = std::make_shared<ui::View>(ui::Rect(0, 0, 320, screenHeight));
+      auto sheet = ui::ActionSheet::make(c.title, {}, "取消", std::nullopt, c.others);
+      EXPECT_EQ(sheet->sheetHeight(), c.height);
+      const auto breaks = c.title ? std::count(c.title->begin(), c.title->end(), '\n') : 0;
+      auto grid = ui::make<ui::View>(ui::Rect(0, 10, 320, 105.0 * static_cast<double>(breaks) / 6));
+      sheet->addSubview(grid);
+      sheet->showInView(*root);
+      EXPECT_EQ(sheet->frame(), ui::Rect(0, screenHeight - c.height, 320, c.height));
+      EXPECT_EQ(root->hitTest(ui::Point(10, 10)), sheet) << "the dimmed screen under the bar";
+      if (breaks > 0) {
+        const ui::Rect inWindow = grid->convertRectTo(grid->bounds(), nullptr);
+        EXPECT_GE(inWindow.minY(), 64);
+        EXPECT_LE(inWindow.maxY(), sheet->frame().maxY() - 10 - 44 - 10) << "above the button";
+      }
+      sheet->tapButton("取消");
+    }
+  }
+  // A sheet taller than the view it is shown in fills it.
+  auto small = std::make_shared<ui::View>(ui::Rect(0, 0, 320, 200));
+  auto tall = ui::ActionSheet::make(std::string(18, '\n'), {}, "取消", std::nullopt);
+  tall->showInView(*small);
+  EXPECT_EQ(tall->frame(), ui::Rect(0, 0, 320, 200));
+  tall->tapButton("取消");
 }
 
 TEST_F(OverlaysTest, HudHidesOnTheClockAndReportsOnce) {

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "platform/ui/activity_indicator.h"
@@ -102,3 +104,76 @@ TEST(ViewsRender, ScrolledContentAndTableRows) {
 }
 
 }  // namespace
+
+// A view drawn over others with an opaque background hides what lies wholly beneath it: those
+// views have no line and no visible part, and the cover is what hides them. A view partly under
+// it keeps the largest strip outside it; a translucent or faded cover, one drawn before the view
+// and the view's own opaque ancestors hide nothing.
+TEST(ViewsRender, ViewsWhollyUnderAnOpaqueViewAreLeftOut) {
+  struct Case {
+    const char* what;
+    std::optional<ui::Color> background;
+    double alpha;        // the cover's
+    double parentAlpha;  // the popup's that holds it
+    bool coverFirst;     // drawn before the labels
+    bool hides;
+  };
+  const Case cases[] = {
+      {"opaque", ui::Color::white(), 1, 1, false, true},
+      {"translucent background", ui::Color::white(1, 0.6), 1, 1, false, false},
+      {"no background", std::nullopt, 1, 1, false, false},
+      {"faded cover", ui::Color::white(), 0.5, 1, false, false},
+      {"faded popup", ui::Color::white(), 1, 0.8, false, false},
+      {"drawn before", ui::Color::white(), 1, 1, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto window = std::make_shared<viewstest::TestWindow>();
+    // A white popup (its labels inside it) with a view over all of it below its title.
+    auto popup = ui::make<ui::View>(Rect(0, 184, 320, 200));
+    popup->setBackgroundColor(ui::Color::white());
+    popup->setAlpha(c.parentAlpha);
+    window->addSubview(popup);
+    auto cover = ui::make<ui::View>(Rect(0, 20, 320, 180));
+    cover->setBackgroundColor(c.background);
+    cover->setAlpha(c.alpha);
+    auto under = label("010-8888 6666", Rect(40, 26, 100, 20));   // wholly under the cover
+    auto partly = label("联系地址:", Rect(20, 10, 100, 20));        // its top half above the cover
+    auto title = label("商家信息", Rect(0, 0, 320, 20));
+    if (c.coverFirst) popup->addSubview(cover);
+    for (const auto& l : {title, partly, under}) popup->addSubview(l);
+    if (!c.coverFirst) popup->addSubview(cover);
+
+    const bool hides = c.hides;
+    EXPECT_EQ(ui::renderView(*window), hides ? "[label] 商家信息\n[label] 联系地址:\n"
+                                             : "[label] 商家信息\n[label] 联系地址:\n[label] 010-8888 6666\n");
+    EXPECT_EQ(ui::visiblePart(*under).isEmpty(), hides);
+    if (!hides) {
+      EXPECT_EQ(ui::visiblePart(*under), Rect(40, 210, 100, 20));
+    }
+    EXPECT_EQ(ui::visiblePart(*partly), hides ? Rect(20, 194, 100, 10) : Rect(20, 194, 100, 20));
+    EXPECT_EQ(ui::visiblePart(*title), Rect(0, 184, 320, 20)) << "the popup holding it hides nothing of it";
+    EXPECT_EQ(ui::coveringView(*under), hides ? cover : nullptr);
+    EXPECT_EQ(ui::coveringView(*partly), nullptr);
+  }
+}
+
+// Covers drawn over covers: the rendering drops a cover that lies inside one drawn after it
+// (it hides nothing more), and still cuts each line by every cover that shows. Many opaque
+// rows stacked on the same places leave the last drawn of each place.
+TEST(ViewsRender, StackedOpaqueViewsLeaveTheLastDrawn) {
+  auto window = std::make_shared<viewstest::TestWindow>();
+  for (int i = 0; i < 12; ++i) {
+    auto row = label("row " + std::to_string(i), Rect(0, 100 + (i % 4) * 30, 320, 30));
+    row->setBackgroundColor(ui::Color::white());
+    window->addSubview(row);
+  }
+  // A small opaque badge inside the last row of the first place, and a wide one over two places.
+  auto badge = ui::make<ui::View>(Rect(10, 105, 20, 20));
+  badge->setBackgroundColor(ui::Color::black());
+  window->addSubview(badge);
+  auto band = label("band", Rect(0, 160, 320, 60));
+  band->setBackgroundColor(ui::Color::black());
+  window->addSubview(band);
+  EXPECT_EQ(ui::renderView(*window), "[label] row 8\n[label] row 9\n[label] band\n");
+}

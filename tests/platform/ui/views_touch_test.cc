@@ -294,14 +294,14 @@ TEST_F(HeldInput, WhatTheHolderLetsThrough) {
   EXPECT_EQ(deck->state(), ui::DrawerState::Closed);
 
   auto sheet = ui::ActionSheet::make("Title", {}, "Cancel", std::nullopt);
-  auto own = ui::make<ui::Button>(ui::ButtonType::Custom, Rect(20, 400, 100, 40));
+  auto own = ui::make<ui::Button>(ui::ButtonType::Custom, Rect(20, 10, 100, 40));
   int ownTaps = 0;
   own->addTarget(ui::ControlEventTouchUpInside, [&] { ++ownTaps; });
   sheet->addSubview(own);
-  sheet->showInView(*button);  // over the whole window of the view
+  sheet->showInView(*button);  // at the bottom of the view's window, the rest of it dimmed
   EXPECT_EQ(ui::inputHolder(*window).sheet, sheet);
   EXPECT_FALSE(ui::inputHolder(*own));
-  EXPECT_EQ(ui::tap(*window, Point(70, 420)), TapResult::Control);
+  EXPECT_EQ(ui::tap(*window, sheet->convertPointTo(Point(70, 30), nullptr)), TapResult::Control);
   EXPECT_EQ(ownTaps, 1);
   EXPECT_EQ(ui::tap(*window, Point(70, 120)), TapResult::Nothing) << "the sheet covers the button";
   // A sheet in another tree holds nothing here.
