@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "app/launch.h"
+#include "bench/loopback.h"
 #include "bench/peak.h"
 #include "core/list_model.h"
 #include "core/tool.h"
@@ -57,7 +58,8 @@
 
 namespace {
 
-constexpr long kBombBytes = 5L << 20;
+// The longest text the JSON reader admits (base::kMaxJsonTokenBytes), so the handlers see it.
+constexpr long kBombBytes = 1L << 20;
 constexpr long kPictures = 100;
 constexpr std::size_t kPictureBytes = std::size_t{64} << 20;
 
@@ -237,17 +239,7 @@ class PictureServer {
   explicit PictureServer(const std::string& gzipped)
       : answer_("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Encoding: gzip\r\nContent-Length: " +
                 std::to_string(gzipped.size()) + "\r\nConnection: close\r\n\r\n" + gzipped) {
-    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (::bind(listen_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(listen_, 128) != 0 ||
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-      std::fprintf(stderr, "cannot listen: %s\n", std::strerror(errno));
-      std::exit(1);
-    }
-    port_ = ntohs(addr.sin_port);
+    listen_ = benchloop::listenOnLoopback(128, port_);
     thread_ = std::thread([this] { serve(); });
   }
   ~PictureServer() {
@@ -268,20 +260,8 @@ class PictureServer {
       if (::poll(&p, 1, 50) <= 0) continue;
       const int fd = ::accept(listen_, nullptr, nullptr);
       if (fd < 0) continue;
-      std::string request;
-      char buf[4096];
-      while (request.find("\r\n\r\n") == std::string::npos) {
-        pollfd r{fd, POLLIN, 0};
-        if (::poll(&r, 1, 5000) <= 0) break;
-        const ssize_t got = ::recv(fd, buf, sizeof buf, 0);
-        if (got <= 0) break;
-        request.append(buf, static_cast<std::size_t>(got));
-      }
-      for (std::size_t sent = 0; sent < answer_.size();) {
-        const ssize_t n = ::send(fd, answer_.data() + sent, answer_.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) break;  // the client stopped reading
-        sent += static_cast<std::size_t>(n);
-      }
+      benchloop::readRequest(fd);
+      benchloop::sendAll(fd, answer_);  // false when the client stopped reading
       ::close(fd);
     }
   }

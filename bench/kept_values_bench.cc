@@ -52,6 +52,7 @@
 
 #include "account/my_favorite_view_ctrl.h"
 #include "app/base_nav_ctrl.h"
+#include "bench/loopback.h"
 #include "bench/peak.h"
 #include "core/list_model.h"
 #include "core/tool.h"
@@ -181,17 +182,7 @@ std::string gzip(const std::string& text) {
 class AnswerServer {
  public:
   AnswerServer(const std::string& place, const std::string& shape) {
-    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (::bind(listen_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(listen_, 64) != 0 ||
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-      std::fprintf(stderr, "cannot listen: %s\n", std::strerror(errno));
-      std::exit(1);
-    }
-    port_ = ntohs(addr.sin_port);
+    listen_ = benchloop::listenOnLoopback(64, port_);
     int ready[2];
     if (::pipe(ready) != 0) std::exit(1);
     pid_ = ::fork();
@@ -245,7 +236,7 @@ class AnswerServer {
     for (;;) {
       const int fd = ::accept(listen_, nullptr, nullptr);
       if (fd < 0) continue;
-      const std::string path = readRequest(fd);
+      const std::string path = benchloop::readRequest(fd);
       const auto slash = path.rfind('/');
       const auto it = replies.find(path.substr(slash == std::string::npos ? 0 : slash + 1));
       const Reply plain{"application/json", "{}", false};
@@ -253,43 +244,9 @@ class AnswerServer {
       const std::string head =
           "HTTP/1.1 200 OK\r\nContent-Type: " + reply.type + (reply.gzipped ? "\r\nContent-Encoding: gzip" : "") +
           "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
-      if (sendAll(fd, head)) sendAll(fd, reply.body);
+      if (benchloop::sendAll(fd, head)) benchloop::sendAll(fd, reply.body);
       ::close(fd);
     }
-  }
-
-  // The request's path; its head and its body are read whole.
-  static std::string readRequest(int fd) {
-    std::string request;
-    char buf[8192];
-    std::size_t headEnd = std::string::npos;
-    std::size_t length = 0;
-    for (;;) {
-      if (headEnd != std::string::npos && request.size() >= headEnd + 4 + length) break;
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 10000) <= 0) break;
-      const ssize_t got = ::recv(fd, buf, sizeof buf, 0);
-      if (got <= 0) break;
-      request.append(buf, static_cast<std::size_t>(got));
-      if (headEnd == std::string::npos && (headEnd = request.find("\r\n\r\n")) != std::string::npos) {
-        for (const char* name : {"Content-Length: ", "content-length: "}) {
-          if (const auto at = request.find(name); at != std::string::npos && at < headEnd)
-            length = std::strtoul(request.c_str() + at + std::strlen(name), nullptr, 10);
-        }
-      }
-    }
-    const auto space = request.find(' ');
-    const auto end = request.find_first_of(" ?", space + 1);
-    return space == std::string::npos ? std::string() : request.substr(space + 1, end - space - 1);
-  }
-
-  static bool sendAll(int fd, const std::string& data) {
-    for (std::size_t sent = 0; sent < data.size();) {
-      const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      sent += static_cast<std::size_t>(n);
-    }
-    return true;
   }
 
   int listen_ = -1;
