@@ -12,8 +12,8 @@ void BaseModel::fillProperties(const base::Json* content) {
   for (const auto& [property, key] : *table) {
     const std::string setter = setterNameMethod(property);
     if (!respondsToSetter(setter)) continue;
-    performSetter(setter, content ? base::keptValue(base::findValue(*content, key), TextBound::kTitle, key)
-                                  : base::Value());
+    performSetter(setter,
+                  content ? base::keptValue(base::findValue(*content, key), TextBound::kTitle, key) : base::Value());
   }
 }
 

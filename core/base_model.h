@@ -19,7 +19,7 @@
 // number is read as null). Each is far above any real value of its kind, and far below what
 // would swell a record, a label, a log line or the task cache.
 struct TextBound {
-  // A title, a name, a phone number, an amount, an answer: the stored texts' bound
+  // A title, a name, a phone number, an amount, an answer; a stored preference's text too
   // (PreferenceText::kMaxBytes). The service's titles hold a few dozen bytes.
   static constexpr std::size_t kTitle = 1024;
   // A description or a message shown in full (reward conditions, a summary, a quiz question and

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/app_delegate_base.h"
+#include "core/base_model.h"
 #include "core/request.h"
 #include "platform/base/json.h"
 
@@ -27,8 +28,8 @@ struct PreferenceText {
   enum class Kind { Absent, Text, Refused };
   // The longest text kept: far above any real identifier, account, address, QQ group or
   // download address, far below what would swell the preferences file, a label, and every
-  // request that carries the value.
-  static constexpr std::size_t kMaxBytes = 1024;
+  // request that carries the value: the bound of a title an answer brings (1,024 bytes).
+  static constexpr std::size_t kMaxBytes = TextBound::kTitle;
 
   Kind kind = Kind::Absent;
   std::string text;  // for Kind::Text: what is stored

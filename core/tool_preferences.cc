@@ -26,8 +26,7 @@ bool saveObject(const std::string& key, base::ValueRef value) {
     case PreferenceText::Kind::Refused:
       break;
   }
-  base::logf("Preferences - Error: \"%@\" is not stored, the stored value stays: %@", key,
-             base::excerptOf(*value));
+  base::logf("Preferences - Error: \"%@\" is not stored, the stored value stays: %@", key, base::excerptOf(*value));
   return false;
 }
 

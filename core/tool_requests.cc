@@ -30,7 +30,8 @@ void Tool::CheckTaskStatusWithTaskID(int taskID) {
         }
         const base::Json* message = base::findValue(answer, "message");
         if (base::isEmptyValue(message)) return;
-        ui::showAlert(base::keptText(message, TextBound::kDescription, "CHECKSTATUED_URL message"), std::nullopt, "确定");
+        ui::showAlert(base::keptText(message, TextBound::kDescription, "CHECKSTATUED_URL message"), std::nullopt,
+                      "确定");
         appDlg()->canRequestOpenApp = true;
       },
       [](const std::string& error) { base::logf("CHECKSTATUED_URL - Error: %@", error); });

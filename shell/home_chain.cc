@@ -250,8 +250,7 @@ void MainCenterViewCtrl::CheckVersion() {
 void MainCenterViewCtrl::handleVersionAnswer(const base::Json& answer) {
   base::logf(" CHECKSVERSION_URL - JSON: %@", base::describe(answer));
   if (!answer.is_object()) {
-    base::logf("CHECKSVERSION_URL - answer is not a dictionary, no update offered: %@",
-               base::excerptOf(answer));
+    base::logf("CHECKSVERSION_URL - answer is not a dictionary, no update offered: %@", base::excerptOf(answer));
   } else if (!ServiceRequest::hasErrMsg(answer)) {
     // Both values are read where they are in the answer, never copied before they are judged.
     const base::Json* dlurl = base::findValue(answer, "dlurl");

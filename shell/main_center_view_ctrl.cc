@@ -440,7 +440,9 @@ void MainCenterViewCtrl::geocoded(const std::vector<device::Placemark>& placemar
   const base::Value state = base::valueAt(placemark.addressDictionary, "State");
   const base::Value city = placemark.locality ? base::Value(base::Json(*placemark.locality)) : base::Value();
   base::logf("placemarks - %@", base::describe(placemark.addressDictionary));
-  auto text = [](const base::Value& v) { return v && v->is_string() ? v->get<std::string>() : base::describe(v).str(); };
+  auto text = [](const base::Value& v) {
+    return v && v->is_string() ? v->get<std::string>() : base::describe(v).str();
+  };
   base::logf(" 省 dic State = %@", text(state));
   base::logf("城市 Locality = %@", text(city));
   Tool::SaveProvice(state);

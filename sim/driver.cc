@@ -251,7 +251,8 @@ bool isOnScreen(const ui::View& view) { return view.window() && ui::isVisible(vi
 std::vector<std::shared_ptr<ui::View>> visibleViewsWithText(ui::View& root, const std::string& text) {
   std::vector<std::shared_ptr<ui::View>> out;
   root.layoutIfNeeded();
-  collect(root, text, [](const ui::View& v) { return isOnScreen(v); }, &out);
+  collect(
+      root, text, [](const ui::View& v) { return isOnScreen(v); }, &out);
   return out;
 }
 
@@ -449,7 +450,8 @@ Outcome Driver::tap(const std::string& what) {
   if (count == 0) {
     // Shown, but wholly under an opaque view: the refusal names what hides it.
     std::vector<std::shared_ptr<ui::View>> hidden;
-    collect(*w, what, [](const ui::View& v) { return !isOnScreen(v) && v.window(); }, &hidden);
+    collect(
+        *w, what, [](const ui::View& v) { return !isOnScreen(v) && v.window(); }, &hidden);
     for (const auto& v : hidden) {
       if (auto cover = coverOver(*w, *v)) return coveredRefusal(*cover, "\"" + what + "\"");
     }

@@ -24,9 +24,7 @@ const Json* findValue(const Json& object, std::string_view key) {
   return it == members.end() ? nullptr : &it->second;
 }
 
-Json* findValue(Json& object, std::string_view key) {
-  return const_cast<Json*>(findValue(std::as_const(object), key));
-}
+Json* findValue(Json& object, std::string_view key) { return const_cast<Json*>(findValue(std::as_const(object), key)); }
 
 Value valueAt(const Json& object, std::string_view key) {
   const Json* v = findValue(object, key);
@@ -185,7 +183,8 @@ class CompactWriter {
       return;
     }
     char digits[64];
-    out_.append(std::string_view(digits, static_cast<std::size_t>(nlohmann::detail::to_chars(digits, digits + 64, d) - digits)));
+    out_.append(std::string_view(
+        digits, static_cast<std::size_t>(nlohmann::detail::to_chars(digits, digits + 64, d) - digits)));
   }
 
   void text(std::string_view s) {
@@ -212,13 +211,27 @@ class CompactWriter {
       }
       flush();
       switch (c) {
-        case '"': out_.append("\\\""); break;
-        case '\\': out_.append("\\\\"); break;
-        case '\b': out_.append("\\b"); break;
-        case '\t': out_.append("\\t"); break;
-        case '\n': out_.append("\\n"); break;
-        case '\f': out_.append("\\f"); break;
-        case '\r': out_.append("\\r"); break;
+        case '"':
+          out_.append("\\\"");
+          break;
+        case '\\':
+          out_.append("\\\\");
+          break;
+        case '\b':
+          out_.append("\\b");
+          break;
+        case '\t':
+          out_.append("\\t");
+          break;
+        case '\n':
+          out_.append("\\n");
+          break;
+        case '\f':
+          out_.append("\\f");
+          break;
+        case '\r':
+          out_.append("\\r");
+          break;
         default: {
           static constexpr char kHex[] = "0123456789abcdef";
           const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
@@ -236,12 +249,18 @@ class CompactWriter {
 
 const char* kindName(const Json& v) {
   switch (v.type()) {
-    case Json::value_t::string: return "a text";
-    case Json::value_t::object: return "an object";
-    case Json::value_t::array: return "a list";
-    case Json::value_t::boolean: return "a truth value";
-    case Json::value_t::null: return "null";
-    default: return "a number";
+    case Json::value_t::string:
+      return "a text";
+    case Json::value_t::object:
+      return "an object";
+    case Json::value_t::array:
+      return "a list";
+    case Json::value_t::boolean:
+      return "a truth value";
+    case Json::value_t::null:
+      return "null";
+    default:
+      return "a number";
   }
 }
 
@@ -274,17 +293,26 @@ std::string excerptOf(ValueRef v) {
     CompactWriter(start).value(*v);
   }
   const std::size_t bytes = start.kept().size() + start.leftOut();
-  return std::string(kindName(*v)) + " of " + std::to_string(bytes) +
-         " bytes: " + std::string(start.kept()) + (start.leftOut() > 0 ? "…" : "");
+  return std::string(kindName(*v)) + " of " + std::to_string(bytes) + " bytes: " + std::string(start.kept()) +
+         (start.leftOut() > 0 ? "…" : "");
 }
+
+namespace {
+
+// The length a text past `maxTextBytes` is cut to, where a character ends; the cut is logged.
+std::size_t cutLength(const Json& text, std::size_t maxTextBytes, std::string_view what) {
+  logf("%@ - %@ is kept by its first %@ bytes", what, excerptOf(text), std::to_string(maxTextBytes));
+  return utf8PrefixLength(text.get_ref<const std::string&>(), maxTextBytes);
+}
+
+}  // namespace
 
 Value keptValue(ValueRef v, std::size_t maxTextBytes, std::string_view what) {
   if (!v) return std::nullopt;
   if (v->is_string()) {
     const std::string& text = v->get_ref<const std::string&>();
     if (text.size() <= maxTextBytes) return *v;
-    logf("%@ - %@ is kept by its first %@ bytes", what, excerptOf(v), std::to_string(maxTextBytes));
-    return Json(text.substr(0, utf8PrefixLength(text, maxTextBytes)));
+    return Json(text.substr(0, cutLength(*v, maxTextBytes, what)));
   }
   if (v->is_structured()) {
     logf("%@ - %@ is not kept", what, excerptOf(v));
@@ -295,11 +323,8 @@ Value keptValue(ValueRef v, std::size_t maxTextBytes, std::string_view what) {
 
 Value keptValue(Json&& v, std::size_t maxTextBytes, std::string_view what) {
   if (v.is_string()) {
-    std::string& text = v.get_ref<std::string&>();
-    if (text.size() > maxTextBytes) {
-      logf("%@ - %@ is kept by its first %@ bytes", what, excerptOf(v), std::to_string(maxTextBytes));
-      text.resize(utf8PrefixLength(text, maxTextBytes));
-    }
+    if (v.get_ref<std::string&>().size() > maxTextBytes)
+      v.get_ref<std::string&>().resize(cutLength(v, maxTextBytes, what));
     return std::move(v);
   }
   if (v.is_structured()) return keptValue(ValueRef(v), maxTextBytes, what);
@@ -314,12 +339,12 @@ namespace {
 
 // What each kind of value costs once parsed, in bytes (the allocator's blocks included); see
 // kMaxJsonBytes.
-constexpr std::size_t kMemberBytes = 96;   // an object's member: its tree node, key and value
-constexpr std::size_t kObjectBytes = 64;   // an object's tree
-constexpr std::size_t kArrayBytes = 32;    // an array's vector
-constexpr std::size_t kElementBytes = 48;  // an array's element: its slot, room to grow, the move
-constexpr std::size_t kStringBytes = 48;   // a text value's string
-constexpr std::size_t kShortText = 15;     // a text up to this long lives inside its string
+constexpr std::size_t kMemberBytes = 96;     // an object's member: its tree node, key and value
+constexpr std::size_t kObjectBytes = 64;     // an object's tree
+constexpr std::size_t kArrayBytes = 32;      // an array's vector
+constexpr std::size_t kElementBytes = 48;    // an array's element: its slot, room to grow, the move
+constexpr std::size_t kStringBytes = 48;     // a text value's string
+constexpr std::size_t kShortText = 15;       // a text up to this long lives inside its string
 constexpr std::size_t kTextBlockBytes = 32;  // a longer one's block beyond its bytes, at most
 constexpr std::size_t kReaderBytes = 1024;   // the reader's own state, whatever the text
 // The reader's buffers per byte of the longest stretch it holds as one token, and the copies of
@@ -345,17 +370,17 @@ std::size_t textBytes(std::size_t length) { return length > kShortText ? length 
 // never less than what the parser makes before it fails. Stops at the first bound passed.
 std::string boundFault(std::string_view text, int maxDepth, std::size_t maxValues, std::size_t maxBytes,
                        std::size_t maxMembers, std::size_t maxTokenBytes) {
-  std::string objects;  // per open container, innermost last: 'o' an object, 'a' an array
+  std::string objects;               // per open container, innermost last: 'o' an object, 'a' an array
   std::vector<std::size_t> members;  // per open object, innermost last: its keys so far
   std::size_t values = 1;
   std::size_t bytes = kReaderBytes;
-  std::size_t longest = 0;  // the costliest stretch held as one token so far, as the message writes it
-  std::size_t token = 0;    // the length of the token being read outside strings
-  std::size_t held = 0;     // the stretch the reader holds now: since the last token's start
+  std::size_t longest = 0;   // the costliest stretch held as one token so far, as the message writes it
+  std::size_t token = 0;     // the length of the token being read outside strings
+  std::size_t held = 0;      // the stretch the reader holds now: since the last token's start
   std::size_t controls = 0;  // the control bytes in it
-  bool word = false;        // the token being read outside strings is true, false or null
-  bool opened = false;      // the last byte outside strings and whitespace opened an array or object
-  bool key = false;         // a string here is an object's key
+  bool word = false;         // the token being read outside strings is true, false or null
+  bool opened = false;       // the last byte outside strings and whitespace opened an array or object
+  bool key = false;          // a string here is an object's key
   auto inArray = [&objects] { return !objects.empty() && objects.back() == 'a'; };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -475,8 +500,8 @@ std::string withTokenExcerpt(std::string_view message) {
 
 }  // namespace
 
-Value parseJson(std::string_view text, std::string* error, int maxDepth, std::size_t maxValues,
-                std::size_t maxBytes, std::size_t maxMembers, std::size_t maxTokenBytes) {
+Value parseJson(std::string_view text, std::string* error, int maxDepth, std::size_t maxValues, std::size_t maxBytes,
+                std::size_t maxMembers, std::size_t maxTokenBytes) {
   auto fail = [error](std::string why) -> Value {
     if (error) *error = std::move(why);
     return std::nullopt;
@@ -487,8 +512,8 @@ Value parseJson(std::string_view text, std::string* error, int maxDepth, std::si
     return fail("JSON text holds a NUL byte at offset " + std::to_string(nul));
   }
   // Refused before anything is made of it.
-  if (std::string why = boundFault(text, maxDepth, maxValues, maxBytes, maxMembers, maxTokenBytes);
-      !why.empty()) return fail(std::move(why));
+  if (std::string why = boundFault(text, maxDepth, maxValues, maxBytes, maxMembers, maxTokenBytes); !why.empty())
+    return fail(std::move(why));
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::exception& e) {

@@ -123,7 +123,7 @@ struct WalkedCover {
 // ones drawn after all of its subtree, so each line's view is cut by them once the walk is done.
 struct Walker {
   std::vector<Entry> entries;
-  std::vector<WalkedCover> covers;  // in walk order
+  std::vector<WalkedCover> covers;    // in walk order
   std::vector<std::size_t> finished;  // the entries as the walk leaves their subtrees
   std::vector<const View*> ancestors;
   Point offset;  // the root's place in the window

@@ -561,8 +561,8 @@ TEST_F(NotificationChainTest, AMessagesThatIsNotAListIsLoggedByItsStart) {
     if (line.rfind("FinshTipURL - Error: ", 0) == 0) lines.push_back(line);
   }
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "FinshTipURL - Error: \"messages\" is not a list: a text of 1048576 bytes: " + std::string(64, 'm') +
-                          "…");
+  EXPECT_EQ(lines[0],
+            "FinshTipURL - Error: \"messages\" is not a list: a text of 1048576 bytes: " + std::string(64, 'm') + "…");
   EXPECT_EQ(lines[0].size(), 139u);
   EXPECT_TRUE(notes().empty());
 }

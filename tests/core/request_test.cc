@@ -305,7 +305,8 @@ TEST_F(RequestTest, HostileBodiesAreFailedTransfersAndChangeNothingStored) {
   const auto stored = [] {
     auto& d = base::UserDefaults::standard();
     std::string out;
-    for (const char* key : {"uid", "ip", "total", "exchange", "donation"}) out += base::describe(d.objectForKey(key)).str() + "|";
+    for (const char* key : {"uid", "ip", "total", "exchange", "donation"})
+      out += base::describe(d.objectForKey(key)).str() + "|";
     return out;
   };
   const std::string storedBefore = stored();

@@ -212,7 +212,8 @@ fs::path bundleOnSystem(const fs::path& dir, const std::string& version) {
   std::string text = readFile(facts);
   const std::string key = "\"systemVersion\": \"";
   const auto at = text.find(key);
-  if (at != std::string::npos) text.replace(at + key.size(), text.find('"', at + key.size()) - at - key.size(), version);
+  if (at != std::string::npos)
+    text.replace(at + key.size(), text.find('"', at + key.size()) - at - key.size(), version);
   std::ofstream(facts, std::ios::trunc) << text;
   return dir;
 }

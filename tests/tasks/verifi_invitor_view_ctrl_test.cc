@@ -240,9 +240,11 @@ TEST_F(TaskScreensTest, BindingAndInviterPagesLieBelowTheBarOnSevenZeroAndSevenO
     std::vector<const char*> items;
   };
   const std::vector<Case> cases = {
-      {"binding", [] { return std::shared_ptr<ui::ViewController>(VerifiCodeViewCtrl::initWithNibName()); },
+      {"binding",
+       [] { return std::shared_ptr<ui::ViewController>(VerifiCodeViewCtrl::initWithNibName()); },
        {"输入手机号", "输入验证码", "点击刷新获取", "确认"}},
-      {"inviter", [] { return std::shared_ptr<ui::ViewController>(InvitorViewCtrl::initWithNibName()); },
+      {"inviter",
+       [] { return std::shared_ptr<ui::ViewController>(InvitorViewCtrl::initWithNibName()); },
        {"填写邀请码", "确认"}},
   };
   for (const char* version : {"7.0", "7.1"}) {

@@ -84,9 +84,9 @@ TEST(JsonCost, TheByteBudgetCountsAtLeastWhatAParseTakesAndAtMostAQuarterMore) {
     ASSERT_GT(peak, 0);
     std::string error;
     // Counted at least the peak: a budget of one byte less refuses the text on its bytes.
-    EXPECT_FALSE(base::parseJson(s.text, &error, base::kMaxJsonDepth, base::kMaxJsonValues,
-                                 static_cast<std::size_t>(peak - 1))
-                     .has_value());
+    EXPECT_FALSE(
+        base::parseJson(s.text, &error, base::kMaxJsonDepth, base::kMaxJsonValues, static_cast<std::size_t>(peak - 1))
+            .has_value());
     EXPECT_EQ(error, "JSON would take more than " + std::to_string(peak - 1) + " bytes once parsed");
 #if !defined(__SANITIZE_ADDRESS__)
     // Counted at most a quarter more (the sanitizers' allocator holds less, so only without it).

@@ -30,13 +30,20 @@ TEST(IntegerValue, ReadsNumbersNumericTextsAndNullAsZero) {
     Value v;
     std::int64_t n;
   } cases[] = {
-      {Json(42), 42},     {Json(-7), -7},
-      {Json(3.9), 3},     {Json("  12abc"), 12},
-      {Json("-5"), -5},   {Json("+8"), 8},
-      {Json("abc"), 0},   {Json(""), 0},
-      {Json(nullptr), 0}, {std::nullopt, 0},
-      {Json::array(), 0}, {Json::object(), 0},
-      {Json(true), 1},    {Json("99999999999999999999"), INT64_MAX},
+      {Json(42), 42},
+      {Json(-7), -7},
+      {Json(3.9), 3},
+      {Json("  12abc"), 12},
+      {Json("-5"), -5},
+      {Json("+8"), 8},
+      {Json("abc"), 0},
+      {Json(""), 0},
+      {Json(nullptr), 0},
+      {std::nullopt, 0},
+      {Json::array(), 0},
+      {Json::object(), 0},
+      {Json(true), 1},
+      {Json("99999999999999999999"), INT64_MAX},
       // The C reading's spaces and its saturation at both ends.
       {Json(" \t\n-9223372036854775808x"), INT64_MIN},
       {Json("-9223372036854775809"), INT64_MIN},
@@ -263,7 +270,8 @@ TEST(ParseJson, AnObjectOfMoreThan1024MembersAndATokenOfMoreThan1MiBAreRefused) 
       {"a text of 1 MiB and a byte", "[\"" + mib + "7\"]", "JSON text at offset 1 is longer than 1048576 bytes"},
       {"a key of 1 MiB and a byte", "{\"" + mib + "7\":0}", "JSON text at offset 1 is longer than 1048576 bytes"},
       {"a number of 1 MiB", "[0." + mib.substr(2) + "]", ""},
-      {"a number of 1 MiB and a byte", "[0,0." + mib.substr(1) + "]", "JSON token at offset 3 is longer than 1048576 bytes"},
+      {"a number of 1 MiB and a byte", "[0,0." + mib.substr(1) + "]",
+       "JSON token at offset 3 is longer than 1048576 bytes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -281,9 +289,9 @@ TEST(ParseJson, AnObjectOfMoreThan1024MembersAndATokenOfMoreThan1MiBAreRefused) 
 bool admittedByTheBounds(const std::string& text) {
   std::string error;
   EXPECT_FALSE(base::parseJson("!" + text, &error).has_value());
-  return error.find("JSON holds more than") == std::string::npos && error.find("JSON would take") == std::string::npos &&
-         error.find("JSON nested deeper") == std::string::npos && error.find("members") == std::string::npos &&
-         error.find("is longer than") == std::string::npos;
+  return error.find("JSON holds more than") == std::string::npos &&
+         error.find("JSON would take") == std::string::npos && error.find("JSON nested deeper") == std::string::npos &&
+         error.find("members") == std::string::npos && error.find("is longer than") == std::string::npos;
 }
 
 // The largest task list the client keeps, 100,000 tasks with every key of a task filled (texts

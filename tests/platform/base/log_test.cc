@@ -28,8 +28,7 @@ TEST(LogLineBound, ALineKeepsItsFirst8192BytesAndCountsTheRest) {
       {"8,192 bytes", [] { base::log(std::string(8192, 'a')); }, std::string(8192, 'a')},
       {"8,193 bytes", [] { base::log(std::string(8193, 'a')); }, std::string(8192, 'a') + "… (1 bytes left out)"},
       // 2,730 characters are 8,190 bytes; the next would end past the bound.
-      {"cut where a character ends", [&] { base::log(chinese); },
-       chinese.substr(0, 8190) + "… (810 bytes left out)"},
+      {"cut where a character ends", [&] { base::log(chinese); }, chinese.substr(0, 8190) + "… (810 bytes left out)"},
       {"a pattern and a long argument", [] { base::logf("tag %@ end", std::string(10000, 'x')); },
        "tag " + std::string(8188, 'x') + "… (1816 bytes left out)"},
       {"arguments after the bound are only counted",

@@ -164,8 +164,8 @@ TEST_F(OverlaysTest, SheetsRiseFromTheBottomOfTheWindow) {
     std::vector<std::string> others;
     double height;
   } cases[] = {
-      {std::string(12, '\n'), {}, 284},   // 10 + 12 x 17.5 + 10 + 44 + 10: the share sheet's two rows
-      {std::string(18, '\n'), {}, 389},   // three rows
+      {std::string(12, '\n'), {}, 284},  // 10 + 12 x 17.5 + 10 + 44 + 10: the share sheet's two rows
+      {std::string(18, '\n'), {}, 389},  // three rows
       {"反馈类型", {"应用运行错误", "其他问题", "意见与建议"}, 223.5},
       {std::nullopt, {"Only"}, 108},
   };

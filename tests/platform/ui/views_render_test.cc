@@ -137,8 +137,8 @@ TEST(ViewsRender, ViewsWhollyUnderAnOpaqueViewAreLeftOut) {
     auto cover = ui::make<ui::View>(Rect(0, 20, 320, 180));
     cover->setBackgroundColor(c.background);
     cover->setAlpha(c.alpha);
-    auto under = label("010-8888 6666", Rect(40, 26, 100, 20));   // wholly under the cover
-    auto partly = label("联系地址:", Rect(20, 10, 100, 20));        // its top half above the cover
+    auto under = label("010-8888 6666", Rect(40, 26, 100, 20));  // wholly under the cover
+    auto partly = label("联系地址:", Rect(20, 10, 100, 20));     // its top half above the cover
     auto title = label("商家信息", Rect(0, 0, 320, 20));
     if (c.coverFirst) popup->addSubview(cover);
     for (const auto& l : {title, partly, under}) popup->addSubview(l);
